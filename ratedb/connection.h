@@ -32,8 +32,9 @@ public:
     TConnection() = default;
     ~TConnection();
 
-    // Opens an existing file read-write and checks that it is a database.
-    void open(const QString &path);
+    // Opens an existing file (read-write unless asked otherwise) and checks that it is a
+    // database.
+    void open(const QString &path, bool readOnly = false);
     void close();
     bool isOpen() const { return fDb != nullptr; }
     QString path() const { return fPath; }

@@ -1,0 +1,216 @@
+// tarvio-quote: the cost calculation without a window, for scripts and shops.
+//
+//   tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X]
+//                --package COUNT,L,W,H,WEIGHT [--package ...] [--json]
+//
+// Numbers on the command line always use '.' as decimal separator, whatever the
+// machine's locale, so that a script gives the same answer everywhere. The database is
+// opened read-only: a quote never changes a file.
+//
+// Exit status: 0 success (also without offers), 2 usage error, 3 unknown or ambiguous
+// country, 4 database error.
+
+#include "calc/calculation.h"
+#include "foundation/numbers.h"
+#include "ratedb/sql.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace tarvio;
+
+namespace {
+
+enum ExitCode { ExitOk = 0, ExitUsage = 2, ExitCountry = 3, ExitDatabase = 4 };
+
+const char *Usage = "usage: tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X] "
+                    "--package COUNT,L,W,H,WEIGHT [--package ...] [--json]";
+
+struct UsageError {
+    QString message;
+};
+
+struct Options {
+    QString db;
+    QString country;
+    std::optional<qint32> countryId;
+    double goodsValue = 0.0;
+    QList<TPackageRow> packages;
+    bool json = false;
+};
+
+double CommandLineNumber(const QString &text, const QString &what)
+{
+    const auto v = ParseNumber(text, QLocale::c());
+    if (!v)
+        throw UsageError{QStringLiteral("%1 is not a number: %2").arg(what, text)};
+    return *v;
+}
+
+Options ParseArguments(const QStringList &args)
+{
+    Options o;
+    bool haveCountry = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                throw UsageError{QStringLiteral("%1 needs a value").arg(a)};
+            return args[++i];
+        };
+        if (a == QLatin1String("--db")) {
+            o.db = value();
+        } else if (a == QLatin1String("--country") || a == QLatin1String("--country-id")) {
+            if (haveCountry)
+                throw UsageError{QStringLiteral("give the country only once")};
+            haveCountry = true;
+            const QString v = value();
+            if (a == QLatin1String("--country")) {
+                o.country = v;
+            } else {
+                bool ok = false;
+                o.countryId = v.toInt(&ok);
+                if (!ok)
+                    throw UsageError{QStringLiteral("--country-id is not an integer: %1").arg(v)};
+            }
+        } else if (a == QLatin1String("--goods-value")) {
+            o.goodsValue = CommandLineNumber(value(), QStringLiteral("--goods-value"));
+            if (o.goodsValue < 0)
+                throw UsageError{QStringLiteral("--goods-value must not be negative")};
+        } else if (a == QLatin1String("--package")) {
+            const QStringList parts = value().split(u',');
+            if (parts.size() != PackageColumnCount)
+                throw UsageError{QStringLiteral("--package needs COUNT,L,W,H,WEIGHT")};
+            if (o.packages.size() == PackageRowCount)
+                throw UsageError{QStringLiteral("at most %1 --package lines").arg(PackageRowCount)};
+            TPackageRow row;
+            for (int c = 0; c < PackageColumnCount; ++c) {
+                CommandLineNumber(parts[c], QStringLiteral("--package value"));
+                row[size_t(c)] = parts[c].trimmed();
+            }
+            o.packages.append(row);
+        } else if (a == QLatin1String("--json")) {
+            o.json = true;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            throw UsageError{};
+        } else {
+            throw UsageError{QStringLiteral("unknown argument: %1").arg(a)};
+        }
+    }
+    if (o.db.isEmpty())
+        throw UsageError{QStringLiteral("--db is missing")};
+    if (!haveCountry)
+        throw UsageError{QStringLiteral("--country or --country-id is missing")};
+    if (o.packages.isEmpty())
+        throw UsageError{QStringLiteral("at least one --package is needed")};
+    return o;
+}
+
+// Exact name first; failing that, the same name without regard to case.
+std::optional<qint32> FindCountry(TConnection &db, const QString &name, QString &problem)
+{
+    TQuery q(db);
+    q.setText(QStringLiteral("SELECT id, name FROM dbx_country ORDER BY id"));
+    q.open();
+    QList<QPair<qint32, QString>> exact, folded;
+    while (!q.eof()) {
+        const QString n = q.fieldAsString(QStringLiteral("name"));
+        const qint32 id = q.fieldAsInt(QStringLiteral("id"));
+        if (n == name)
+            exact.append({id, n});
+        else if (n.compare(name, Qt::CaseInsensitive) == 0)
+            folded.append({id, n});
+        q.next();
+    }
+    q.close();
+    const auto &hits = exact.isEmpty() ? folded : exact;
+    if (hits.size() == 1)
+        return hits.first().first;
+    if (hits.isEmpty()) {
+        problem = QStringLiteral("no country named \"%1\"").arg(name);
+    } else {
+        QStringList ids;
+        for (const auto &h : hits)
+            ids << QString::number(h.first);
+        problem = QStringLiteral("several countries named \"%1\": ids %2").arg(name, ids.join(QStringLiteral(", ")));
+    }
+    return std::nullopt;
+}
+
+QJsonObject OfferToJson(const TOffer &o)
+{
+    const TOfferData &d = *o.Data;
+    QJsonArray fees;
+    for (const TFee &f : d.fFees)
+        fees.append(QJsonObject{{QStringLiteral("name"), f.fName}, {QStringLiteral("value"), f.fValue}});
+    return QJsonObject{
+        {QStringLiteral("carrier"), o.SpeditionName}, {QStringLiteral("tariff"), o.TarifName},
+        {QStringLiteral("zone"), o.ZoneName},         {QStringLiteral("spedition_id"), d.fSpeditionID},
+        {QStringLiteral("tarif_id"), d.fTarifID},     {QStringLiteral("zone_id"), d.fZoneID},
+        {QStringLiteral("real_weight"), d.fRealWeight}, {QStringLiteral("volume_weight"), d.fVolumeWeight},
+        {QStringLiteral("list_price"), d.fListPrice}, {QStringLiteral("total"), d.fTotal},
+        {QStringLiteral("fees"), fees},
+    };
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    Options o;
+    try {
+        o = ParseArguments(app.arguments());
+    } catch (const UsageError &e) {
+        err << "tarvio-quote: " << (e.message.isEmpty() ? QString::fromLatin1(Usage) : e.message) << '\n';
+        if (!e.message.isEmpty())
+            err << Usage << '\n';
+        return ExitUsage;
+    }
+
+    try {
+        TConnection db;
+        db.open(o.db, /*readOnly=*/true);
+        TShipment shipment;
+        if (o.countryId) {
+            shipment.CountryID = o.countryId;
+        } else {
+            QString problem;
+            shipment.CountryID = FindCountry(db, o.country, problem);
+            if (!shipment.CountryID) {
+                err << "tarvio-quote: " << problem << '\n';
+                return ExitCountry;
+            }
+        }
+        shipment.Warenwert = ToFixed4(o.goodsValue);
+        for (int i = 0; i < o.packages.size(); ++i)
+            shipment.Rows[size_t(i)] = o.packages[i];
+
+        std::vector<TOffer> offers;
+        CalculateShipping(db, shipment, offers, QLocale::c());
+
+        if (o.json) {
+            QJsonArray list;
+            for (const TOffer &offer : offers)
+                list.append(OfferToJson(offer));
+            out << QJsonDocument(list).toJson(QJsonDocument::Indented);
+        } else {
+            for (const TOffer &offer : offers)
+                out << offer.SpeditionName << '\t' << offer.TarifName << '\t' << offer.ZoneName << '\t'
+                    << FormatFixed(offer.Data->fTotal, 2) << '\n';
+        }
+    } catch (const DatabaseError &e) {
+        err << "tarvio-quote: " << e.message() << '\n';
+        return ExitDatabase;
+    }
+    return ExitOk;
+}

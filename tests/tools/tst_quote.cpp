@@ -1,0 +1,214 @@
+#include "tests/support/testdb.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tarvio;
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run Quote(const QStringList &args)
+{
+    QProcess p;
+    p.start(test::BinaryPath(QStringLiteral("bin/tarvio-quote")), args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray Hash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestQuote : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir fDir;
+    QString fDb;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Two carriers for "Land"; the cheaper one is listed first. Two countries share a name.
+        fDb = test::CreateRateDatabase(
+            fDir, QStringLiteral(
+                      "INSERT INTO dbx_spedition (id, name) VALUES (1, 'Dear'), (2, 'Cheap');"
+                      "INSERT INTO dbx_tarif (id, spedition_id, name, volumengewicht) VALUES (1, 1, 'T1', 'L*B*H/5000'),"
+                      " (2, 2, 'T2', 'L*B*H/6000');"
+                      "INSERT INTO dbx_zone (id, tarif_id, name) VALUES (1, 1, 'Z1'), (2, 2, 'Z2');"
+                      "INSERT INTO dbx_country (id, name) VALUES (1, 'Land'), (2, 'Twin'), (3, 'Twin');"
+                      "INSERT INTO dbx_zone_has_country VALUES (1, 1), (2, 1);"
+                      "INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (1, 10, 20), (1, 30, 40), (2, 10, 8.5),"
+                      " (2, 30, 15);"
+                      "INSERT INTO dbx_spedition_has_fee (spedition_id, name, amount, unit, basis, sort) VALUES"
+                      " (2, 'Insurance', 1, 1, 1, 1);"));
+    }
+
+    void usageErrors_exitTwoWithOneLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("no db") << QStringList{"--country", "Land", "--package", "1,1,1,1,1"};
+        QTest::newRow("no country") << QStringList{"--db", "x.dbx", "--package", "1,1,1,1,1"};
+        QTest::newRow("two countries") << QStringList{"--db", "x", "--country", "A", "--country-id", "1", "--package",
+                                                      "1,1,1,1,1"};
+        QTest::newRow("no package") << QStringList{"--db", "x.dbx", "--country", "Land"};
+        QTest::newRow("short package") << QStringList{"--db", "x", "--country", "Land", "--package", "1,1,1,1"};
+        QTest::newRow("comma decimal") << QStringList{"--db", "x", "--country", "Land", "--package", "1,1,1,1,2,5"};
+        QTest::newRow("letter") << QStringList{"--db", "x", "--country", "Land", "--package", "1,a,1,1,1"};
+        QTest::newRow("bad id") << QStringList{"--db", "x", "--country-id", "one", "--package", "1,1,1,1,1"};
+        QTest::newRow("negative goods") << QStringList{"--db", "x", "--country", "L", "--goods-value", "-1", "--package",
+                                                       "1,1,1,1,1"};
+        QTest::newRow("unknown option") << QStringList{"--db", "x", "--country", "L", "--package", "1,1,1,1,1", "--xml"};
+        QStringList sixteen{"--db", "x", "--country", "L"};
+        for (int i = 0; i < 16; ++i)
+            sixteen << "--package" << "1,1,1,1,1";
+        QTest::newRow("sixteen packages") << sixteen;
+    }
+    void usageErrors_exitTwoWithOneLine()
+    {
+        QFETCH(QStringList, args);
+        const Run r = Quote(args);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.startsWith(QLatin1String("tarvio-quote: ")), qPrintable(r.err));
+    }
+
+    void textOutput_cheapestFirstTabSeparated()
+    {
+        const QByteArray before = Hash(fDb);
+        const Run r = Quote({"--db", fDb, "--country", "Land", "--goods-value", "100", "--package", "2,10,10,10,2.5"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("Cheap\tT2\tZ2\t9.50\nDear\tT1\tZ1\t20.00\n"));
+        QCOMPARE(Hash(fDb), before); // a quote never changes the file
+    }
+
+    void jsonOutput_carriesEveryFigure()
+    {
+        const Run r = Quote({"--db", fDb, "--country-id", "1", "--goods-value", "100", "--package", "1,40,30,20,3",
+                             "--package", "2,10,10,10,1", "--json"});
+        QCOMPARE(r.code, 0);
+        const QJsonArray offers = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(offers.size(), 2);
+        // Cheap: real 3 + 2 = 5 beats volumetric 4 + 1/3; Dear: volumetric 4.8 + 0.4 beats real 5
+        const QJsonObject first = offers[0].toObject();
+        QCOMPARE(first[QStringLiteral("carrier")].toString(), QStringLiteral("Cheap"));
+        QCOMPARE(first[QStringLiteral("tariff")].toString(), QStringLiteral("T2"));
+        QCOMPARE(first[QStringLiteral("zone")].toString(), QStringLiteral("Z2"));
+        QCOMPARE(first[QStringLiteral("spedition_id")].toInt(), 2);
+        QCOMPARE(first[QStringLiteral("tarif_id")].toInt(), 2);
+        QCOMPARE(first[QStringLiteral("zone_id")].toInt(), 2);
+        QCOMPARE(first[QStringLiteral("real_weight")].toDouble(), 5.0);
+        QCOMPARE(first[QStringLiteral("volume_weight")].toDouble(), 4.0 + 2.0 / 6.0);
+        QCOMPARE(first[QStringLiteral("list_price")].toDouble(), 8.5);
+        QCOMPARE(first[QStringLiteral("total")].toDouble(), 9.5);
+        const QJsonArray fees = first[QStringLiteral("fees")].toArray();
+        QCOMPARE(fees.size(), 2);
+        QCOMPARE(fees[0].toObject()[QStringLiteral("value")].toDouble(), 8.5);
+        QCOMPARE(fees[1].toObject()[QStringLiteral("name")].toString(), QStringLiteral("Insurance"));
+        QCOMPARE(fees[1].toObject()[QStringLiteral("value")].toDouble(), 1.0);
+        const QJsonObject second = offers[1].toObject();
+        QCOMPARE(second[QStringLiteral("volume_weight")].toDouble(), 5.2);
+        QCOMPARE(second[QStringLiteral("total")].toDouble(), 20.0);
+    }
+
+    void noOffer_isSuccessWithEmptyOutput()
+    {
+        Run r = Quote({"--db", fDb, "--country", "Land", "--package", "1,1,1,1,500"});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.isEmpty());
+        r = Quote({"--db", fDb, "--country", "Land", "--package", "1,1,1,1,500", "--json"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).array().size(), 0);
+        QVERIFY(QJsonDocument::fromJson(r.out.toUtf8()).isArray());
+    }
+
+    void country_unknownOrAmbiguous_exitThree()
+    {
+        Run r = Quote({"--db", fDb, "--country", "Atlantis", "--package", "1,1,1,1,1"});
+        QCOMPARE(r.code, 3);
+        QVERIFY(r.err.contains(QLatin1String("Atlantis")));
+        r = Quote({"--db", fDb, "--country", "Twin", "--package", "1,1,1,1,1"});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.err.contains(QLatin1String("2, 3")), qPrintable(r.err));
+        // without regard to case when nothing matches exactly
+        r = Quote({"--db", fDb, "--country", "LAND", "--package", "1,1,1,1,1"});
+        QCOMPARE(r.code, 0);
+        QVERIFY(!r.out.isEmpty());
+    }
+
+    void databaseErrors_exitFour_andCreateNothing()
+    {
+        const QString missing = fDir.filePath(QStringLiteral("missing.dbx"));
+        Run r = Quote({"--db", missing, "--country", "Land", "--package", "1,1,1,1,1"});
+        QCOMPARE(r.code, 4);
+        QVERIFY(!r.err.isEmpty());
+        QVERIFY(!QFileInfo::exists(missing));
+
+        const QString text = fDir.filePath(QStringLiteral("notes.txt"));
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        r = Quote({"--db", text, "--country", "Land", "--package", "1,1,1,1,1"});
+        QCOMPARE(r.code, 4);
+        QVERIFY2(r.err.contains(QLatin1String("not a database")), qPrintable(r.err));
+    }
+
+    void exampleDatabases_quoteTheirHomeCountry_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("country");
+        QTest::newRow("example.dbx") << "examples/example.dbx" << "Germany";
+        QTest::newRow("beispiel.dbx") << "examples/beispiel.dbx" << "Deutschland";
+    }
+    void exampleDatabases_quoteTheirHomeCountry()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, country);
+        const QString db = test::BinaryPath(file);
+        const QByteArray before = Hash(db);
+        const Run r = Quote({"--db", db, "--country", country, "--goods-value", "250", "--package", "1,40,30,20,5",
+                             "--package", "2,30,20,10,1.5", "--json"});
+        QCOMPARE(r.code, 0);
+        const QJsonArray offers = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QVERIFY2(offers.size() >= 4, qPrintable(r.out));
+        double previous = 0;
+        for (const QJsonValue &v : offers) {
+            const QJsonObject o = v.toObject();
+            const double total = o[QStringLiteral("total")].toDouble();
+            QVERIFY(total >= previous - 0.005);
+            previous = total;
+            QCOMPARE(o[QStringLiteral("real_weight")].toDouble(), 8.0);
+            double sum = 0;
+            for (const QJsonValue &fee : o[QStringLiteral("fees")].toArray())
+                sum += fee.toObject()[QStringLiteral("value")].toDouble();
+            QVERIFY(qAbs(sum - total) < 1e-9);
+            QCOMPARE(o[QStringLiteral("fees")].toArray().first().toObject()[QStringLiteral("value")].toDouble(),
+                     o[QStringLiteral("list_price")].toDouble());
+        }
+        QCOMPARE(Hash(db), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuote)
+#include "tst_quote.moc"

@@ -1,0 +1,470 @@
+#include "shell/mainwindow.h"
+
+#include "calc/calcpage.h"
+#include "calc/resultpage.h"
+#include "catalogue/tariffpage.h"
+#include "foundation/globals.h"
+#include "foundation/languagemanager.h"
+#include "foundation/settings.h"
+#include "foundation/uitexts.h"
+#include "ratedb/sql.h"
+#include "reference/countrypage.h"
+#include "reference/packagepage.h"
+#include "shell/dlg_settings.h"
+#include "shell/info.h"
+#include "ui/amountedit.h"
+#include "ui/guard.h"
+#include "ui/treelist.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QUrl>
+
+namespace tarvio {
+
+namespace {
+
+const QString InternationalHost = QStringLiteral("www.tarvio.example");
+const QString GermanHost = QStringLiteral("www.tarvio-de.example");
+
+// Captions the window starts with, before any language is active.
+struct StartCaption {
+    const char *text;
+};
+
+QString StripArgument(const QString &argument)
+{
+    // blanks and control characters around the switch do not count
+    qsizetype begin = 0, end = argument.size();
+    while (begin < end && argument.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && argument.at(end - 1).unicode() <= 0x20)
+        --end;
+    return argument.mid(begin, end - begin);
+}
+
+} // namespace
+
+TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidget *parent)
+    : QMainWindow(parent), fArguments(arguments),
+      fProgramFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)
+{
+    setWindowTitle(QStringLiteral("Tarvio!"));
+    setWindowIcon(ProgramIcon());
+    resize(760, 560);
+    setMinimumSize(547, 429);
+
+    PageControl1 = new QTabWidget(this);
+    CalcPage = new TCalcPage(*this, PageControl1);
+    TariffPage = new TTariffPage(*this, PageControl1);
+    CountryPage = new TCountryPage(*this, PageControl1);
+    PackagePage = new TPackagePage(*this, PageControl1);
+    ResultPage = new TResultPage(*this, PageControl1);
+    PageControl1->addTab(CalcPage, QStringLiteral("Berechnung"));
+    PageControl1->addTab(TariffPage, QStringLiteral("Tarifübersicht"));
+    PageControl1->addTab(CountryPage, QStringLiteral("Länderliste"));
+    PageControl1->addTab(PackagePage, QStringLiteral("Packstücke"));
+    PageControl1->addTab(ResultPage, QStringLiteral("Ergebnis"));
+    setCentralWidget(PageControl1);
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this](int index) { Guard(this, [&] { PageControl1Change(index); }); });
+
+    CreateMenus();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    ZQuery1.close();
+    ZConnection1.close();
+}
+
+void TForm1::CreateMenus()
+{
+    MenuItem_File = menuBar()->addMenu(QStringLiteral("Datei"));
+    MenuItem_Open = MenuItem_File->addAction(QStringLiteral("Öffnen ..."));
+    MenuItem_Open->setShortcut(QKeySequence::Open);
+    MenuItem_File->addSeparator();
+    MenuItem_Refresh = MenuItem_File->addAction(QStringLiteral("Aktualisieren"));
+    MenuItem_Refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    MenuItem_Preferences = MenuItem_File->addAction(QStringLiteral("Einstellungen ..."));
+    MenuItem_File->addSeparator();
+    MenuItem_Exit = MenuItem_File->addAction(QStringLiteral("Beenden"));
+    MenuItem_Exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    MenuItem_Exit->setMenuRole(QAction::QuitRole);
+
+    MenuItem_Extras = menuBar()->addMenu(QStringLiteral("Extras"));
+    MenuItem_Language = MenuItem_Extras->addMenu(QStringLiteral("Sprache"));
+
+    MenuItem_Help = menuBar()->addMenu(QStringLiteral("Hilfe"));
+    MenuItem_Manual = MenuItem_Help->addAction(QStringLiteral("Handbuch ..."));
+    MenuItem_Manual->setShortcut(QKeySequence::HelpContents);
+    MenuItem_Help->addSeparator();
+    MenuItem_Web = MenuItem_Help->addAction(QStringLiteral("Tarvio! im Internet"));
+    MenuItem_Info = MenuItem_Help->addAction(QStringLiteral("Info über Tarvio!"));
+    MenuItem_Info->setMenuRole(QAction::AboutRole);
+
+    auto guarded = [this](QAction *action, void (TForm1::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { Guard(this, [&] { (this->*handler)(); }); });
+    };
+    guarded(MenuItem_Open, &TForm1::MenuItem_OpenClick);
+    guarded(MenuItem_Refresh, &TForm1::MenuItem_RefreshClick);
+    guarded(MenuItem_Preferences, &TForm1::MenuItem_PreferencesClick);
+    guarded(MenuItem_Exit, &TForm1::MenuItem_ExitClick);
+    guarded(MenuItem_Manual, &TForm1::MenuItem_ManualClick);
+    guarded(MenuItem_Web, &TForm1::MenuItem_WebClick);
+    guarded(MenuItem_Info, &TForm1::MenuItem_InfoClick);
+}
+
+void TForm1::FormCreate()
+{
+    ZoneHasCountryTable = nullptr;
+    AfterZoneCountry = nullptr;
+    ShowPage(0);
+
+    // Language steps. A manager replaced by Refresh is released at once; the global
+    // pointer then names the new one.
+    TLanguageManager *previous = LanguageManager;
+    LanguageManager = new TLanguageManager(this);
+    connect(LanguageManager, &TLanguageManager::OnChange, this, &TForm1::ApplyLanguage);
+    delete previous;
+    LanguageManager->LoadFromFileSystem(QDir(fProgramFolder).filePath(QStringLiteral("Tarvio.lng")),
+                                        QStringLiteral("en_US"));
+    BuildLanguageMenu();
+    ApplyCommandLineSwitch();
+    if (GlobalSettings && LanguageManager->Languages().Count() > 0)
+        LanguageManager->SetActiveLanguageName(GlobalSettings->LanguageName());
+
+    Guard(this, [this] { OpenDatabase(ExampleDatabasePath()); });
+}
+
+QString TForm1::ExampleDatabasePath() const
+{
+    const bool german = LanguageManager && LanguageManager->ActiveLanguageName() == QLatin1String("de_DE");
+    return DocumentsFolder() + (german ? QStringLiteral("/Tarvio/beispiel.dbx") : QStringLiteral("/Tarvio/example.dbx"));
+}
+
+void TForm1::BuildLanguageMenu()
+{
+    MenuItem_Language->clear();
+    delete fLanguageGroup;
+    fLanguageGroup = new QActionGroup(this);
+    fLanguageGroup->setExclusive(true);
+    const TLanguageList &languages = LanguageManager->Languages();
+    for (int i = 0; i < languages.Count(); ++i) {
+        const TLanguage &language = *languages.Items(i);
+        QAction *item = MenuItem_Language->addAction(language.NameInTranslation());
+        item->setData(i);
+        item->setCheckable(true);
+        item->setChecked(language.NameInEnglish() == LanguageManager->ActiveLanguageName());
+        fLanguageGroup->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { Guard(this, [&] { LanguageMenuItemClick(item); }); });
+    }
+}
+
+void TForm1::ApplyCommandLineSwitch()
+{
+    if (fArguments.isEmpty() || !GlobalSettings)
+        return;
+    const QString a = StripArgument(fArguments.first());
+    static const QList<QPair<QString, QString>> switches = {{QStringLiteral("-Len_US"), QStringLiteral("en_US")},
+                                                            {QStringLiteral("-Lde_DE"), QStringLiteral("de_DE")},
+                                                            {QStringLiteral("-Lfr_FR"), QStringLiteral("fr_FR")}};
+    for (const auto &s : switches)
+        if (a == s.first)
+            GlobalSettings->SetLanguageName(s.second);
+}
+
+void TForm1::LanguageMenuItemClick(QAction *item)
+{
+    LanguageManager->SetActiveLanguageIndex(item->data().toInt());
+    if (GlobalSettings)
+        GlobalSettings->SetLanguageName(LanguageManager->ActiveLanguageName());
+}
+
+bool TForm1::OpenDatabase(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        TMessages::Error(this, UiText(108, path));
+        return false;
+    }
+    // Try the file on a connection of its own first: a file that is no rate database
+    // must not cost the user the database that is open now.
+    {
+        TConnection probe;
+        probe.open(path);
+        TQuery q(probe);
+        q.setText(QStringLiteral("SELECT * FROM dbx_config LIMIT 1"));
+        q.open();
+    }
+    ZQuery1.close();
+    ZConnection1.close();
+    ZConnection1.open(path);
+
+    ZQuery1.setText(QStringLiteral("SELECT * FROM dbx_config LIMIT 1"));
+    ZQuery1.open();
+    if (!ZQuery1.eof()) {
+        UnitCurrency = ZQuery1.fieldAsString(QStringLiteral("unit_currency"));
+        UnitWeight = ZQuery1.fieldAsString(QStringLiteral("unit_weight"));
+        UnitDimension = ZQuery1.fieldAsString(QStringLiteral("unit_dimension"));
+    }
+    ZQuery1.close();
+
+    FillPackageList(-1);
+    UpdateCountries(-1);
+    UpdateTariffTree();
+    RefreshUnitHeaders();
+    setWindowTitle(TitleText(QFileInfo(path).fileName()));
+    if (GlobalSettings) {
+        GlobalSettings->SetDatabaseName(path);
+        GlobalSettings->SaveToFile();
+    }
+    return true;
+}
+
+void TForm1::RefreshUnitHeaders()
+{
+    QTableWidget *grid = CalcPage->StringGrid1;
+    const QStringList titles = {UiText(17), UnitText(18), UnitText(19), UnitText(20), UnitText(21)};
+    grid->setHorizontalHeaderLabels(titles);
+    const QString priceTitle = UnitText(22);
+    TariffPage->PriceTable->setHeaderLabels({titles[4], priceTitle});
+    TariffPage->PriceTable->headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+    TariffPage->PriceTable->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    QTreeWidgetItem *packageHeader = PackagePage->PackageTable->headerItem();
+    for (int c = 1; c <= 4; ++c)
+        packageHeader->setText(c, titles[c]);
+    ResultPage->CalcTable->headerItem()->setText(3, priceTitle);
+    CalcPage->Warenwert->setSuffix(QStringLiteral(" ") + UnitCurrency);
+}
+
+void TForm1::ApplyLanguage(TLanguage *activeLanguage)
+{
+    TariffPage->ElLabel_STZ->clear();
+    TariffPage->ElLabel_STZ->setToolTip(QString());
+    if (!activeLanguage)
+        return;
+    if (LanguageManager) {
+        const QList<QAction *> items = MenuItem_Language->actions();
+        const int active = LanguageManager->ActiveLanguageIndex();
+        if (active >= 0 && active < items.size())
+            items[active]->setChecked(true);
+    }
+    auto text = [activeLanguage](int index, TTextPlace place = TTextPlace::Standard) {
+        return activeLanguage->GetString(index, DefaultText(index, place));
+    };
+    auto dialogItem = [&](int index, TTextPlace place = TTextPlace::Standard) {
+        return text(index, place) + QStringLiteral(" ...");
+    };
+    auto relabel = [](QMenu *menu, int position, const QString &caption) {
+        const QList<QAction *> items = menu->actions();
+        if (position < items.size())
+            items[position]->setText(caption);
+    };
+
+    MenuItem_File->setTitle(text(2));
+    MenuItem_Exit->setText(text(1));
+    MenuItem_Open->setText(dialogItem(3));
+    MenuItem_Preferences->setText(dialogItem(4));
+    MenuItem_Refresh->setText(text(5));
+    MenuItem_Extras->setTitle(text(6));
+    MenuItem_Language->setTitle(text(7));
+    MenuItem_Help->setTitle(text(8));
+    MenuItem_Manual->setText(dialogItem(9));
+    MenuItem_Web->setText(text(10));
+    MenuItem_Info->setText(text(11));
+    PageControl1->setTabText(0, text(12));
+    CalcPage->LabelLand->setText(text(13));
+    CalcPage->LabelWarenwert->setText(text(14));
+    CalcPage->Button1->setText(text(15));
+    CalcPage->Button2->setText(text(16));
+    PageControl1->setTabText(1, text(23));
+    PageControl1->setTabText(2, text(24));
+    PageControl1->setTabText(3, text(25));
+    PageControl1->setTabText(4, text(26));
+    CalcPage->LabelPakete->setText(PageControl1->tabText(3));
+
+    relabel(TariffPage->PopupMenu_Spedition, 0, dialogItem(38));
+    relabel(TariffPage->PopupMenu_Spedition, 1, dialogItem(39));
+    relabel(TariffPage->PopupMenu_Spedition, 2, text(40));
+    relabel(TariffPage->PopupMenu_Spedition, 4, dialogItem(41));
+    relabel(TariffPage->PopupMenu_Tarif, 0, dialogItem(41, TTextPlace::TariffMenu));
+    relabel(TariffPage->PopupMenu_Tarif, 1, dialogItem(42));
+    relabel(TariffPage->PopupMenu_Tarif, 2, text(43));
+    relabel(TariffPage->PopupMenu_Tarif, 4, dialogItem(44));
+    relabel(TariffPage->PopupMenu_Zone, 0, dialogItem(44));
+    relabel(TariffPage->PopupMenu_Zone, 1, dialogItem(45));
+    relabel(TariffPage->PopupMenu_Zone, 2, text(46));
+    PackagePage->PackageTable->headerItem()->setText(0, text(64));
+    CountryPage->CountryTable->headerItem()->setText(0, text(64));
+    relabel(TariffPage->PopupMenu_Preis, 0, dialogItem(76));
+    relabel(TariffPage->PopupMenu_Preis, 1, dialogItem(77));
+    relabel(TariffPage->PopupMenu_Preis, 2, text(78));
+    relabel(TariffPage->PopupMenu_Preis, 4, text(79));
+    relabel(TariffPage->PopupMenu_Preis, 6, dialogItem(80));
+    relabel(TariffPage->PopupMenu_Preis, 7, dialogItem(81));
+    relabel(TariffPage->PopupMenu_Preis, 9, dialogItem(82));
+    relabel(CountryPage->ElPopupMenu_Land, 0, dialogItem(70));
+    relabel(CountryPage->ElPopupMenu_Land, 1, dialogItem(71));
+    relabel(CountryPage->ElPopupMenu_Land, 3, text(72));
+    relabel(PackagePage->ElPopupMenu_Paket, 0, dialogItem(73));
+    relabel(PackagePage->ElPopupMenu_Paket, 1, dialogItem(74));
+    relabel(PackagePage->ElPopupMenu_Paket, 3, text(75));
+    QTreeWidgetItem *offerHeader = ResultPage->CalcTable->headerItem();
+    offerHeader->setText(0, text(35));
+    offerHeader->setText(1, text(36));
+    offerHeader->setText(2, text(37));
+
+    RefreshUnitHeaders();
+}
+
+bool TForm1::CalculateShipping()
+{
+    const TShipment shipment = CalcPage->Shipment();
+    if (!shipment.CountryID) {
+        TMessages::Error(this, UiText(27));
+        return false;
+    }
+    std::vector<TOffer> offers;
+    try {
+        tarvio::CalculateShipping(ZConnection1, shipment, offers);
+    } catch (...) {
+        // offers found before the failure stay in the list, unsorted
+        ResultPage->ShowOffers(std::move(offers));
+        throw;
+    }
+    ResultPage->ShowOffers(std::move(offers));
+    return true;
+}
+
+void TForm1::Button2Click()
+{
+    Guard(this, [this] {
+        if (CalculateShipping())
+            ShowPage(4);
+    });
+}
+
+void TForm1::ShowPage(int index)
+{
+    fSwitchingPage = true;
+    PageControl1->setCurrentIndex(index);
+    fSwitchingPage = false;
+}
+
+void TForm1::PageControl1Change(int index)
+{
+    if (fSwitchingPage || index != 4)
+        return;
+    bool calculated = false;
+    const auto back = qScopeGuard([&] {
+        if (!calculated)
+            ShowPage(0);
+    });
+    calculated = CalculateShipping();
+}
+
+void TForm1::UpdateCountries(qint32 selectID)
+{
+    CountryPage->UpdateCountries(CountryPage->CountryTable, CalcPage->ComboBoxLand, selectID);
+}
+
+void TForm1::FillPackageList(qint32 selectID)
+{
+    PackagePage->FillPackageList(selectID);
+}
+
+void TForm1::UpdateTariffTree()
+{
+    TariffPage->UpdateTariffTree();
+}
+
+void TForm1::UpdatePriceList(qint32 selectID)
+{
+    TariffPage->UpdatePriceList(selectID);
+}
+
+void TForm1::MenuItem_OpenClick()
+{
+    const QString start = GlobalSettings ? QFileInfo(GlobalSettings->DatabaseName()).absolutePath() : QString();
+    const QString file = QFileDialog::getOpenFileName(this, QString(), start,
+                                                      QStringLiteral("Tarvio! Datenbank (*.dbx)"));
+    if (!file.isEmpty())
+        OpenDatabase(file);
+}
+
+void TForm1::MenuItem_RefreshClick()
+{
+    FormCreate();
+}
+
+void TForm1::MenuItem_PreferencesClick()
+{
+    TDialog_Settings dialog(this);
+    dialog.SetUnits(UnitCurrency, UnitWeight, UnitDimension);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ZQuery1.setText(FormatSQL(
+        QStringLiteral("UPDATE dbx_config SET unit_currency = '%s', unit_weight = '%s', unit_dimension = '%s';"),
+        {EscapeSQL(dialog.Currency()), EscapeSQL(dialog.Weight()), EscapeSQL(dialog.Dimension())}));
+    ZQuery1.execSql();
+    ZQuery1.setText(QStringLiteral("SELECT * FROM dbx_config LIMIT 1"));
+    ZQuery1.open();
+    if (!ZQuery1.eof()) {
+        UnitCurrency = ZQuery1.fieldAsString(QStringLiteral("unit_currency"));
+        UnitWeight = ZQuery1.fieldAsString(QStringLiteral("unit_weight"));
+        UnitDimension = ZQuery1.fieldAsString(QStringLiteral("unit_dimension"));
+        RefreshUnitHeaders();
+    }
+    ZQuery1.close();
+}
+
+void TForm1::MenuItem_ExitClick()
+{
+    close();
+}
+
+QString TForm1::ManualFolder() const
+{
+    return QDir(fProgramFolder).filePath(QStringLiteral("doc/pdf/"));
+}
+
+void TForm1::MenuItem_ManualClick()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ManualFolder()));
+}
+
+QString TForm1::WebHostName() const
+{
+    const bool german = LanguageManager && LanguageManager->ActiveLanguageName() == QLatin1String("de_DE");
+    return german ? GermanHost : InternationalHost;
+}
+
+QString TForm1::WebAddress() const
+{
+    return QStringLiteral("https://") + WebHostName() + QStringLiteral("/Tarvio/");
+}
+
+void TForm1::MenuItem_WebClick()
+{
+    QDesktopServices::openUrl(QUrl(WebAddress()));
+}
+
+void TForm1::MenuItem_InfoClick()
+{
+    TDialogInfo dialog(WebHostName(), WebAddress(), this);
+    dialog.exec();
+}
+
+} // namespace tarvio

@@ -1,0 +1,117 @@
+#pragma once
+
+// The main window: owns the database connection, the language manager and the five
+// pages, runs the start-up sequence (also again on File > Refresh), opens databases,
+// and relabels itself when the active language changes.
+
+#include "ratedb/query.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QTabWidget;
+
+namespace tarvio {
+
+class TCalcPage;
+class TCountryPage;
+class TLanguage;
+class TLanguageManager;
+class TPackagePage;
+class TResultPage;
+class TTariffPage;
+class TTreeList;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // `arguments`: the command line without the program name; the first one may be a
+    // language switch. `programFolder`: where "Tarvio.lng" and "doc/pdf/" lie (empty:
+    // the folder of the running program).
+    explicit TForm1(const QStringList &arguments, const QString &programFolder = QString(),
+                    QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up: language steps, then the example database of the active language.
+    void FormCreate();
+    // Opens the rate database at `path`; false when it is missing or could not be used.
+    // Database errors propagate to the caller's error boundary.
+    bool OpenDatabase(const QString &path);
+    void RefreshUnitHeaders();
+    void ApplyLanguage(TLanguage *activeLanguage);
+
+    // Cross-page operations.
+    bool CalculateShipping();
+    void UpdateCountries(qint32 selectID);
+    void FillPackageList(qint32 selectID);
+    void UpdateTariffTree();
+    void UpdatePriceList(qint32 selectID);
+
+    // Handlers.
+    void MenuItem_OpenClick();
+    void MenuItem_RefreshClick();
+    void MenuItem_PreferencesClick();
+    void MenuItem_ExitClick();
+    void MenuItem_ManualClick();
+    void MenuItem_WebClick();
+    void MenuItem_InfoClick();
+    void LanguageMenuItemClick(QAction *item);
+    void PageControl1Change(int index);
+    void Button2Click();
+
+    // Shows `index` without running the page-change handler (which recalculates).
+    void ShowPage(int index);
+
+    // Where the web-page item and the About dialog lead, for the active language.
+    QString WebAddress() const;
+    QString WebHostName() const;
+    QString ManualFolder() const;
+    QString ProgramFolder() const { return fProgramFolder; }
+    QString ExampleDatabasePath() const;
+
+    TConnection ZConnection1;
+    TQuery ZQuery1{ZConnection1};
+
+    QTabWidget *PageControl1 = nullptr;
+    TCalcPage *CalcPage = nullptr;
+    TTariffPage *TariffPage = nullptr;
+    TCountryPage *CountryPage = nullptr;
+    TPackagePage *PackagePage = nullptr;
+    TResultPage *ResultPage = nullptr;
+
+    QMenu *MenuItem_File = nullptr;
+    QAction *MenuItem_Open = nullptr;
+    QAction *MenuItem_Refresh = nullptr;
+    QAction *MenuItem_Preferences = nullptr;
+    QAction *MenuItem_Exit = nullptr;
+    QMenu *MenuItem_Extras = nullptr;
+    QMenu *MenuItem_Language = nullptr;
+    QMenu *MenuItem_Help = nullptr;
+    QAction *MenuItem_Manual = nullptr;
+    QAction *MenuItem_Web = nullptr;
+    QAction *MenuItem_Info = nullptr;
+
+    // While a zone editor is open: its list of available countries, and what it wants
+    // to hear after a country was created from its menu.
+    TTreeList *ZoneHasCountryTable = nullptr;
+    std::function<void(qint32 countryID)> AfterZoneCountry;
+
+private:
+    void CreateMenus();
+    void BuildLanguageMenu();
+    void ApplyCommandLineSwitch();
+
+    QStringList fArguments;
+    QString fProgramFolder;
+    QActionGroup *fLanguageGroup = nullptr;
+    // Managers replaced by Refresh stay with the window until it closes.
+    QList<TLanguageManager *> fLanguageManagers;
+    bool fSwitchingPage = false;
+};
+
+} // namespace tarvio

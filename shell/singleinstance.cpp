@@ -1,0 +1,91 @@
+#include "shell/singleinstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace tarvio {
+
+namespace {
+const QByteArray RaiseMessage = "raise\n";
+}
+
+TSingleInstance::TSingleInstance(const QString &name, const QString &folder, QObject *parent) : QObject(parent)
+{
+    QString dir = folder;
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    // A full path keeps the guard per user: two people on one machine each get their own.
+    fSocketPath = QDir(dir).filePath(name);
+    fLock = std::make_unique<QLockFile>(fSocketPath + QStringLiteral(".lock"));
+    fLock->setStaleLockTime(0); // only the owner's death makes a lock stale, never its age
+}
+
+TSingleInstance::~TSingleInstance()
+{
+    if (fServer)
+        fServer->close();
+}
+
+bool TSingleInstance::Claim()
+{
+    if (!fLock->tryLock(100)) {
+        if (fLock->error() != QLockFile::LockFailedError)
+            return true; // cannot even write a lock file: better run than refuse to start
+        // The lock's owner may be a crashed instance: a dead process, or a lock the
+        // system cannot attribute. Ask it; if nobody answers, take the lock over.
+        QLocalSocket probe;
+        probe.connectToServer(fSocketPath);
+        if (probe.waitForConnected(500))
+            return false;
+        if (!fLock->removeStaleLockFile() || !fLock->tryLock(100))
+            return false;
+    }
+    QLocalServer::removeServer(fSocketPath);
+    fServer = new QLocalServer(this);
+    fServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!fServer->listen(fSocketPath))
+        return true; // we hold the lock; without the socket a second start just cannot raise us
+    connect(fServer, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = fServer->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (socket->readAll().contains("raise"))
+                    Q_EMIT RaiseRequested();
+                socket->disconnectFromServer();
+            });
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    return true;
+}
+
+bool TSingleInstance::ActivateRunning(int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(fSocketPath);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(RaiseMessage);
+    socket.waitForBytesWritten(timeoutMs);
+    socket.waitForDisconnected(timeoutMs);
+    return true;
+}
+
+void BringToFront(QWidget *window)
+{
+    QWidget *target = QApplication::activeModalWidget();
+    if (!target)
+        target = window;
+    if (window->isMinimized())
+        window->showNormal();
+    target->show();
+    target->raise();
+    target->activateWindow();
+}
+
+} // namespace tarvio

@@ -1,0 +1,79 @@
+#include "ui/messages.h"
+
+#include <QMessageBox>
+#include <QQueue>
+
+namespace tarvio {
+
+namespace {
+bool gScripting = false;
+QQueue<bool> gAnswers;
+QList<TMessages::Shown> gLog;
+const QString Title = QStringLiteral("Tarvio!");
+} // namespace
+
+bool TMessages::Scripted(Kind kind, const QString &text, bool *answer)
+{
+    if (!gScripting)
+        return false;
+    gLog.append({kind, text});
+    if (answer)
+        *answer = gAnswers.isEmpty() ? false : gAnswers.dequeue();
+    return true;
+}
+
+void TMessages::Error(QWidget *parent, const QString &text)
+{
+    if (!Scripted(Kind::Error, text))
+        QMessageBox::critical(parent, Title, text, QMessageBox::Ok);
+}
+
+void TMessages::Info(QWidget *parent, const QString &text)
+{
+    if (!Scripted(Kind::Info, text))
+        QMessageBox::information(parent, Title, text, QMessageBox::Ok);
+}
+
+bool TMessages::Ask(QWidget *parent, const QString &text)
+{
+    bool answer = false;
+    if (Scripted(Kind::Question, text, &answer))
+        return answer;
+    return QMessageBox::question(parent, Title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void TMessages::StartScripting()
+{
+    gScripting = true;
+    gAnswers.clear();
+    gLog.clear();
+}
+
+void TMessages::StopScripting()
+{
+    gScripting = false;
+    gAnswers.clear();
+}
+
+void TMessages::SetNextAnswers(std::initializer_list<bool> answers)
+{
+    for (bool a : answers)
+        gAnswers.enqueue(a);
+}
+
+QList<TMessages::Shown> &TMessages::Log()
+{
+    return gLog;
+}
+
+QStringList TMessages::Texts(Kind kind)
+{
+    QStringList out;
+    for (const Shown &s : gLog)
+        if (s.kind == kind)
+            out << s.text;
+    return out;
+}
+
+} // namespace tarvio

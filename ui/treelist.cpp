@@ -1,0 +1,85 @@
+#include "ui/treelist.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace tarvio {
+
+TTreeList::TTreeList(QWidget *parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setAlternatingRowColors(true);
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAllColumnsShowFocus(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    header()->setSectionsMovable(false);
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        if (item)
+            Q_EMIT editRequested();
+    });
+}
+
+QList<ItemTag> TTreeList::SelectedTags() const
+{
+    QList<ItemTag> tags;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = topLevelItem(i);
+        if (item->isSelected())
+            if (const ItemTag *tag = TagOf(item))
+                tags.append(*tag);
+    }
+    return tags;
+}
+
+TTaggedItem *TTreeList::FindID(qint32 id) const
+{
+    if (id < 0)
+        return nullptr;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        auto *item = dynamic_cast<TTaggedItem *>(topLevelItem(i));
+        if (item && item->Tag().ID == id)
+            return item;
+    }
+    return nullptr;
+}
+
+void TTreeList::SelectID(qint32 id)
+{
+    if (TTaggedItem *item = FindID(id)) {
+        setCurrentItem(item);
+        scrollToItem(item);
+    }
+}
+
+void TTreeList::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (currentItem())
+            Q_EMIT editRequested();
+        return;
+    case Qt::Key_Insert:
+        Q_EMIT insertRequested();
+        return;
+    case Qt::Key_Delete:
+        if (!selectedItems().isEmpty())
+            Q_EMIT deleteRequested();
+        return;
+    default:
+        QTreeWidget::keyPressEvent(event);
+    }
+}
+
+QItemSelectionModel::SelectionFlags TTreeList::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    // a click into the empty area below the rows would clear the selection: refuse it
+    if (!index.isValid() && topLevelItemCount() > 0)
+        return QItemSelectionModel::NoUpdate;
+    return QTreeWidget::selectionCommand(index, event);
+}
+
+} // namespace tarvio

@@ -1,0 +1,38 @@
+#pragma once
+
+// A multi-column list in the way the program's pages use it: no root decoration,
+// striped rows, whole-row selection, and the keys users expect: Enter edits, Insert
+// creates, Delete deletes, a double click edits. A change of the current row to no
+// row is refused while the list has rows, so the edit and delete commands always have
+// a row to work on.
+
+#include "ui/itemtag.h"
+
+#include <QTreeWidget>
+
+namespace tarvio {
+
+class TTreeList : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TTreeList(QWidget *parent = nullptr);
+
+    // Tagged rows of the selection, in list order.
+    QList<ItemTag> SelectedTags() const;
+    // Makes the row with this id current and selected (nothing when -1 or not found).
+    void SelectID(qint32 id);
+    TTaggedItem *FindID(qint32 id) const;
+    const ItemTag *CurrentTag() const { return TagOf(currentItem()); }
+
+Q_SIGNALS:
+    void insertRequested();
+    void editRequested();
+    void deleteRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
+};
+
+} // namespace tarvio

@@ -1,5 +1,6 @@
 #include "catalogue/tariffpage.h"
 
+#include "prices/pricecommands.h"
 #include "shell/mainwindow.h"
 #include "ui/treelist.h"
 
@@ -58,6 +59,7 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
     PopupMenu_Preis->addAction(QStringLiteral("Preise exportieren ..."));
     PopupMenu_Preis->addSeparator();
     PopupMenu_Preis->addAction(QStringLiteral("Preis-Assistent ..."));
+    InstallPriceCommands(fForm, *this);
 }
 
 void TTariffPage::UpdateTariffTree()

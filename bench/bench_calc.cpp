@@ -1,0 +1,101 @@
+// tarvio-bench-calc DB.dbx [COUNTRY_ID] [RUNS]
+//
+// Times one calculation with fifteen package lines for a country (the generator's
+// "Benchland", id 1, is served by 1,000 zones) and, beside it, the same SQL statements
+// sent alone through SQLite: the difference is what the calculation itself costs.
+
+#include "calc/calculation.h"
+#include "ratedb/connection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace tarvio;
+
+namespace {
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+TShipment FifteenLines(qint32 country)
+{
+    TShipment s;
+    s.CountryID = country;
+    s.Warenwert = ToFixed4(1250.0);
+    for (int i = 0; i < PackageRowCount; ++i)
+        s.Rows[size_t(i)] = {QString::number(1 + i % 3), QString::number(20 + i), QString::number(15 + i % 5),
+                             QString::number(10 + i % 7), QString::number(0.5 + i * 0.25, 'f', 2)};
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: tarvio-bench-calc DB.dbx [COUNTRY_ID] [RUNS]\n");
+        return 2;
+    }
+    const qint32 country = args.size() > 2 ? args[2].toInt() : 1;
+    const int runs = args.size() > 3 ? std::max(1, args[3].toInt()) : 21;
+    const TShipment shipment = FifteenLines(country);
+
+    TConnection db;
+    db.open(args[1], true);
+
+    // one run to warm the page cache and to record what the calculation sends
+    QStringList statements;
+    db.setTrace([&](const QString &sql) { statements << sql; });
+    std::vector<TOffer> offers;
+    CalculateShipping(db, shipment, offers, QLocale::c());
+    db.setTrace({});
+
+    std::vector<double> calc;
+    QElapsedTimer t;
+    for (int i = 0; i < runs; ++i) {
+        t.start();
+        CalculateShipping(db, shipment, offers, QLocale::c());
+        calc.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+
+    std::vector<QByteArray> raw;
+    for (const QString &s : statements)
+        raw.push_back(s.toUtf8());
+    sqlite3 *handle = db.handle();
+    std::vector<double> bare;
+    for (int i = 0; i < runs; ++i) {
+        t.start();
+        for (const QByteArray &s : raw) {
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(handle, s.constData(), int(s.size()), &stmt, nullptr);
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                // read the columns the way a reader would
+                for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c)
+                    sqlite3_column_text(stmt, c);
+            }
+            sqlite3_finalize(stmt);
+        }
+        bare.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+
+    const double mc = Median(calc);
+    const double mb = Median(bare);
+    std::printf("offers: %zu, statements per calculation: %lld, runs: %d\n", offers.size(),
+                static_cast<long long>(statements.size()), runs);
+    std::printf("calculation (15 package lines): median %.2f ms\n", mc);
+    std::printf("same statements alone:          median %.2f ms\n", mb);
+    std::printf("ratio: %.2f\n", mb > 0 ? mc / mb : 0.0);
+    return 0;
+}

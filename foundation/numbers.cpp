@@ -97,14 +97,24 @@ int DisplayDecimals(const DecimalText &d)
     return std::max(0, std::min(2, 8 - intDigits));
 }
 
-std::optional<double> ParseWith(const QString &text, QLocale locale, bool grouping)
+std::optional<double> ParseWith(const QString &text, const QLocale &locale, bool grouping)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    locale.setNumberOptions(grouping ? QLocale::DefaultNumberOptions : QLocale::RejectGroupSeparator);
+    // The calculation reads thousands of cells with the same locale; configuring a copy
+    // of it allocates, so keep the configured copy for the next call.
+    static thread_local QLocale cached[2];
+    static thread_local bool primed[2] = {false, false};
+    QLocale &reader = cached[grouping];
+    if (!primed[grouping] || reader.language() != locale.language() || reader.territory() != locale.territory() ||
+        reader.script() != locale.script()) {
+        reader = locale;
+        reader.setNumberOptions(grouping ? QLocale::DefaultNumberOptions : QLocale::RejectGroupSeparator);
+        primed[grouping] = true;
+    }
     bool ok = false;
-    const double v = locale.toDouble(t, &ok);
+    const double v = reader.toDouble(t, &ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;

@@ -13,6 +13,7 @@
 #include "shell/dlg_settings.h"
 #include "shell/info.h"
 #include "ui/amountedit.h"
+#include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/treelist.h"
 
@@ -24,6 +25,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLibraryInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -261,6 +263,7 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
         if (active >= 0 && active < items.size())
             items[active]->setChecked(true);
     }
+    InstallQtTranslation(activeLanguage->NameInEnglish());
     auto text = [activeLanguage](int index, TTextPlace place = TTextPlace::Standard) {
         return activeLanguage->GetString(index, DefaultText(index, place));
     };
@@ -327,6 +330,14 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
     offerHeader->setText(2, text(37));
 
     RefreshUnitHeaders();
+}
+
+void TForm1::InstallQtTranslation(const QString &languageName)
+{
+    QCoreApplication::removeTranslator(&fQtTranslator);
+    const QString language = languageName.section(u'_', 0, 0);
+    if (fQtTranslator.load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&fQtTranslator);
 }
 
 bool TForm1::CalculateShipping()
@@ -413,7 +424,7 @@ void TForm1::MenuItem_PreferencesClick()
 {
     TDialog_Settings dialog(this);
     dialog.SetUnits(UnitCurrency, UnitWeight, UnitDimension);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ExecDialog(dialog) != QDialog::Accepted)
         return;
     ZQuery1.setText(FormatSQL(
         QStringLiteral("UPDATE dbx_config SET unit_currency = '%s', unit_weight = '%s', unit_dimension = '%s';"),
@@ -464,7 +475,7 @@ void TForm1::MenuItem_WebClick()
 void TForm1::MenuItem_InfoClick()
 {
     TDialogInfo dialog(WebHostName(), WebAddress(), this);
-    dialog.exec();
+    ExecDialog(dialog);
 }
 
 } // namespace tarvio

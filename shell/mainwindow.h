@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTranslator>
 
 #include <functional>
 
@@ -108,9 +109,11 @@ private:
 
     QStringList fArguments;
     QString fProgramFolder;
+    void InstallQtTranslation(const QString &languageName);
+
     QActionGroup *fLanguageGroup = nullptr;
-    // Managers replaced by Refresh stay with the window until it closes.
-    QList<TLanguageManager *> fLanguageManagers;
+    // Qt's own texts (the Yes / No of a question, file dialogs) in the active language.
+    QTranslator fQtTranslator;
     bool fSwitchingPage = false;
 };
 

@@ -1,27 +1,384 @@
+#include "calc/calcpage.h"
+#include "calc/resultpage.h"
+#include "catalogue/tariffpage.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
 #include "foundation/settings.h"
+#include "foundation/uitexts.h"
+#include "reference/countrypage.h"
+#include "reference/packagepage.h"
+#include "shell/dlg_settings.h"
+#include "shell/info.h"
+#include "shell/singleinstance.h"
 #include "tests/support/guifixture.h"
+#include "ui/amountedit.h"
+#include "ui/dialogs.h"
+#include "ui/guard.h"
 #include "ui/messages.h"
+#include "ui/treelist.h"
 
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLocalSocket>
 #include <QMenu>
-#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace tarvio;
+
+namespace {
+
+QStringList Errors()
+{
+    return TMessages::Texts(TMessages::Kind::Error);
+}
+
+QString GermanCatalogue()
+{
+    return QStringLiteral("INSERT INTO dbx_country (id, name) VALUES (1, 'Deutschland');");
+}
+
+QStringList GridTitles(TForm1 &w)
+{
+    QStringList titles;
+    for (int c = 0; c < w.CalcPage->StringGrid1->columnCount(); ++c)
+        titles << w.CalcPage->StringGrid1->horizontalHeaderItem(c)->text();
+    return titles;
+}
+
+struct DialogHandlerReset {
+    ~DialogHandlerReset() { SetDialogHandler({}); }
+};
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void start_opensExampleDatabase()
+    void init() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void start_withoutContainer_keepsStartingCaptions()
     {
         test::TGuiFixture f;
         TForm1 &w = f.Start();
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - example.dbx"));
         QVERIFY(w.ZConnection1.isOpen());
-        QCOMPARE(w.PageControl1->count(), 5);
-        QVERIFY(TMessages::Log().isEmpty());
+        QCOMPARE(w.MenuItem_File->title(), QStringLiteral("Datei"));
+        QCOMPARE(w.MenuItem_Open->text(), QStringLiteral("Öffnen ..."));
+        QCOMPARE(w.PackagePage->ElPopupMenu_Paket->actions().first()->text(), QStringLiteral("Neues Paket erstellen ..."));
+        QVERIFY(w.MenuItem_Language->actions().isEmpty());
+        QVERIFY(LanguageManager && !LanguageManager->ActiveLanguage());
+        QCOMPARE(w.PageControl1->currentIndex(), 0);
+        QVERIFY(Errors().isEmpty());
+        // the unit headings are there without any language
+        QCOMPARE(GridTitles(w), (QStringList{"Anzahl", "Länge in cm", "Breite in cm", "Höhe in cm", "Gewicht in kg"}));
+        // the database opened is remembered
+        QCOMPARE(GlobalSettings->DatabaseName(), f.TarvioFolder() + QStringLiteral("/example.dbx"));
+    }
+
+    void start_languageSwitch_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("active");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("fileMenu");
+        QTest::newRow("no switch: remembered 'de' is no language, en_US is the fall-back")
+            << QStringList{} << "en_US" << "example.dbx" << "File";
+        QTest::newRow("-Lde_DE") << QStringList{"-Lde_DE"} << "de_DE" << "beispiel.dbx" << "Datei";
+        QTest::newRow("-Len_US with blanks around") << QStringList{" -Len_US\t"} << "en_US" << "example.dbx" << "File";
+        QTest::newRow("-Lfr_FR") << QStringList{"-Lfr_FR"} << "fr_FR" << "example.dbx" << "Fichier";
+        QTest::newRow("other letter case is ignored") << QStringList{"-LDE_de"} << "en_US" << "example.dbx" << "File";
+        QTest::newRow("only the first argument counts") << QStringList{"x", "-Lde_DE"} << "en_US" << "example.dbx"
+                                                        << "File";
+    }
+    void start_languageSwitch()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, active);
+        QFETCH(QString, database);
+        QFETCH(QString, fileMenu);
+        test::TGuiFixture f(QString(), true, GermanCatalogue());
+        TForm1 &w = f.Start(args);
+        QCOMPARE(LanguageManager->ActiveLanguageName(), active);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - ") + database);
+        QCOMPARE(w.MenuItem_File->title(), fileMenu);
+        // the menu lists the container's languages in order, the active one checked
+        const QList<QAction *> items = w.MenuItem_Language->actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[0]->text(), QStringLiteral("Deutsch"));
+        QCOMPARE(items[2]->text(), QStringLiteral("Français"));
+        for (int i = 0; i < items.size(); ++i)
+            QCOMPARE(items[i]->isChecked(), i == LanguageManager->ActiveLanguageIndex());
+        if (args.size() == 1 && active != QLatin1String("en_US"))
+            QCOMPARE(GlobalSettings->LanguageName(), active);
+        QVERIFY(Errors().isEmpty());
+    }
+
+    void languageMenu_relabelsAtOnceAndRemembersChoice()
+    {
+        test::TGuiFixture f(QString(), true);
+        TForm1 &w = f.Start();
+        w.TariffPage->ElLabel_STZ->setText(QStringLiteral("A > B > C"));
+        w.MenuItem_Language->actions().at(2)->trigger(); // Français
+        QCOMPARE(LanguageManager->ActiveLanguageName(), QStringLiteral("fr_FR"));
+        QCOMPARE(GlobalSettings->LanguageName(), QStringLiteral("fr_FR"));
+        QCOMPARE(w.MenuItem_File->title(), QStringLiteral("Fichier"));
+        QVERIFY(w.MenuItem_Language->actions().at(2)->isChecked());
+        QVERIFY(!w.MenuItem_Language->actions().at(1)->isChecked());
+        QVERIFY(w.TariffPage->ElLabel_STZ->text().isEmpty());
+        // menus that open dialogs get their dots, the others none
+        QCOMPARE(w.MenuItem_Open->text(), UiText(3) + QStringLiteral(" ..."));
+        QCOMPARE(w.PackagePage->ElPopupMenu_Paket->actions().first()->text(), UiText(73) + QStringLiteral(" ..."));
+        QCOMPARE(w.TariffPage->PopupMenu_Preis->actions().at(4)->text(), UiText(79));
+        QCOMPARE(w.PageControl1->tabText(4), UiText(26));
+        QCOMPARE(w.CalcPage->LabelPakete->text(), w.PageControl1->tabText(3));
+        QCOMPARE(w.ResultPage->CalcTable->headerItem()->text(0), UiText(35));
+        // the unit headings follow the language too
+        QCOMPARE(GridTitles(w).at(1), UiText(18).replace(QStringLiteral("%s"), QStringLiteral("cm")));
+        // and the choice survives the end of the program
+        f.Stop();
+        TGlobalSettings again;
+        again.LoadFromFile();
+        QCOMPARE(again.LanguageName(), QStringLiteral("fr_FR"));
+    }
+
+    void refresh_returnsToExampleDatabase()
+    {
+        test::TGuiFixture f;
+        TForm1 &w = f.Start();
+        const QString other = f.CreateDatabase(QStringLiteral("other.dbx"));
+        QVERIFY(w.OpenDatabase(other));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - other.dbx"));
+        QCOMPARE(GlobalSettings->DatabaseName(), other);
+        w.ShowPage(2);
+        w.MenuItem_Refresh->trigger();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - example.dbx"));
+        QCOMPARE(w.ZConnection1.path(), f.TarvioFolder() + QStringLiteral("/example.dbx"));
+        QCOMPARE(w.PageControl1->currentIndex(), 0);
+        QVERIFY(Errors().isEmpty());
+    }
+
+    void open_missingFile_showsText108Once()
+    {
+        test::TGuiFixture f;
+        TForm1 &w = f.Start();
+        const QString missing = f.Home() + QStringLiteral("/nowhere/gone.dbx");
+        QVERIFY(!w.OpenDatabase(missing));
+        QCOMPARE(Errors(), QStringList{QStringLiteral("Die Datei \"%1\" existiert nicht.").arg(missing)});
+        // nothing else changed, and no file appeared
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - example.dbx"));
+        QVERIFY(w.ZConnection1.isOpen());
+        QVERIFY(!QFile::exists(missing));
+    }
+
+    void start_missingExample_showsText108Once_andOpenStillWorks()
+    {
+        test::TGuiFixture f;
+        QVERIFY(QFile::remove(f.TarvioFolder() + QStringLiteral("/example.dbx")));
+        TForm1 &w = f.Start();
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY(Errors().first().contains(QStringLiteral("example.dbx")));
+        QVERIFY(!w.ZConnection1.isOpen());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio!"));
+        QVERIFY(!QFile::exists(f.TarvioFolder() + QStringLiteral("/example.dbx")));
+        QVERIFY(w.OpenDatabase(f.CreateDatabase(QStringLiteral("mine.dbx"))));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - mine.dbx"));
+    }
+
+    void open_unusableFile_showsDatabaseMessage_andKeepsCurrentDatabase_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: an SQLite file without tables
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text file") << QByteArray(2048, 'x') << "not a database";
+        QTest::newRow("database without rate tables") << QByteArray() << "no such table: dbx_config";
+    }
+    void open_unusableFile_showsDatabaseMessage_andKeepsCurrentDatabase()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        test::TGuiFixture f;
+        TForm1 &w = f.Start();
+        const QString path = f.Home() + QStringLiteral("/odd.dbx");
+        if (content.isEmpty()) {
+            sqlite3 *db = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &db);
+            sqlite3_exec(db, "CREATE TABLE something (x)", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QVERIFY(!Guard(&w, [&] { w.OpenDatabase(path); }));
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY2(Errors().first().contains(message), qPrintable(Errors().first()));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - example.dbx"));
+        QCOMPARE(GlobalSettings->DatabaseName(), f.TarvioFolder() + QStringLiteral("/example.dbx"));
+        QVERIFY(w.ZConnection1.isOpen());
+        QCOMPARE(w.ZConnection1.path(), f.TarvioFolder() + QStringLiteral("/example.dbx"));
+    }
+
+    void preferences_relabelEveryUnitHeading()
+    {
+        DialogHandlerReset reset;
+        test::TGuiFixture f;
+        TForm1 &w = f.Start();
+        SetDialogHandler([](QDialog &d) {
+            auto &settings = dynamic_cast<TDialog_Settings &>(d);
+            settings.ElComboBox_Currency->setCurrentText(QStringLiteral("$"));
+            settings.ElComboBox_Weight->setCurrentText(QStringLiteral("lb"));
+            settings.ElComboBox_Dimension->setCurrentText(QStringLiteral("in"));
+            return int(QDialog::Accepted);
+        });
+        w.MenuItem_Preferences->trigger();
+        QCOMPARE(GridTitles(w), (QStringList{"Anzahl", "Länge in in", "Breite in in", "Höhe in in", "Gewicht in lb"}));
+        QCOMPARE(w.TariffPage->PriceTable->headerItem()->text(0), QStringLiteral("Gewicht in lb"));
+        QCOMPARE(w.TariffPage->PriceTable->headerItem()->text(1), QStringLiteral("Preis in $"));
+        for (int c = 1; c <= 4; ++c)
+            QCOMPARE(w.PackagePage->PackageTable->headerItem()->text(c), GridTitles(w).at(c));
+        QCOMPARE(w.ResultPage->CalcTable->headerItem()->text(3), QStringLiteral("Preis in $"));
+        QCOMPARE(w.CalcPage->Warenwert->suffix(), QStringLiteral(" $"));
+        // stored in the database: the next start reads them back
+        f.Stop();
+        TForm1 &again = f.Start();
+        QCOMPARE(GridTitles(again).at(4), QStringLiteral("Gewicht in lb"));
+        QCOMPARE(UnitCurrency, QStringLiteral("$"));
+
+        // cancel changes nothing; the unit box takes three characters at most
+        SetDialogHandler([](QDialog &d) {
+            auto &settings = dynamic_cast<TDialog_Settings &>(d);
+            settings.ElComboBox_Currency->setCurrentText(QStringLiteral("EUR"));
+            return int(QDialog::Rejected);
+        });
+        again.MenuItem_Preferences->trigger();
+        QCOMPARE(UnitCurrency, QStringLiteral("$"));
+        TDialog_Settings dialog;
+        QTest::keyClicks(dialog.ElComboBox_Weight->lineEdit(), QStringLiteral("pounds"));
+        QCOMPARE(dialog.Weight().size(), 3);
+    }
+
+    void emptyConfig_keepsUnits()
+    {
+        DialogHandlerReset reset;
+        test::TGuiFixture f(QStringLiteral("DELETE FROM dbx_config;"));
+        TForm1 &w = f.Start();
+        QCOMPARE(UnitCurrency, QStringLiteral("€"));
+        SetDialogHandler([](QDialog &d) {
+            dynamic_cast<TDialog_Settings &>(d).ElComboBox_Currency->setCurrentText(QStringLiteral("$"));
+            return int(QDialog::Accepted);
+        });
+        w.MenuItem_Preferences->trigger();
+        QVERIFY(Errors().isEmpty());
+        QCOMPARE(UnitCurrency, QStringLiteral("€"));
+        TQuery q(w.ZConnection1);
+        q.setText(QStringLiteral("SELECT count(*) AS n FROM dbx_config"));
+        q.open();
+        QCOMPARE(q.fieldAsInt(QStringLiteral("n")), 0);
+    }
+
+    void about_textsAndLinkPerLanguage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("languages");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<bool>("german");
+        QTest::newRow("no language") << QStringList{} << false << "Schließen" << false;
+        QTest::newRow("de_DE") << QStringList{"-Lde_DE"} << true << "Schließen" << true;
+        QTest::newRow("en_US") << QStringList{"-Len_US"} << true << "Close" << false;
+        QTest::newRow("fr_FR") << QStringList{"-Lfr_FR"} << true << "Fermer" << false;
+    }
+    void about_textsAndLinkPerLanguage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, languages);
+        QFETCH(QString, close);
+        QFETCH(bool, german);
+        DialogHandlerReset reset;
+        test::TGuiFixture f(QString(), languages, GermanCatalogue());
+        TForm1 &w = f.Start(args);
+        QString link, version, button, title;
+        SetDialogHandler([&](QDialog &d) {
+            auto &info = dynamic_cast<TDialogInfo &>(d);
+            link = info.LinkLabel->text();
+            version = info.DateiVersion->text();
+            button = info.CloseButton->text();
+            title = info.windowTitle();
+            return int(QDialog::Accepted);
+        });
+        w.MenuItem_Info->trigger();
+        QCOMPARE(title, QStringLiteral("Tarvio! - Info"));
+        QCOMPARE(button, close);
+        QCOMPARE(version, QStringLiteral(TARVIO_VERSION));
+        QCOMPARE(link.contains(QStringLiteral("tarvio-de.example")), german);
+        QVERIFY(link.contains(w.WebAddress()));
+        QVERIFY(w.WebAddress().endsWith(QStringLiteral("/Tarvio/")));
+        QVERIFY(w.ManualFolder().endsWith(QStringLiteral("/doc/pdf/")));
+        QVERIFY(w.ManualFolder().startsWith(f.ProgramFolder()));
+    }
+
+    void resultPage_withoutCountry_showsText27AndReturns()
+    {
+        test::TGuiFixture f;
+        TForm1 &w = f.Start();
+        w.PageControl1->setCurrentIndex(4);
+        QCOMPARE(Errors(), QStringList{UiText(27)});
+        QCOMPARE(w.PageControl1->currentIndex(), 0);
+    }
+
+    void errorBoundary_showsMessageAndGoesOn()
+    {
+        DialogHandlerReset reset;
+        test::TGuiFixture f;
+        TForm1 &w = f.Start();
+        w.ZConnection1.close();
+        SetDialogHandler([](QDialog &) { return int(QDialog::Accepted); });
+        w.MenuItem_Preferences->trigger();
+        QCOMPARE(Errors().size(), 1);
+        // the window still works: opening a database succeeds afterwards
+        QVERIFY(w.OpenDatabase(f.TarvioFolder() + QStringLiteral("/example.dbx")));
+    }
+
+    void singleInstance_secondStartRaisesFirst()
+    {
+        QTemporaryDir dir;
+        TSingleInstance first(QStringLiteral("TARVIOMAP"), dir.path());
+        QVERIFY(first.Claim());
+        QSignalSpy raised(&first, &TSingleInstance::RaiseRequested);
+        TSingleInstance second(QStringLiteral("TARVIOMAP"), dir.path());
+        QVERIFY(!second.Claim());
+        bool answered = false;
+        QTimer::singleShot(0, [&] { answered = second.ActivateRunning(1000); });
+        QVERIFY(raised.wait(3000));
+        QTRY_VERIFY(answered);
+    }
+
+    void singleInstance_leftoversOfACrashDoNotBlock()
+    {
+        QTemporaryDir dir;
+        const QString socket = dir.filePath(QStringLiteral("TARVIOMAP"));
+        // a socket file nobody listens on, and a lock of a process that is gone
+        QFile stale(socket);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForFinished());
+        QFile lock(socket + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(gone.processId()) + "\ntarvio\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        TSingleInstance next(QStringLiteral("TARVIOMAP"), dir.path());
+        QVERIFY(next.Claim());
+        QLocalSocket probe;
+        probe.connectToServer(socket);
+        QVERIFY(probe.waitForConnected(1000));
     }
 };
 

@@ -1,0 +1,262 @@
+#include "foundation/uitexts.h"
+
+#include "foundation/globals.h"
+
+#include <QStringView>
+
+namespace tarvio {
+
+namespace {
+
+struct TDefaultText {
+    int fIndex;
+    TTextPlace fPlace;
+    QStringView fText;
+};
+
+using enum TTextPlace;
+
+// The program's whole vocabulary. One row per text and, for the few texts that read
+// differently somewhere, one more row for that place. Ascending by number.
+constexpr TDefaultText DefaultTexts[] = {
+    {1, Standard, u"Exit"},
+    {2, Standard, u"File"},
+    {3, Standard, u"Open"},
+    {4, Standard, u"Preferences"},
+    {5, Standard, u"Refresh"},
+    {6, Standard, u"Extras"},
+    {7, Standard, u"Language"},
+    {8, Standard, u"Help"},
+    {9, Standard, u"Manual"},
+    {10, Standard, u"Tarvio on the Web"},
+    {11, Standard, u"About Tarvio"},
+    {12, Standard, u"Berechnung"},
+    {13, Standard, u"Land des Empfängers"},
+    {14, Standard, u"Warenwert"},
+    {15, Standard, u"Leeren"},
+    {16, Standard, u"Berechnen"},
+    {17, Standard, u"Anzahl"},
+    {18, Standard, u"Länge in %s"},
+    {19, Standard, u"Breite in %s"},
+    {20, Standard, u"Höhe in %s"},
+    {21, Standard, u"Gewicht in %s"},
+    {22, Standard, u"Preis in %s"},
+    {23, Standard, u"Tarifübersicht"},
+    {24, Standard, u"Länderliste"},
+    {25, Standard, u"Packstücke"},
+    {26, Standard, u"Ergebnis"},
+    {27, Standard, u"Bitte wählen Sie ein Land!"},
+    // 28 was never given a text.
+    {29, Standard, u"OK"},
+    {30, Standard, u"Abbrechen"},
+    {31, Standard, u"Einheiten"},
+    {32, Standard, u"Währung"},
+    {33, Standard, u"Gewicht"},
+    {34, Standard, u"Länge"},
+    {35, Standard, u"Spedition"},
+    {36, Standard, u"Tarif"},
+    {37, Standard, u"Zone"},
+    {38, Standard, u"Neue Spedition"},
+    {39, Standard, u"Spedition bearbeiten"},
+    {40, Standard, u"Spedition löschen"},
+    {41, Standard, u"Neuer Tarif"},
+    {41, TariffMenu, u"Neue Tarif"},
+    {42, Standard, u"Tarif bearbeiten"},
+    {43, Standard, u"Tarif löschen"},
+    {44, Standard, u"Neue Zone"},
+    {45, Standard, u"Zone bearbeiten"},
+    {46, Standard, u"Zone löschen"},
+    {47, Standard, u"Name der Spedition"},
+    {48, Standard, u"Telefon"},
+    {49, Standard, u"Fax"},
+    {50, Standard, u"E-Mail"},
+    {51, Standard, u"Internet"},
+    {52, Standard, u"Bemerkungen"},
+    {53, Standard, u"Weiter"},
+    {54, Standard, u"Gebühren und Zuschläge"},
+    {55, Standard, u"Gebühr / Zuschlag"},
+    {55, DialogTitle, u"Gebühr"},
+    {56, Standard, u"Betrag"},
+    {57, Standard, u"Einheit"},
+    {58, Standard, u"Bezugswert"},
+    {59, Standard, u"Listenpreis"},
+    {60, Standard, u"Laufender Betrag"},
+    {61, Standard, u"Neue Gebühr"},
+    {62, Standard, u"Gebühr bearbeiten"},
+    {63, Standard, u"Gebühr löschen"},
+    {64, Standard, u"Bezeichnung"},
+    // The misspelling is the built-in default as it has always shown; the German
+    // translation source carries the correct word.
+    {65, Standard, u"Vormel zum Volumengewicht"},
+    {66, Standard, u"Laufzeit"},
+    {67, Standard, u"Destinationen"},
+    {68, Standard, u"Verfügbare Länder"},
+    {69, Standard, u"Zugewiesene Länder"},
+    {70, Standard, u"Neues Land erstellen"},
+    {71, Standard, u"Land bearbeiten"},
+    {71, DialogTitle, u"Land"},
+    {72, Standard, u"Land löschen"},
+    {73, Standard, u"Neues Packstück erstellen"},
+    {74, Standard, u"Packstück bearbeiten"},
+    {74, DialogTitle, u"Paket"},
+    {75, Standard, u"Packstück löschen"},
+    {76, Standard, u"Neuen Preis erstellen"},
+    {77, Standard, u"Preis bearbeiten"},
+    {77, DialogTitle, u"Preis"},
+    {78, Standard, u"Preis löschen"},
+    {79, Standard, u"Alle Preise dieser Zone löschen"},
+    {80, Standard, u"Preise importieren"},
+    {81, Standard, u"Preise exportieren"},
+    {82, Standard, u"Preis-Assistent"},
+    {83, Standard, u"Startgewicht"},
+    {84, Standard, u"Endgewicht"},
+    {85, Standard, u"Schrittweite"},
+    {86, Standard, u"Startpreis"},
+    {87, Standard, u"Möchten Sie die markierten Packstücke wirklich löschen?"},
+    {88, Standard, u"Möchten Sie die markierten Länder und deren Zonen-Zuordnungen löschen?"},
+    {89, Standard, u"Möchten Sie die markierten Preise wirklich löschen?"},
+    {89, PriceImport, u"Möchten Sie die markierten Preise löschen?"},
+    {90, Standard, u"Möchten Sie die gewählte Zone und deren Preisliste löschen?"},
+    {91, Standard, u"Möchten Sie den gewählten Tarif und alle enthaltenen Zonen löschen?"},
+    {92, Standard, u"Möchten Sie die gewählte Spedition mit allen Tarifen, Zonen und Preisen löschen?"},
+    {93, Standard, u"Realgewicht"},
+    {94, Standard, u"Volumengewicht"},
+    {95, Standard, u"Schließen"},
+    {96, Standard, u"Report"},
+    {97, Standard, u"Möchten Sie die gewählten Gebühren löschen?"},
+    {98, Standard, u"Es ist eine Division durch Null aufgetreten."},
+    {99, Standard, u"Die Formel zur Berechnung des Volumengewichts enthält syntaktische Fehler."},
+    {100, Standard, u"Bitte überprüfen Sie Ihre Eingaben!"},
+    {101, Standard, u"Allgemeine Angaben"},
+    {102, Standard, u"Möchten Sie wirklich alle Preise dieser Zone löschen?"},
+    {103, Standard, u"Endpreis"},
+    {104, Standard, u"Warenzuschlag"},
+    {105, Standard, u"Zoll"},
+    {106, Standard, u"Maut"},
+    {107, Standard, u"Treibstoffzuschlag"},
+    {108, Standard, u"Die Datei \"%s\" existiert nicht."},
+};
+
+// A slip in the table (a number twice, one missing, a place row without its standard
+// row) would hand some caller the wrong text without anyone noticing; refuse to build.
+constexpr bool TableIsWellFormed()
+{
+    int expected = FirstTextIndex;
+    int previous = 0;
+    for (const TDefaultText &row : DefaultTexts) {
+        if (row.fText.isEmpty())
+            return false;
+        if (row.fPlace == Standard) {
+            if (expected == UnusedTextIndex)
+                ++expected;
+            if (row.fIndex != expected)
+                return false;
+            ++expected;
+        } else if (row.fIndex != previous) {
+            return false; // a place row follows the standard row of its own number
+        }
+        previous = row.fIndex;
+    }
+    return expected == LastTextIndex + 1;
+}
+static_assert(TableIsWellFormed(), "the text table must hold 1 to 108 (not 28) once each, in order");
+
+const QString DialogTitlePrefix = QStringLiteral("Tarvio! - ");
+const QString DialogItemSuffix = QStringLiteral(" ...");
+
+} // namespace
+
+bool IsTextIndex(int index)
+{
+    return index >= FirstTextIndex && index <= LastTextIndex && index != UnusedTextIndex;
+}
+
+bool DefaultDiffersByPlace(int index)
+{
+    for (const TDefaultText &row : DefaultTexts)
+        if (row.fIndex == index && row.fPlace != Standard)
+            return true;
+    return false;
+}
+
+QString DefaultText(int index, TTextPlace place)
+{
+    QStringView standard;
+    for (const TDefaultText &row : DefaultTexts) {
+        if (row.fIndex != index)
+            continue;
+        if (row.fPlace == place)
+            return row.fText.toString();
+        if (row.fPlace == Standard)
+            standard = row.fText;
+    }
+    return standard.toString();
+}
+
+QString UiText(int index, TTextPlace place)
+{
+    return GetLanguageString(index, DefaultText(index, place));
+}
+
+QString TitleText(const QString &text)
+{
+    return DialogTitlePrefix + text;
+}
+
+QString DialogTitle(int index, TTextPlace place)
+{
+    return TitleText(UiText(index, place));
+}
+
+QString DialogItemText(int index, TTextPlace place)
+{
+    return UiText(index, place) + DialogItemSuffix;
+}
+
+QString ColonLabel(int index)
+{
+    return UiText(index) + u':';
+}
+
+QString FillTemplate(const QString &templateText, const QString &argument)
+{
+    QString result;
+    result.reserve(templateText.size() + argument.size());
+    for (qsizetype i = 0; i < templateText.size(); ++i) {
+        const QChar c = templateText.at(i);
+        const QChar next = i + 1 < templateText.size() ? templateText.at(i + 1) : QChar();
+        if (c == u'%' && next == u's') {
+            result += argument;
+            ++i;
+        } else if (c == u'%' && next == u'%') {
+            result += u'%';
+            ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+QString UiText(int index, const QString &argument, TTextPlace place)
+{
+    return FillTemplate(UiText(index, place), argument);
+}
+
+QString UnitText(int index)
+{
+    switch (index) {
+    case 18:
+    case 19:
+    case 20:
+        return UiText(index, UnitDimension);
+    case 21:
+        return UiText(index, UnitWeight);
+    case 22:
+        return UiText(index, UnitCurrency);
+    default:
+        return UiText(index);
+    }
+}
+
+} // namespace tarvio

@@ -1,0 +1,550 @@
+#include "foundation/globals.h"
+#include "foundation/uitexts.h"
+#include "tests/support/testdb.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QTest>
+
+#include <climits>
+#include <map>
+
+using namespace tarvio;
+
+Q_DECLARE_METATYPE(tarvio::TTextPlace)
+
+namespace {
+
+const QList<int> PlaceDependentTexts = {41, 55, 71, 74, 77, 89};
+
+// The translation sources in the form the language tool reads them: header keys, then
+// number=text lines. Everything that does not fit is collected in fErrors, so one run
+// names every bad line at once.
+struct TTranslationSource {
+    QStringList fHeaderKeys;
+    QMap<QString, QString> fHeader;
+    std::map<int, QString> fTexts;
+    QList<int> fOrder;
+    QStringList fErrors;
+};
+
+QString Unescape(const QString &value, QString *error)
+{
+    QString result;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) != u'\\') {
+            result += value.at(i);
+            continue;
+        }
+        const QChar next = i + 1 < value.size() ? value.at(i + 1) : QChar();
+        ++i;
+        if (next == u'n')
+            result += u'\n';
+        else if (next == u'r')
+            result += u'\r';
+        else if (next == u't')
+            result += u'\t';
+        else if (next == u'\\')
+            result += u'\\';
+        else
+            *error = QStringLiteral("unknown escape in \"%1\"").arg(value);
+    }
+    return result;
+}
+
+TTranslationSource ReadTranslationSource(const QString &path)
+{
+    TTranslationSource source;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        source.fErrors << QStringLiteral("cannot open %1").arg(path);
+        return source;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString content = decoder.decode(file.readAll());
+    if (decoder.hasError())
+        source.fErrors << QStringLiteral("not valid UTF-8");
+    if (content.startsWith(QChar(0xFEFF)))
+        source.fErrors << QStringLiteral("starts with a byte order mark");
+
+    const QStringList lines = content.split(u'\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QString line = lines.at(n);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QString where = QStringLiteral("line %1: ").arg(n + 1);
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0) {
+            source.fErrors << where + QStringLiteral("no key=value");
+            continue;
+        }
+        const QString key = line.left(eq);
+        QString error;
+        const QString value = Unescape(line.mid(eq + 1), &error);
+        if (!error.isEmpty())
+            source.fErrors << where + error;
+        bool numeric = false;
+        const int index = key.toInt(&numeric);
+        if (!numeric) {
+            if (!source.fOrder.isEmpty())
+                source.fErrors << where + QStringLiteral("header key %1 after the texts").arg(key);
+            source.fHeaderKeys << key;
+            source.fHeader.insert(key, value);
+            continue;
+        }
+        if (source.fTexts.count(index))
+            source.fErrors << where + QStringLiteral("text %1 given twice").arg(index);
+        if (!source.fOrder.isEmpty() && index <= source.fOrder.last())
+            source.fErrors << where + QStringLiteral("text %1 out of ascending order").arg(index);
+        source.fTexts.emplace(index, value);
+        source.fOrder << index;
+    }
+    return source;
+}
+
+QString TranslationPath(const QString &language)
+{
+    return test::SourcePath(QStringLiteral("data/lang/%1.txt").arg(language));
+}
+
+// Trailing marks that callers add themselves; a text that carried one would show it twice.
+bool EndsWithCallerSuffix(const QString &text)
+{
+    return text.endsWith(QStringLiteral("...")) || text.endsWith(QChar(0x2026)) || text.endsWith(u':');
+}
+
+bool HasStrayPercent(const QString &text)
+{
+    QString rest = text;
+    rest.remove(QStringLiteral("%s"));
+    rest.remove(QStringLiteral("%%"));
+    return rest.contains(u'%');
+}
+
+} // namespace
+
+class TestUiTexts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void defaults_quotedExactly_data();
+    void defaults_quotedExactly();
+    void defaults_differByPlace_data();
+    void defaults_differByPlace();
+    void defaultDiffersByPlace_onlyForTheSixTexts();
+    void unusedAndOutOfRange_yieldNothing_data();
+    void unusedAndOutOfRange_yieldNothing();
+    void everyUsedText_hasABareDefault();
+
+    void uiText_withoutLanguage_yieldsDefaultPerPlace();
+    void dialogTitle_data();
+    void dialogTitle();
+    void dialogItemText_appendsDots_data();
+    void dialogItemText_appendsDots();
+    void colonLabel_appendsColon();
+
+    void fillTemplate_data();
+    void fillTemplate();
+    void uiTextTemplate_fillsFilePath();
+    void unitText_usesCurrentUnitLabels();
+
+    void translationSource_isWellFormed_data();
+    void translationSource_isWellFormed();
+    void translationSource_keepsShapeOfDefaults_data();
+    void translationSource_keepsShapeOfDefaults();
+    void germanSource_holdsTheGermanTexts();
+};
+
+void TestUiTexts::initTestCase()
+{
+    // Every lookup here must come back as its default: no language is active.
+    QCOMPARE(LanguageManager, nullptr);
+}
+
+void TestUiTexts::defaults_quotedExactly_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("1 first, English") << 1 << QStringLiteral("Exit");
+    QTest::newRow("10") << 10 << QStringLiteral("Tarvio on the Web");
+    QTest::newRow("11 last English") << 11 << QStringLiteral("About Tarvio");
+    QTest::newRow("12 first German") << 12 << QStringLiteral("Berechnung");
+    QTest::newRow("13 umlaut") << 13 << QStringLiteral("Land des Empfängers");
+    QTest::newRow("18 template") << 18 << QStringLiteral("Länge in %s");
+    QTest::newRow("22 template") << 22 << QStringLiteral("Preis in %s");
+    QTest::newRow("27") << 27 << QStringLiteral("Bitte wählen Sie ein Land!");
+    QTest::newRow("29 around the gap") << 29 << QStringLiteral("OK");
+    QTest::newRow("55 slash") << 55 << QStringLiteral("Gebühr / Zuschlag");
+    QTest::newRow("65 as it always read") << 65 << QStringLiteral("Vormel zum Volumengewicht");
+    QTest::newRow("73") << 73 << QStringLiteral("Neues Packstück erstellen");
+    QTest::newRow("82 hyphen") << 82 << QStringLiteral("Preis-Assistent");
+    QTest::newRow("88") << 88
+                        << QStringLiteral("Möchten Sie die markierten Länder und deren Zonen-Zuordnungen löschen?");
+    QTest::newRow("92 longest") << 92
+                                << QStringLiteral("Möchten Sie die gewählte Spedition mit allen Tarifen, Zonen und "
+                                                  "Preisen löschen?");
+    QTest::newRow("95 sharp s") << 95 << QStringLiteral("Schließen");
+    QTest::newRow("99") << 99
+                        << QStringLiteral("Die Formel zur Berechnung des Volumengewichts enthält syntaktische Fehler.");
+    QTest::newRow("100") << 100 << QStringLiteral("Bitte überprüfen Sie Ihre Eingaben!");
+    QTest::newRow("107") << 107 << QStringLiteral("Treibstoffzuschlag");
+    QTest::newRow("108 last, quotes") << 108 << QStringLiteral("Die Datei \"%s\" existiert nicht.");
+}
+
+void TestUiTexts::defaults_quotedExactly()
+{
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+    QCOMPARE(DefaultText(index), expected);
+    QCOMPARE(UiText(index), expected);
+    QVERIFY(IsTextIndex(index));
+}
+
+void TestUiTexts::defaults_differByPlace_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<TTextPlace>("place");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("41 carrier menu") << 41 << TTextPlace::Standard << QStringLiteral("Neuer Tarif");
+    QTest::newRow("41 tariff menu") << 41 << TTextPlace::TariffMenu << QStringLiteral("Neue Tarif");
+    QTest::newRow("55 fee list heading") << 55 << TTextPlace::Standard << QStringLiteral("Gebühr / Zuschlag");
+    QTest::newRow("55 fee dialog") << 55 << TTextPlace::DialogTitle << QStringLiteral("Gebühr");
+    QTest::newRow("71 country menu") << 71 << TTextPlace::Standard << QStringLiteral("Land bearbeiten");
+    QTest::newRow("71 country dialog") << 71 << TTextPlace::DialogTitle << QStringLiteral("Land");
+    QTest::newRow("74 package menu") << 74 << TTextPlace::Standard << QStringLiteral("Packstück bearbeiten");
+    QTest::newRow("74 package dialog") << 74 << TTextPlace::DialogTitle << QStringLiteral("Paket");
+    QTest::newRow("77 price menu") << 77 << TTextPlace::Standard << QStringLiteral("Preis bearbeiten");
+    QTest::newRow("77 price dialog") << 77 << TTextPlace::DialogTitle << QStringLiteral("Preis");
+    QTest::newRow("89 price list") << 89 << TTextPlace::Standard
+                                   << QStringLiteral("Möchten Sie die markierten Preise wirklich löschen?");
+    QTest::newRow("89 price import") << 89 << TTextPlace::PriceImport
+                                     << QStringLiteral("Möchten Sie die markierten Preise löschen?");
+
+    // A place that has no wording of its own for a text falls back to the usual one.
+    QTest::newRow("41 as dialog title") << 41 << TTextPlace::DialogTitle << QStringLiteral("Neuer Tarif");
+    QTest::newRow("55 in tariff menu") << 55 << TTextPlace::TariffMenu << QStringLiteral("Gebühr / Zuschlag");
+    QTest::newRow("89 as dialog title") << 89 << TTextPlace::DialogTitle
+                                        << QStringLiteral("Möchten Sie die markierten Preise wirklich löschen?");
+    QTest::newRow("35 carrier dialog") << 35 << TTextPlace::DialogTitle << QStringLiteral("Spedition");
+    QTest::newRow("96 report dialog") << 96 << TTextPlace::DialogTitle << QStringLiteral("Report");
+    QTest::newRow("78 price import") << 78 << TTextPlace::PriceImport << QStringLiteral("Preis löschen");
+}
+
+void TestUiTexts::defaults_differByPlace()
+{
+    QFETCH(int, index);
+    QFETCH(TTextPlace, place);
+    QFETCH(QString, expected);
+    QCOMPARE(DefaultText(index, place), expected);
+    QCOMPARE(UiText(index, place), expected);
+}
+
+void TestUiTexts::defaultDiffersByPlace_onlyForTheSixTexts()
+{
+    const QList<TTextPlace> places = {TTextPlace::DialogTitle, TTextPlace::TariffMenu, TTextPlace::PriceImport};
+    for (int index = -1; index <= LastTextIndex + 1; ++index) {
+        bool differs = false;
+        for (TTextPlace place : places)
+            differs = differs || DefaultText(index, place) != DefaultText(index);
+        QCOMPARE(differs, PlaceDependentTexts.contains(index));
+        QCOMPARE(DefaultDiffersByPlace(index), PlaceDependentTexts.contains(index));
+    }
+}
+
+void TestUiTexts::unusedAndOutOfRange_yieldNothing_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("28 unused") << UnusedTextIndex;
+    QTest::newRow("0") << 0;
+    QTest::newRow("-1") << -1;
+    QTest::newRow("109") << LastTextIndex + 1;
+    QTest::newRow("INT_MAX") << INT_MAX;
+    QTest::newRow("INT_MIN") << INT_MIN;
+}
+
+void TestUiTexts::unusedAndOutOfRange_yieldNothing()
+{
+    QFETCH(int, index);
+    QVERIFY(!IsTextIndex(index));
+    QVERIFY(!DefaultDiffersByPlace(index));
+    for (TTextPlace place :
+         {TTextPlace::Standard, TTextPlace::DialogTitle, TTextPlace::TariffMenu, TTextPlace::PriceImport}) {
+        QVERIFY(DefaultText(index, place).isEmpty());
+        QVERIFY(UiText(index, place).isEmpty());
+    }
+}
+
+void TestUiTexts::everyUsedText_hasABareDefault()
+{
+    // Callers add " ..." and ":" and fill "%s" themselves, so a default must arrive bare:
+    // no caller mark, no surrounding blanks, no format sign other than one "%s".
+    const QList<int> templates = {18, 19, 20, 21, 22, 108};
+    for (int index = FirstTextIndex; index <= LastTextIndex; ++index) {
+        if (index == UnusedTextIndex)
+            continue;
+        QVERIFY2(IsTextIndex(index), qPrintable(QString::number(index)));
+        const QString text = DefaultText(index);
+        QVERIFY2(!text.isEmpty(), qPrintable(QString::number(index)));
+        QVERIFY2(!EndsWithCallerSuffix(text), qPrintable(text));
+        QCOMPARE(text.trimmed(), text);
+        QCOMPARE(text.count(QStringLiteral("%s")), templates.contains(index) ? 1 : 0);
+        QVERIFY2(!HasStrayPercent(text), qPrintable(text));
+    }
+}
+
+void TestUiTexts::uiText_withoutLanguage_yieldsDefaultPerPlace()
+{
+    QCOMPARE(UiText(27), QStringLiteral("Bitte wählen Sie ein Land!"));
+    QCOMPARE(UiText(41), QStringLiteral("Neuer Tarif"));
+    QCOMPARE(UiText(41, TTextPlace::TariffMenu), QStringLiteral("Neue Tarif"));
+    QCOMPARE(UiText(18), QStringLiteral("Länge in %s"));
+}
+
+void TestUiTexts::dialogTitle_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fee dialog") << 55 << QStringLiteral("Tarvio! - Gebühr");
+    QTest::newRow("country dialog") << 71 << QStringLiteral("Tarvio! - Land");
+    QTest::newRow("package dialog") << 74 << QStringLiteral("Tarvio! - Paket");
+    QTest::newRow("price dialog") << 77 << QStringLiteral("Tarvio! - Preis");
+    QTest::newRow("carrier editor") << 35 << QStringLiteral("Tarvio! - Spedition");
+    QTest::newRow("price import") << 80 << QStringLiteral("Tarvio! - Preise importieren");
+    QTest::newRow("price wizard") << 82 << QStringLiteral("Tarvio! - Preis-Assistent");
+    QTest::newRow("cost report") << 96 << QStringLiteral("Tarvio! - Report");
+}
+
+void TestUiTexts::dialogTitle()
+{
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+    QCOMPARE(DialogTitle(index), expected);
+}
+
+void TestUiTexts::dialogItemText_appendsDots_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<TTextPlace>("place");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("File > Open") << 3 << TTextPlace::Standard << QStringLiteral("Open ...");
+    QTest::newRow("41 carrier menu") << 41 << TTextPlace::Standard << QStringLiteral("Neuer Tarif ...");
+    QTest::newRow("41 tariff menu") << 41 << TTextPlace::TariffMenu << QStringLiteral("Neue Tarif ...");
+    QTest::newRow("71 country menu") << 71 << TTextPlace::Standard << QStringLiteral("Land bearbeiten ...");
+    QTest::newRow("77 import hint") << 77 << TTextPlace::Standard << QStringLiteral("Preis bearbeiten ...");
+    QTest::newRow("73 package menu") << 73 << TTextPlace::Standard << QStringLiteral("Neues Packstück erstellen ...");
+}
+
+void TestUiTexts::dialogItemText_appendsDots()
+{
+    QFETCH(int, index);
+    QFETCH(TTextPlace, place);
+    QFETCH(QString, expected);
+    QCOMPARE(DialogItemText(index, place), expected);
+}
+
+void TestUiTexts::colonLabel_appendsColon()
+{
+    QCOMPARE(ColonLabel(48), QStringLiteral("Telefon:"));
+    QCOMPARE(ColonLabel(50), QStringLiteral("E-Mail:"));
+    QCOMPARE(ColonLabel(66), QStringLiteral("Laufzeit:"));
+    QCOMPARE(TitleText(QStringLiteral("beispiel.dbx")), QStringLiteral("Tarvio! - beispiel.dbx"));
+}
+
+void TestUiTexts::fillTemplate_data()
+{
+    QTest::addColumn<QString>("templateText");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("unit") << QStringLiteral("Länge in %s") << QStringLiteral("cm") << QStringLiteral("Länge in cm");
+    QTest::newRow("at start") << QStringLiteral("%s wide") << QStringLiteral("cm") << QStringLiteral("cm wide");
+    QTest::newRow("quoted path") << QStringLiteral("Die Datei \"%s\" existiert nicht.")
+                                 << QStringLiteral("/home/anna/Tarvio/beispiel.dbx")
+                                 << QStringLiteral("Die Datei \"/home/anna/Tarvio/beispiel.dbx\" existiert nicht.");
+    // A file name may hold format signs of its own; they must reach the user as typed.
+    QTest::newRow("argument holds %s") << QStringLiteral("Datei \"%s\"") << QStringLiteral("/tmp/100%s.dbx")
+                                       << QStringLiteral("Datei \"/tmp/100%s.dbx\"");
+    QTest::newRow("argument holds %1 %%")
+        << QStringLiteral("Datei \"%s\"") << QStringLiteral("a%1b%%c") << QStringLiteral("Datei \"a%1b%%c\"");
+    QTest::newRow("empty argument") << QStringLiteral("Preis in %s") << QString() << QStringLiteral("Preis in ");
+    QTest::newRow("no placeholder") << QStringLiteral("Gewicht") << QStringLiteral("kg") << QStringLiteral("Gewicht");
+    QTest::newRow("escaped percent") << QStringLiteral("100%% in %s") << QStringLiteral("kg")
+                                     << QStringLiteral("100% in kg");
+    QTest::newRow("escaped percent before s")
+        << QStringLiteral("%%s in %s") << QStringLiteral("kg") << QStringLiteral("%s in kg");
+    QTest::newRow("lone percent kept") << QStringLiteral("50% in %s") << QStringLiteral("kg")
+                                       << QStringLiteral("50% in kg");
+    QTest::newRow("trailing percent kept")
+        << QStringLiteral("in %s 5%") << QStringLiteral("kg") << QStringLiteral("in kg 5%");
+    QTest::newRow("other specifier kept")
+        << QStringLiteral("%d in %s") << QStringLiteral("kg") << QStringLiteral("%d in kg");
+    QTest::newRow("twice") << QStringLiteral("%s / %s") << QStringLiteral("kg") << QStringLiteral("kg / kg");
+    QTest::newRow("empty template") << QString() << QStringLiteral("kg") << QString();
+}
+
+void TestUiTexts::fillTemplate()
+{
+    QFETCH(QString, templateText);
+    QFETCH(QString, argument);
+    QFETCH(QString, expected);
+    QCOMPARE(FillTemplate(templateText, argument), expected);
+}
+
+void TestUiTexts::uiTextTemplate_fillsFilePath()
+{
+    QCOMPARE(UiText(108, QStringLiteral("/data/%s/x.dbx")),
+             QStringLiteral("Die Datei \"/data/%s/x.dbx\" existiert nicht."));
+    QCOMPARE(UiText(21, QStringLiteral("kg")), QStringLiteral("Gewicht in kg"));
+}
+
+void TestUiTexts::unitText_usesCurrentUnitLabels()
+{
+    const QString savedDimension = UnitDimension, savedWeight = UnitWeight, savedCurrency = UnitCurrency;
+    UnitDimension = QStringLiteral("in");
+    UnitWeight = QStringLiteral("lb");
+    UnitCurrency = QStringLiteral("$");
+
+    QCOMPARE(UnitText(17), QStringLiteral("Anzahl"));
+    QCOMPARE(UnitText(18), QStringLiteral("Länge in in"));
+    QCOMPARE(UnitText(19), QStringLiteral("Breite in in"));
+    QCOMPARE(UnitText(20), QStringLiteral("Höhe in in"));
+    QCOMPARE(UnitText(21), QStringLiteral("Gewicht in lb"));
+    QCOMPARE(UnitText(22), QStringLiteral("Preis in $"));
+
+    // A database opened later brings other labels; the next call must see them.
+    UnitWeight = QStringLiteral("kg");
+    QCOMPARE(UnitText(21), QStringLiteral("Gewicht in kg"));
+
+    UnitDimension = savedDimension;
+    UnitWeight = savedWeight;
+    UnitCurrency = savedCurrency;
+}
+
+void TestUiTexts::translationSource_isWellFormed_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("nameInTranslation");
+    QTest::addColumn<QString>("decimalSeparator");
+    QTest::newRow("de_DE") << QStringLiteral("de_DE") << QStringLiteral("Deutsch") << QStringLiteral(",");
+    QTest::newRow("en_US") << QStringLiteral("en_US") << QStringLiteral("English") << QStringLiteral(".");
+    QTest::newRow("fr_FR") << QStringLiteral("fr_FR") << QStringLiteral("Français") << QStringLiteral(",");
+}
+
+void TestUiTexts::translationSource_isWellFormed()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, nameInTranslation);
+    QFETCH(QString, decimalSeparator);
+
+    const TTranslationSource source = ReadTranslationSource(TranslationPath(language));
+    QVERIFY2(source.fErrors.isEmpty(), qPrintable(source.fErrors.join(u'\n')));
+
+    const QStringList headerKeys = {
+        QStringLiteral("Version"),           QStringLiteral("LeftToRight"),    QStringLiteral("NameInEnglish"),
+        QStringLiteral("NameInTranslation"), QStringLiteral("LanguageSymbol"), QStringLiteral("DecimalSeparator"),
+        QStringLiteral("ThousendSeparator"), QStringLiteral("CurrencySymbol"), QStringLiteral("ShortDateFormat"),
+        QStringLiteral("ShortTimeFormat"),
+    };
+    QCOMPARE(source.fHeaderKeys, headerKeys);
+    QCOMPARE(source.fHeader.value(QStringLiteral("Version")), QStringLiteral("1"));
+    QCOMPARE(source.fHeader.value(QStringLiteral("LeftToRight")), QStringLiteral("1"));
+    // The language is found and activated by this name, so it must match the file.
+    QCOMPARE(source.fHeader.value(QStringLiteral("NameInEnglish")), language);
+    QCOMPARE(source.fHeader.value(QStringLiteral("NameInTranslation")), nameInTranslation);
+    QCOMPARE(source.fHeader.value(QStringLiteral("DecimalSeparator")), decimalSeparator);
+    QVERIFY(source.fHeader.value(QStringLiteral("ThousendSeparator")) != decimalSeparator);
+    for (const QString &key : headerKeys)
+        QVERIFY2(!source.fHeader.value(key).isEmpty(), qPrintable(key));
+
+    QList<int> expected;
+    for (int index = FirstTextIndex; index <= LastTextIndex; ++index)
+        if (index != UnusedTextIndex)
+            expected << index;
+    QCOMPARE(source.fOrder, expected);
+}
+
+void TestUiTexts::translationSource_keepsShapeOfDefaults_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("de_DE") << QStringLiteral("de_DE");
+    QTest::newRow("en_US") << QStringLiteral("en_US");
+    QTest::newRow("fr_FR") << QStringLiteral("fr_FR");
+}
+
+void TestUiTexts::translationSource_keepsShapeOfDefaults()
+{
+    QFETCH(QString, language);
+    const TTranslationSource source = ReadTranslationSource(TranslationPath(language));
+    QVERIFY2(source.fErrors.isEmpty(), qPrintable(source.fErrors.join(u'\n')));
+
+    for (const auto &[index, text] : source.fTexts) {
+        const QString what = QStringLiteral("%1 text %2: \"%3\"").arg(language).arg(index).arg(text);
+        if (text.isEmpty()) {
+            // Only the German source may leave a text empty, and only one whose default
+            // differs by place: the lookup then keeps each place's own wording.
+            QVERIFY2(language == QStringLiteral("de_DE") && DefaultDiffersByPlace(index), qPrintable(what));
+            continue;
+        }
+        for (TTextPlace place :
+             {TTextPlace::Standard, TTextPlace::DialogTitle, TTextPlace::TariffMenu, TTextPlace::PriceImport}) {
+            const QString defaultText = DefaultText(index, place);
+            QVERIFY2(text.count(QStringLiteral("%s")) == defaultText.count(QStringLiteral("%s")), qPrintable(what));
+            QVERIFY2(text.count(u'\n') == defaultText.count(u'\n'), qPrintable(what));
+            QVERIFY2(text.count(u'\r') == defaultText.count(u'\r'), qPrintable(what));
+            QVERIFY2(EndsWithCallerSuffix(text) == EndsWithCallerSuffix(defaultText), qPrintable(what));
+        }
+        QVERIFY2(!HasStrayPercent(text), qPrintable(what));
+        QVERIFY2(text.trimmed() == text, qPrintable(what));
+        QVERIFY2(!text.contains(QChar(0)), qPrintable(what));
+    }
+}
+
+void TestUiTexts::germanSource_holdsTheGermanTexts()
+{
+    const TTranslationSource source = ReadTranslationSource(TranslationPath(QStringLiteral("de_DE")));
+    QVERIFY2(source.fErrors.isEmpty(), qPrintable(source.fErrors.join(u'\n')));
+
+    // The English defaults of the menu bar get the main window's German captions; the
+    // three items that open a dialog get their dots from the caller.
+    const std::map<int, QString> menuCaptions = {
+        {1, QStringLiteral("Beenden")},
+        {2, QStringLiteral("Datei")},
+        {3, QStringLiteral("Öffnen")},
+        {4, QStringLiteral("Einstellungen")},
+        {5, QStringLiteral("Aktualisieren")},
+        {6, QStringLiteral("Extras")},
+        {7, QStringLiteral("Sprache")},
+        {8, QStringLiteral("Hilfe")},
+        {9, QStringLiteral("Handbuch")},
+        {10, QStringLiteral("Tarvio! im Internet")},
+        {11, QStringLiteral("Info über Tarvio!")},
+    };
+    // Where the built-in default is misspelt, the German source carries the right word.
+    const std::map<int, QString> corrected = {
+        {65, QStringLiteral("Formel zum Volumengewicht")},
+    };
+
+    for (const auto &[index, text] : source.fTexts) {
+        const QString what = QStringLiteral("text %1: \"%2\"").arg(index).arg(text);
+        if (const auto caption = menuCaptions.find(index); caption != menuCaptions.end())
+            QVERIFY2(text == caption->second, qPrintable(what));
+        else if (const auto word = corrected.find(index); word != corrected.end())
+            QVERIFY2(text == word->second, qPrintable(what));
+        else if (DefaultDiffersByPlace(index) && text.isEmpty())
+            continue;
+        else
+            QVERIFY2(text == DefaultText(index), qPrintable(what));
+    }
+    // 41 is translated on purpose: "Neuer Tarif" is right in both menus.
+    QCOMPARE(source.fTexts.at(41), QStringLiteral("Neuer Tarif"));
+}
+
+QTEST_GUILESS_MAIN(TestUiTexts)
+#include "tst_uitexts.moc"

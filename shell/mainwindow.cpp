@@ -264,10 +264,10 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
             items[active]->setChecked(true);
     }
     InstallQtTranslation(activeLanguage->NameInEnglish());
-    auto text = [activeLanguage](int index, TTextPlace place = TTextPlace::Standard) {
+    auto text = [activeLanguage](int index, TTextPlace place = TTextPlace::Standard) -> QString {
         return activeLanguage->GetString(index, DefaultText(index, place));
     };
-    auto dialogItem = [&](int index, TTextPlace place = TTextPlace::Standard) {
+    auto dialogItem = [&](int index, TTextPlace place = TTextPlace::Standard) -> QString {
         return text(index, place) + QStringLiteral(" ...");
     };
     auto relabel = [](QMenu *menu, int position, const QString &caption) {

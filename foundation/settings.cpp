@@ -1,0 +1,96 @@
+#include "foundation/settings.h"
+
+#include "foundation/streamstring.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace tarvio {
+
+namespace {
+
+const QString SettingsFile = QStringLiteral("settings.cfg");
+
+} // namespace
+
+FileError::FileError(const QString &message)
+    : std::runtime_error(message.toStdString())
+    , fMessage(message)
+{
+}
+
+QString DocumentsFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+TGlobalSettings::TGlobalSettings()
+    : TGlobalSettings(DocumentsFolder())
+{
+}
+
+TGlobalSettings::TGlobalSettings(const QString &aDocumentsFolder)
+    : fLanguageName(QStringLiteral("de"))
+    , fDatabaseName(aDocumentsFolder + QStringLiteral("/Tarvio/default.dbx"))
+{
+    fDatabaseFolder = fDatabaseName.left(fDatabaseName.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString TGlobalSettings::SettingsFileName() const
+{
+    return fDatabaseFolder + SettingsFile;
+}
+
+bool TGlobalSettings::WriteContent(QIODevice *out) const
+{
+    // Both strings are always attempted, as the reader expects them in this order.
+    const bool language = WriteStreamString(out, fLanguageName);
+    const bool database = WriteStreamString(out, fDatabaseName);
+    return language && database;
+}
+
+void TGlobalSettings::SaveToFile()
+{
+    if (!QDir().mkpath(fDatabaseFolder))
+        throw FileError(
+            QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(fDatabaseFolder)));
+
+    // Written beside the old file and renamed over it only when complete: a crash or a
+    // full disk in the middle must not leave a cut file that loses both settings.
+    const QString path = SettingsFileName();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(QStringLiteral("Cannot create the file \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (!WriteContent(&file)) {
+        file.cancelWriting();
+        throw FileError(QStringLiteral("Cannot write the file \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    if (!file.commit())
+        throw FileError(QStringLiteral("Cannot write the file \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+void TGlobalSettings::LoadFromFile()
+{
+    const QString path = SettingsFileName();
+    if (!QFileInfo::exists(path))
+        SaveToFile();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot open the file \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+    // A value that cannot be read keeps what it had; the second read is tried regardless.
+    ReadStreamString(&file, fLanguageName);
+    ReadStreamString(&file, fDatabaseName);
+}
+
+} // namespace tarvio

@@ -1,0 +1,67 @@
+#pragma once
+
+// The program's persistent settings: the language chosen last and the database opened
+// last, kept in "settings.cfg" in the Tarvio folder of the user's documents folder.
+// The file is two stream strings and nothing else.
+
+#include <QString>
+
+#include <stdexcept>
+
+class QIODevice;
+
+namespace tarvio {
+
+// A file or folder that could not be created, opened or written. The message is meant
+// for the user.
+class FileError : public std::runtime_error {
+public:
+    explicit FileError(const QString &message);
+    QString message() const { return fMessage; }
+
+private:
+    QString fMessage;
+};
+
+// The user's documents folder without a trailing separator; empty when the system
+// cannot tell.
+QString DocumentsFolder();
+
+class TGlobalSettings {
+public:
+    // LanguageName "de", DatabaseName <documents>/Tarvio/default.dbx; reads nothing.
+    TGlobalSettings();
+    // The same with a given documents folder (empty: the paths begin with "/Tarvio/").
+    explicit TGlobalSettings(const QString &aDocumentsFolder);
+    virtual ~TGlobalSettings() = default;
+
+    QString LanguageName() const { return fLanguageName; }
+    void SetLanguageName(const QString &value) { fLanguageName = value; }
+    QString DatabaseName() const { return fDatabaseName; }
+    void SetDatabaseName(const QString &value) { fDatabaseName = value; }
+
+    // Where the settings file lies. It stays there whatever DatabaseName becomes later.
+    QString SettingsFileName() const;
+
+    // Writes the settings file, creating its folder first. The file is replaced in one
+    // step, so a write that fails half-way leaves the previous file as it was. Throws
+    // FileError when the folder or the file cannot be created or written.
+    void SaveToFile();
+
+    // Reads the settings file, writing it first when it is missing. A value whose string
+    // cannot be read (file too short, negative length) keeps its current value. Throws
+    // FileError when the file cannot be written or opened.
+    void LoadFromFile();
+
+protected:
+    // The file's content: the two strings. Separate so that a test can break a write off
+    // in the middle.
+    virtual bool WriteContent(QIODevice *out) const;
+
+private:
+    QString fLanguageName;
+    QString fDatabaseName;
+    QString fDatabaseFolder; // with a trailing separator; set once, never stored
+};
+
+} // namespace tarvio

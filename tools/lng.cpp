@@ -1,0 +1,443 @@
+// tarvio-lng: builds language files and the language container from translation
+// sources, and prints them back as sources.
+//
+// A source is UTF-8 text. Lines starting with '#' are comments, blank lines are ignored.
+// First come the header keys, each exactly once and in this order:
+//
+//   Version=1
+//   LeftToRight=1
+//   NameInEnglish=de_DE
+//   NameInTranslation=Deutsch
+//   LanguageSymbol=DEU
+//   DecimalSeparator=,
+//   ThousendSeparator=.
+//   CurrencySymbol=€
+//   ShortDateFormat=dd.MM.yyyy
+//   ShortTimeFormat=hh:mm
+//
+// then one line per text, "number=translation", kept in file order. A value is
+// everything after the first '=', as it stands, except the escapes \n, \r, \t and \\.
+// The header's order is the order of the strings in the language file, so a source reads
+// like the file it becomes.
+
+#include "foundation/filesystem.h"
+#include "foundation/languagemanager.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstdio>
+#include <iterator>
+#include <optional>
+
+using namespace tarvio;
+
+namespace {
+
+const char *const HeaderKeys[] = {
+    "Version",         "LeftToRight",       "NameInEnglish",  "NameInTranslation", "LanguageSymbol",
+    "DecimalSeparator", "ThousendSeparator", "CurrencySymbol", "ShortDateFormat",   "ShortTimeFormat",
+};
+constexpr int HeaderCount = int(std::size(HeaderKeys));
+
+// The one format version this tool writes and accepts.
+constexpr quint16 FormatVersion = 1;
+
+void PrintError(const QString &message)
+{
+    std::fprintf(stderr, "tarvio-lng: %s\n", message.toLocal8Bit().constData());
+}
+
+// A failure that ends the command, with the message to show.
+struct Failure {
+    QString message;
+};
+
+QByteArray ReadWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure{QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
+    return file.readAll();
+}
+
+// ---- source -> language ---------------------------------------------------------------
+
+// The value of a line with its escapes resolved; nothing when an escape is unknown.
+std::optional<QString> Unescape(QStringView value, QString &error)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != u'\\') {
+            out += c;
+            continue;
+        }
+        if (i + 1 == value.size()) {
+            error = QStringLiteral("a backslash at the end of the line (write \\\\ for a backslash)");
+            return std::nullopt;
+        }
+        const QChar next = value[++i];
+        if (next == u'n')
+            out += u'\n';
+        else if (next == u'r')
+            out += u'\r';
+        else if (next == u't')
+            out += u'\t';
+        else if (next == u'\\')
+            out += u'\\';
+        else {
+            error = QStringLiteral("unknown escape \\%1 (known: \\n \\r \\t \\\\)").arg(next);
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+void ParseSource(const QByteArray &bytes, const QString &sourceName, TLanguage &language)
+{
+    auto fail = [&](int line, const QString &message) {
+        throw Failure{QStringLiteral("%1:%2: %3").arg(sourceName).arg(line).arg(message)};
+    };
+
+    QByteArrayView text(bytes);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3); // a byte-order mark some editors put in front
+
+    int header = 0;
+    QHash<quint32, int> seen; // text number -> line of its first appearance
+    int lineNo = 0;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView raw = text.sliced(start, end - start);
+        start = end + 1;
+        ++lineNo;
+        if (raw.endsWith('\r'))
+            raw.chop(1); // written on Windows; a carriage return inside a value is \r
+
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString line = decoder(raw);
+        if (decoder.hasError())
+            fail(lineNo, QStringLiteral("not valid UTF-8"));
+        if (line.startsWith(u'#') || line.trimmed().isEmpty())
+            continue;
+
+        const qsizetype eq = line.indexOf(u'=');
+        if (header < HeaderCount) {
+            const QString expected = QLatin1StringView(HeaderKeys[header]);
+            if (eq < 0 || QStringView(line).first(eq) != expected)
+                fail(lineNo, QStringLiteral("expected \"%1=...\" here (the header keys come first, once each, in "
+                                            "the order Version, LeftToRight, NameInEnglish, NameInTranslation, "
+                                            "LanguageSymbol, DecimalSeparator, ThousendSeparator, CurrencySymbol, "
+                                            "ShortDateFormat, ShortTimeFormat)")
+                                 .arg(expected));
+            QString error;
+            const std::optional<QString> value = Unescape(QStringView(line).sliced(eq + 1), error);
+            if (!value)
+                fail(lineNo, error);
+            switch (header) {
+            case 0:
+                if (*value != QString::number(FormatVersion))
+                    fail(lineNo, QStringLiteral("unsupported version \"%1\" (only %2 is known)")
+                                     .arg(*value)
+                                     .arg(FormatVersion));
+                break;
+            case 1:
+                if (*value != u"0" && *value != u"1")
+                    fail(lineNo, QStringLiteral("LeftToRight must be 0 or 1, not \"%1\"").arg(*value));
+                language.SetLeftToRight(*value == u"1");
+                break;
+            case 2: language.SetNameInEnglish(*value); break;
+            case 3: language.SetNameInTranslation(*value); break;
+            case 4: language.SetLanguageSymbol(*value); break;
+            case 5: language.SetDecimalSeparator(*value); break;
+            case 6: language.SetThousendSeparator(*value); break;
+            case 7: language.SetCurrencySymbol(*value); break;
+            case 8: language.SetShortDateFormat(*value); break;
+            case 9: language.SetShortTimeFormat(*value); break;
+            }
+            ++header;
+            continue;
+        }
+
+        // An entry: decimal digits, '=', the translation.
+        const QStringView number = eq < 0 ? QStringView() : QStringView(line).first(eq);
+        bool digitsOnly = !number.isEmpty();
+        for (QChar c : number)
+            digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
+        bool fits = false;
+        const qulonglong id = digitsOnly ? number.toULongLong(&fits) : 0;
+        if (!digitsOnly)
+            fail(lineNo, QStringLiteral("expected \"number=translation\""));
+        if (!fits || id > 0xFFFFFFFFull)
+            fail(lineNo, QStringLiteral("text number %1 is too large").arg(number));
+        // The first of two equal numbers would hide the second for good: surely a slip.
+        if (const auto it = seen.constFind(quint32(id)); it != seen.cend())
+            fail(lineNo, QStringLiteral("text number %1 appears a second time (first on line %2)").arg(id).arg(*it));
+        seen.insert(quint32(id), lineNo);
+        QString error;
+        const std::optional<QString> value = Unescape(QStringView(line).sliced(eq + 1), error);
+        if (!value)
+            fail(lineNo, error);
+        language.Items().Add(std::make_unique<TLanguageItem>(quint32(id), *value));
+    }
+    if (header < HeaderCount)
+        fail(lineNo, QStringLiteral("the header key \"%1\" is missing").arg(QLatin1StringView(HeaderKeys[header])));
+}
+
+// ---- language -> source ----------------------------------------------------------------
+
+QString Escape(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (QChar c : value) {
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The source text of one language file's bytes. Problems that the text cannot show go
+// to `warnings`: the text is printed all the same, it is what a reader of the file gets.
+QString DumpLanguage(const QByteArray &bytes, const QString &what, QStringList &warnings)
+{
+    TLanguage language;
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    if (!language.LoadFromStream(&in, 0, bytes.size()))
+        warnings << QStringLiteral("%1: damaged language (cut short or too short for a header)").arg(what);
+    const quint16 version = bytes.size() >= 2 ? qFromLittleEndian<quint16>(bytes.constData()) : 0;
+
+    // Written back, the language must give the same bytes; if not, the file held
+    // something the reader skipped over.
+    QBuffer again;
+    again.open(QIODevice::WriteOnly);
+    language.WriteToStream(&again);
+    QByteArray rewritten = again.data();
+    if (rewritten.size() >= 3 && bytes.size() >= 3) {
+        rewritten[0] = bytes[0];
+        rewritten[1] = bytes[1];
+        if (bytes[2] != 0)
+            rewritten[2] = bytes[2];
+    }
+    if (rewritten != bytes)
+        warnings << QStringLiteral("%1: the file holds bytes that do not read as a language (damaged?)").arg(what);
+
+    QString out;
+    auto line = [&](const QString &key, const QString &value) {
+        if (!value.isValidUtf16())
+            warnings << QStringLiteral("%1: \"%2\" holds a lone surrogate, which UTF-8 cannot carry").arg(what, key);
+        out += key + u'=' + Escape(value) + u'\n';
+    };
+    line(QStringLiteral("Version"), QString::number(version));
+    line(QStringLiteral("LeftToRight"), language.LeftToRight() ? QStringLiteral("1") : QStringLiteral("0"));
+    line(QStringLiteral("NameInEnglish"), language.NameInEnglish());
+    line(QStringLiteral("NameInTranslation"), language.NameInTranslation());
+    line(QStringLiteral("LanguageSymbol"), language.LanguageSymbol());
+    line(QStringLiteral("DecimalSeparator"), language.DecimalSeparator());
+    line(QStringLiteral("ThousendSeparator"), language.ThousendSeparator());
+    line(QStringLiteral("CurrencySymbol"), language.CurrencySymbol());
+    line(QStringLiteral("ShortDateFormat"), language.ShortDateFormat());
+    line(QStringLiteral("ShortTimeFormat"), language.ShortTimeFormat());
+    for (int i = 0; i < language.Items().Count(); ++i) {
+        const TLanguageItem *item = language.Items()[i];
+        line(QString::number(item->ID()), item->Translation());
+    }
+    return out;
+}
+
+struct TEntry {
+    QString name;
+    QByteArray data;
+};
+
+// The entries of a container when the file is one: a walk that covers the file exactly,
+// to its last byte. A language file never reads that way (its first four bytes would
+// claim a name of many megabytes).
+std::optional<QList<TEntry>> ReadContainer(const QString &path)
+{
+    TFileSystem container(path, true, false);
+    if (!container.FileStream())
+        throw Failure{QStringLiteral("cannot read %1").arg(path)};
+    QList<TEntry> entries;
+    qint64 end = 0;
+    for (qint64 offset = container.FindFirst(); offset >= 0; offset = container.FindNext()) {
+        if (container.FileSize() > container.FileStream()->size() - offset)
+            return std::nullopt;
+        const QByteArray data = container.FileStream()->read(container.FileSize());
+        if (data.size() != container.FileSize())
+            return std::nullopt;
+        entries.append({container.FileInfo().FileName, data});
+        end = offset + container.FileSize();
+    }
+    if (entries.isEmpty() || end != container.FileStream()->size())
+        return std::nullopt;
+    return entries;
+}
+
+// ---- commands ------------------------------------------------------------------------
+
+void CompileSource(const QString &sourcePath, TLanguage &language)
+{
+    ParseSource(ReadWholeFile(sourcePath), sourcePath, language);
+}
+
+int Build(const QString &outPath, const QString &sourcePath)
+{
+    TLanguage language;
+    CompileSource(sourcePath, language);
+    if (!language.WriteToFile(outPath))
+        throw Failure{QStringLiteral("cannot write %1").arg(outPath)};
+    return 0;
+}
+
+int Pack(const QString &outPath, const QStringList &inputs)
+{
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw Failure{QStringLiteral("cannot create a temporary folder")};
+
+    // Sources are compiled on the way; each entry carries the bare name of its .lng file.
+    QStringList files;
+    for (const QString &input : inputs) {
+        if (input.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+            TLanguage language;
+            CompileSource(input, language);
+            const QString compiled = work.filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".lng"));
+            if (QFileInfo::exists(compiled))
+                throw Failure{QStringLiteral("%1: two inputs would both become the entry %2")
+                                  .arg(input, QFileInfo(compiled).fileName())};
+            if (!language.WriteToFile(compiled))
+                throw Failure{QStringLiteral("cannot write %1").arg(compiled)};
+            files << compiled;
+        } else {
+            if (!IsExistingFile(input))
+                throw Failure{QStringLiteral("%1: no such file").arg(input)};
+            TLanguage check;
+            if (!check.LoadFromFile(input))
+                throw Failure{QStringLiteral("%1: not a language file").arg(input)};
+            files << input;
+        }
+    }
+
+    // Built beside the target and renamed over it when complete, so that an interrupted
+    // run never leaves a container that looks finished.
+    const QString partPath = outPath + QStringLiteral(".part");
+    QFile::remove(partPath);
+    {
+        TFileSystem container(partPath, false, true);
+        if (!container.FileStream())
+            throw Failure{QStringLiteral("cannot create %1").arg(partPath)};
+        for (const QString &file : files) {
+            if (!container.Add(file)) {
+                container.Close();
+                QFile::remove(partPath);
+                throw Failure{QStringLiteral("cannot add %1 to %2").arg(file, outPath)};
+            }
+        }
+    }
+    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(outPath).constData()) != 0) {
+        QFile::remove(partPath);
+        throw Failure{QStringLiteral("cannot write %1").arg(outPath)};
+    }
+    return 0;
+}
+
+int Dump(const QString &path, const QString &entryName)
+{
+    if (!IsExistingFile(path))
+        throw Failure{QStringLiteral("%1: no such file").arg(path)};
+
+    QStringList warnings;
+    QString out;
+    if (const std::optional<QList<TEntry>> entries = ReadContainer(path)) {
+        bool found = false;
+        for (const TEntry &entry : *entries) {
+            if (!entryName.isEmpty()) {
+                if (entry.name != entryName || found)
+                    continue;
+                found = true;
+                out += DumpLanguage(entry.data, path + u':' + entry.name, warnings);
+                continue;
+            }
+            if (!out.isEmpty())
+                out += u'\n';
+            out += QStringLiteral("# Entry: ") + Escape(entry.name) + u'\n';
+            out += DumpLanguage(entry.data, path + u':' + entry.name, warnings);
+        }
+        if (!entryName.isEmpty() && !found)
+            throw Failure{QStringLiteral("%1: no entry named %2").arg(path, entryName)};
+    } else {
+        if (!entryName.isEmpty())
+            throw Failure{QStringLiteral("%1: not a container, so it has no entry %2").arg(path, entryName)};
+        out = DumpLanguage(ReadWholeFile(path), path, warnings);
+    }
+
+    QFile stdOut;
+    stdOut.open(stdout, QIODevice::WriteOnly);
+    const QByteArray utf8 = out.toUtf8();
+    if (stdOut.write(utf8) != utf8.size() || !stdOut.flush())
+        throw Failure{QStringLiteral("cannot write the output")};
+    for (const QString &warning : warnings)
+        PrintError(warning);
+    return warnings.isEmpty() ? 0 : 1;
+}
+
+int Usage()
+{
+    std::fputs("usage:\n"
+               "  tarvio-lng build OUT.lng SOURCE.txt\n"
+               "      compile one translation source into a language file\n"
+               "  tarvio-lng pack OUT.lng INPUT...\n"
+               "      build a language container; an INPUT is a language file (.lng) or a\n"
+               "      source (.txt), compiled on the way; entries keep the inputs' order\n"
+               "  tarvio-lng dump FILE [ENTRY]\n"
+               "      print a language file, or every language of a container (or only the\n"
+               "      entry named ENTRY), in the source format\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return Usage();
+    const QString command = args[0];
+    try {
+        if (command == u"build" && args.size() == 3)
+            return Build(args[1], args[2]);
+        if (command == u"pack" && args.size() >= 3)
+            return Pack(args[1], args.mid(2));
+        if (command == u"dump" && (args.size() == 2 || args.size() == 3))
+            return Dump(args[1], args.value(2));
+    } catch (const Failure &failure) {
+        PrintError(failure.message);
+        return 1;
+    }
+    return Usage();
+}

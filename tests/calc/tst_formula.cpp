@@ -51,7 +51,7 @@ const QStringList Ones = {QStringLiteral("L=1"), QStringLiteral("B=1"), QStringL
 
 QStringList Measures(const QString &l, const QString &w, const QString &h)
 {
-    return {u"L=" + l, u"B=" + w, u"W=" + w, u"H=" + h};
+    return {QStringLiteral("L=") + l, QStringLiteral("B=") + w, QStringLiteral("W=") + w, QStringLiteral("H=") + h};
 }
 
 } // namespace

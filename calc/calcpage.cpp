@@ -1,45 +1,327 @@
 #include "calc/calcpage.h"
 
+#include "calc/resultpage.h"
+#include "foundation/globals.h"
+#include "foundation/numbers.h"
+#include "foundation/uitexts.h"
+#include "reference/packagepage.h"
 #include "shell/mainwindow.h"
 #include "ui/amountedit.h"
-#include "ui/itemtag.h"
+#include "ui/treelist.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace tarvio {
 
+namespace {
+
+constexpr int MinColumnWidth = 80;
+constexpr int MinRowHeight = 18;
+
+bool IsEnter(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+}
+
+// F4 and Alt+Down open a drop-down everywhere; here they open the template drop-down of
+// the current line, so the lines below the third can be filled without the mouse, too.
+bool IsPickKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+}
+
+// A measure as the template list shows it, in the form the calculation reads: the list
+// groups the digits (1.234,50) and the calculation takes no grouping, so the separators
+// go; a line copied from a template must never be skipped for its own formatting.
+QString UngroupedMeasure(const QString &shown)
+{
+    const QLocale locale;
+    if (!ParseGroupedNumber(shown, locale))
+        return shown;
+    QString text = shown;
+    text.remove(locale.groupSeparator());
+    return text;
+}
+
+// The package grid: every cell is typed into at once, Tab walks from cell to cell and
+// leaves the grid after the last one, Enter is the page's business.
+class TPackageGrid final : public QTableWidget {
+public:
+    TPackageGrid(int rows, int columns, QWidget *parent) : QTableWidget(rows, columns, parent) {}
+
+    std::function<void()> OnEnter;
+    std::function<void()> OnPick;
+
+    // Writes what the open cell editor holds into its cell and closes the editor.
+    void CommitEditor()
+    {
+        if (QWidget *editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    // Closes the open cell editor and drops what it holds.
+    void DiscardEditor()
+    {
+        if (QWidget *editor = indexWidget(currentIndex()))
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (IsEnter(event) && OnEnter) {
+            OnEnter();
+            return;
+        }
+        if (IsPickKey(event) && OnPick) {
+            OnPick();
+            return;
+        }
+        QTableWidget::keyPressEvent(event);
+    }
+
+    // Tab after the last cell and Shift+Tab before the first leave the grid instead of
+    // going round to its other end. Without an open editor the view moves the focus on
+    // by itself once no cell is left; an editor ends here, already written back.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if ((action == MoveNext && AtLastCell()) || (action == MovePrevious && AtFirstCell()))
+            return QModelIndex();
+        return QTableWidget::moveCursor(action, modifiers);
+    }
+
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        const bool leaveForward = hint == QAbstractItemDelegate::EditNextItem && AtLastCell();
+        const bool leaveBackward = hint == QAbstractItemDelegate::EditPreviousItem && AtFirstCell();
+        if (!leaveForward && !leaveBackward) {
+            QTableWidget::closeEditor(editor, hint);
+            return;
+        }
+        QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        LeaveGrid(leaveForward);
+    }
+
+    bool AtLastCell() const
+    {
+        return currentRow() == rowCount() - 1 && currentColumn() == columnCount() - 1;
+    }
+    bool AtFirstCell() const { return currentRow() == 0 && currentColumn() == 0; }
+
+    void LeaveGrid(bool forward)
+    {
+        QWidget *next = this;
+        do {
+            next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+        } while (next != this && (isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) ||
+                                  !next->isVisibleTo(window()) || !next->isEnabled()));
+        if (next != this)
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QTableWidget::focusInEvent(event);
+        // The current cell is always open for typing, also when the grid is entered
+        // again or an editor closed after Enter; wait until the view has settled.
+        QTimer::singleShot(0, this, [this] {
+            if (hasFocus() && state() != EditingState && currentIndex().isValid())
+                edit(currentIndex());
+        });
+    }
+};
+
+TPackageGrid *Grid(QTableWidget *grid)
+{
+    return static_cast<TPackageGrid *>(grid);
+}
+
+} // namespace
+
 TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(form)
 {
-    auto *grid = new QGridLayout(this);
-    LabelLand = new QLabel(QStringLiteral("Land des Empfängers"), this);
+    LabelLand = new QLabel(UiText(13), this);
     ComboBoxLand = new QComboBox(this);
-    LabelWarenwert = new QLabel(QStringLiteral("Warenwert"), this);
+    ComboBoxLand->setEditable(false);
+    ComboBoxLand->setMinimumContentsLength(24);
+    ComboBoxLand->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    LabelLand->setBuddy(ComboBoxLand);
+    LabelWarenwert = new QLabel(UiText(14), this);
     Warenwert = new TAmountEdit(this);
-    LabelPakete = new QLabel(QStringLiteral("Packstücke"), this);
-    StringGrid1 = new QTableWidget(PackageRowCount, PackageColumnCount, this);
-    Button1 = new QPushButton(QStringLiteral("Leeren"), this);
-    Button2 = new QPushButton(QStringLiteral("Berechnen"), this);
-    grid->addWidget(LabelLand, 0, 0);
-    grid->addWidget(ComboBoxLand, 0, 1);
-    grid->addWidget(LabelWarenwert, 1, 0);
-    grid->addWidget(Warenwert, 1, 1);
-    grid->addWidget(LabelPakete, 2, 0, 1, 2);
-    grid->addWidget(StringGrid1, 3, 0, 1, 2);
+    Warenwert->setDecimals(4);
+    Warenwert->setGroupingShown(true);
+    Warenwert->setSuffix(QStringLiteral(" ") + UnitCurrency);
+    LabelWarenwert->setBuddy(Warenwert);
+    LabelPakete = new QLabel(UiText(25), this);
+
+    fGridPanel = new QWidget(this);
+    auto *grid = new TPackageGrid(PackageRowCount, PackageColumnCount, fGridPanel);
+    StringGrid1 = grid;
+    grid->setHorizontalHeaderLabels({UiText(17), UnitText(18), UnitText(19), UnitText(20), UnitText(21)});
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setSectionsClickable(false);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setEditTriggers(QAbstractItemView::AllEditTriggers | QAbstractItemView::CurrentChanged);
+    grid->setTabKeyNavigation(true);
+    grid->setCornerButtonEnabled(false);
+    for (int r = 0; r < PackageRowCount; ++r)
+        for (int c = 0; c < PackageColumnCount; ++c) {
+            auto *item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid->setItem(r, c, item);
+        }
+    grid->OnEnter = [this] { StringGrid1KeyDown(); };
+    grid->OnPick = [this] {
+        if (StringGrid1->currentRow() >= 0)
+            ElPopupButton1Click(StringGrid1->currentRow() + 1);
+    };
+    // new column titles (units, language) may need wider columns
+    connect(grid->model(), &QAbstractItemModel::headerDataChanged, this, [this] { PlacePackageGrid(); });
+
+    for (int i = 0; i < PackageRowCount; ++i) {
+        auto *button = new QToolButton(fGridPanel);
+        button->setText(QStringLiteral("..."));
+        // Not a tab stop: Tab walks the cells, Enter, F4 or Alt+Down open the drop-down.
+        button->setFocusPolicy(Qt::NoFocus);
+        const int row = i + 1;
+        connect(button, &QToolButton::clicked, this, [this, row] { ElPopupButton1Click(row); });
+        ElPopupButtons[size_t(i)] = button;
+    }
+
+    PaketBox = new QComboBox(fGridPanel);
+    PaketBox->setEditable(false);
+    QPalette blue = PaketBox->palette();
+    for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
+        blue.setColor(role, Qt::blue);
+    PaketBox->setPalette(blue);
+    PaketBox->hide();
+    PaketBox->installEventFilter(this);
+    connect(PaketBox, &QComboBox::activated, this, &TCalcPage::PaketBoxChange);
+
+    Button1 = new QPushButton(UiText(15), this);
+    Button1->setAutoDefault(true); // Enter on the focused button clears, as Space does
+    Button2 = new QPushButton(UiText(16), this);
+    QFont bold = Button2->font();
+    bold.setBold(true);
+    Button2->setFont(bold);
+    Button2->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &TCalcPage::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, [this] { fForm.Button2Click(); });
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(LabelLand, 0, 0);
+    fields->addWidget(ComboBoxLand, 0, 1, Qt::AlignLeft);
+    fields->addWidget(LabelWarenwert, 1, 0);
+    fields->addWidget(Warenwert, 1, 1, Qt::AlignLeft);
+    fields->setColumnStretch(2, 1);
+    fields->setHorizontalSpacing(12);
+
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
-    grid->addLayout(buttons, 4, 0, 1, 2);
-    connect(Button2, &QPushButton::clicked, this, [this] { fForm.Button2Click(); });
+
+    auto *column = new QVBoxLayout;
+    column->addLayout(fields);
+    column->addSpacing(12);
+    column->addWidget(LabelPakete);
+    column->addWidget(fGridPanel);
+    column->addSpacing(8);
+    column->addLayout(buttons);
+    column->addStretch();
+
+    auto *outer = new QHBoxLayout(this);
+    outer->addLayout(column);
+    outer->addStretch();
+
+    setTabOrder(ComboBoxLand, Warenwert);
+    setTabOrder(Warenwert, StringGrid1);
+    setTabOrder(StringGrid1, Button1);
+    setTabOrder(Button1, Button2);
+    PlacePackageGrid();
+}
+
+void TCalcPage::PlacePackageGrid()
+{
+    QTableWidget *grid = StringGrid1;
+    const QFontMetrics fm(grid->font());
+    const int rowHeight = std::max(MinRowHeight, fm.height() + 6);
+    int columnWidth = MinColumnWidth;
+    for (int c = 0; c < PackageColumnCount; ++c)
+        if (const QTableWidgetItem *title = grid->horizontalHeaderItem(c))
+            columnWidth = std::max(columnWidth, fm.horizontalAdvance(title->text()) + 16);
+    for (int c = 0; c < PackageColumnCount; ++c)
+        grid->setColumnWidth(c, columnWidth);
+    grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    for (int r = 0; r < PackageRowCount; ++r)
+        grid->setRowHeight(r, rowHeight);
+
+    const int frame = grid->frameWidth();
+    const int headerHeight = grid->horizontalHeader()->sizeHint().height();
+    const int width = 2 * frame + PackageColumnCount * columnWidth;
+    const int height = 2 * frame + headerHeight + PackageRowCount * rowHeight;
+    grid->setGeometry(0, 0, width, height);
+
+    const int buttonWidth = rowHeight + 6;
+    for (int i = 0; i < PackageRowCount; ++i)
+        ElPopupButtons[size_t(i)]->setGeometry(width + 2, frame + headerHeight + i * rowHeight, buttonWidth,
+                                               rowHeight);
+    fGridPanel->setFixedSize(width + 2 + buttonWidth, height);
+    if (!PaketBox->isHidden())
+        PlacePaketBox();
+}
+
+void TCalcPage::PlacePaketBox()
+{
+    if (fPaketRow < 1 || fPaketRow > PackageRowCount)
+        return;
+    // over the four measure columns of the line, level with its "..." button
+    const QTableWidget *grid = StringGrid1;
+    const QToolButton *button = ElPopupButtons[size_t(fPaketRow - 1)];
+    const int x = grid->x() + grid->frameWidth() + grid->columnViewportPosition(1);
+    int width = 0;
+    for (int c = 1; c < PackageColumnCount; ++c)
+        width += grid->columnWidth(c);
+    const int height = std::max(button->height(), PaketBox->sizeHint().height());
+    PaketBox->setGeometry(x, button->y() + (button->height() - height) / 2, width, height);
+}
+
+void TCalcPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    PlacePackageGrid();
+}
+
+void TCalcPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        PlacePackageGrid();
 }
 
 TShipment TCalcPage::Shipment() const
 {
+    CommitGridEditor();
     TShipment s;
     if (ComboBoxLand->currentIndex() >= 0) {
         const QVariant id = ComboBoxLand->currentData();
@@ -53,6 +335,121 @@ TShipment TCalcPage::Shipment() const
             s.Rows[size_t(r)][size_t(c)] = item ? item->text() : QString();
         }
     return s;
+}
+
+void TCalcPage::CommitGridEditor() const
+{
+    Grid(StringGrid1)->CommitEditor();
+}
+
+void TCalcPage::StringGrid1KeyDown()
+{
+    // Enter in the first three lines picks a template for the line; anywhere else it is
+    // the page's default button.
+    const int row = StringGrid1->currentRow();
+    if (row >= 0 && row < 3)
+        ElPopupButton1Click(row + 1);
+    else
+        Button2->click();
+}
+
+void TCalcPage::keyPressEvent(QKeyEvent *event)
+{
+    // Enter that no control of the page took: "Berechnen" is the default button.
+    if (IsEnter(event)) {
+        Button2->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TCalcPage::ElPopupButton1Click(int row)
+{
+    if (row < 1 || row > PackageRowCount)
+        return;
+    if (!PaketBox->isHidden() && fPaketRow == row) {
+        HidePaketBox();
+        return;
+    }
+    PaketBox->clear();
+    const TTreeList *templates = fForm.PackagePage->PackageTable;
+    for (int i = 0; i < templates->topLevelItemCount(); ++i)
+        PaketBox->addItem(templates->topLevelItem(i)->text(0));
+    PaketBox->setCurrentIndex(-1);
+    fPaketRow = row;
+    PlacePaketBox();
+    PaketBox->show();
+    PaketBox->raise();
+    PaketBox->setFocus(Qt::OtherFocusReason);
+    PaketBox->showPopup();
+}
+
+void TCalcPage::PaketBoxChange(int index)
+{
+    const TTreeList *templates = fForm.PackagePage->PackageTable;
+    const int row = fPaketRow - 1;
+    if (index >= 0 && index < templates->topLevelItemCount() && row >= 0 && row < PackageRowCount) {
+        // an editor still open on the line would write its old text back over the template
+        Grid(StringGrid1)->CommitEditor();
+        const QTreeWidgetItem *source = templates->topLevelItem(index);
+        for (int c = 1; c < PackageColumnCount; ++c)
+            StringGrid1->item(row, c)->setText(UngroupedMeasure(source->text(c)));
+        QTableWidgetItem *count = StringGrid1->item(row, 0);
+        if (count->text().trimmed().isEmpty())
+            count->setText(QStringLiteral("1"));
+        StringGrid1->setCurrentCell(row, 0);
+    }
+    HidePaketBox();
+}
+
+void TCalcPage::PaketBoxExit()
+{
+    if (!PaketBox->isHidden())
+        PaketBox->hide();
+}
+
+void TCalcPage::HidePaketBox()
+{
+    const bool hadFocus = PaketBox->hasFocus();
+    PaketBox->hidePopup();
+    PaketBox->hide();
+    if (hadFocus)
+        StringGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+bool TCalcPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PaketBox) {
+        if (event->type() == QEvent::FocusOut) {
+            // Its own open list takes the focus for a while; that is no leaving. Judge
+            // once the focus has come to rest.
+            QTimer::singleShot(0, this, [this] {
+                if (!PaketBox->hasFocus() && !PaketBox->view()->isVisible())
+                    PaketBoxExit();
+            });
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Escape) {
+                HidePaketBox();
+                return true;
+            }
+            if (IsEnter(key)) {
+                PaketBox->showPopup();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCalcPage::Button1Click()
+{
+    // what is being typed goes with the rest
+    Grid(StringGrid1)->DiscardEditor();
+    for (int r = 0; r < PackageRowCount; ++r)
+        for (int c = 0; c < PackageColumnCount; ++c)
+            StringGrid1->item(r, c)->setText(QString());
+    fForm.ResultPage->CalcTable->clear();
 }
 
 } // namespace tarvio

@@ -1,16 +1,20 @@
 #pragma once
 
 // The page "Berechnung": destination country, goods value and up to fifteen package
-// lines, the template drop-down and the two buttons.
+// lines, the template drop-down and the two buttons. The page keeps nothing of its own:
+// the calculation reads the controls when it runs.
 
 #include "calc/calculation.h"
 
 #include <QWidget>
 
+#include <array>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QToolButton;
 
 namespace tarvio {
 
@@ -22,20 +26,50 @@ class TCalcPage : public QWidget {
 public:
     explicit TCalcPage(TForm1 &form, QWidget *parent = nullptr);
 
-    // The consignment as it stands in the controls.
+    // The consignment as it stands in the controls, including a cell still being typed.
     TShipment Shipment() const;
+
+    // Opens the template drop-down for package line `row` (1 to 15) or, when it already
+    // serves that line, closes it.
+    void ElPopupButton1Click(int row);
+    // Copies the template at `index` of the drop-down into the line it serves.
+    void PaketBoxChange(int index);
+    void PaketBoxExit();
+    // "Leeren": empties the fifteen package lines and the offer list.
+    void Button1Click();
+    // The package line the drop-down serves (its tag), 0 before it was first opened.
+    int PaketBoxRow() const { return fPaketRow; }
 
     QLabel *LabelLand = nullptr;
     QComboBox *ComboBoxLand = nullptr;
     QLabel *LabelWarenwert = nullptr;
     TAmountEdit *Warenwert = nullptr;
     QLabel *LabelPakete = nullptr;
+    // Rows 0 to 14 are the package lines 1 to 15; the header is the title row.
     QTableWidget *StringGrid1 = nullptr;
+    // ElPopupButton1 ... ElPopupButton15: element i serves package line i + 1.
+    std::array<QToolButton *, PackageRowCount> ElPopupButtons{};
+    QComboBox *PaketBox = nullptr;
     QPushButton *Button1 = nullptr; // "Leeren"
     QPushButton *Button2 = nullptr; // "Berechnen"
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void StringGrid1KeyDown();
+    void PlacePackageGrid();
+    void PlacePaketBox();
+    // Writes a cell still open for typing into the grid, so that nothing typed is lost.
+    void CommitGridEditor() const;
+    void HidePaketBox();
+
     TForm1 &fForm;
+    QWidget *fGridPanel = nullptr;
+    int fPaketRow = 0;
 };
 
 } // namespace tarvio

@@ -1,30 +1,214 @@
 #include "reference/countrypage.h"
 
+#include "foundation/uitexts.h"
+#include "ratedb/sql.h"
+#include "reference/dlg_land.h"
 #include "shell/mainwindow.h"
+#include "ui/guard.h"
 #include "ui/treelist.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace tarvio {
 
-TCountryPage::TCountryPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(form)
+namespace {
+
+const ItemTag *CountryTag(const QTreeWidgetItem *item)
+{
+    const ItemTag *tag = TagOf(item);
+    return tag && tag->Kind == TTagKind::Country ? tag : nullptr;
+}
+
+QList<qint32> SelectedCountryIDs(const TTreeList *list)
+{
+    QList<qint32> ids;
+    if (!list)
+        return ids;
+    for (const ItemTag &tag : list->SelectedTags())
+        if (tag.Kind == TTagKind::Country)
+            ids.append(tag.ID);
+    return ids;
+}
+
+} // namespace
+
+TCountryPage::TCountryPage(TForm1 &form, QWidget *parent)
+    : QWidget(parent), ExecDialog([](TDialog_Land &dialog) { return dialog.exec(); }), fForm(form)
 {
     auto *layout = new QVBoxLayout(this);
     CountryTable = new TTreeList(this);
     CountryTable->setColumnCount(1);
-    CountryTable->setHeaderLabels({QString()});
+    CountryTable->setHeaderLabels({QString()}); // the heading comes with the active language
+    CountryTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    CountryTable->installEventFilter(this);
     layout->addWidget(CountryTable);
 
+    // The captions the window starts with; the active language relabels them (texts 70
+    // to 72) by position, so keep the order and the separator.
     ElPopupMenu_Land = new QMenu(this);
-    ElPopupMenu_Land->addAction(QStringLiteral("Neues Land erstellen ..."));
-    ElPopupMenu_Land->addAction(QStringLiteral("Land bearbeiten ..."));
+    ElMenuItem_LandInsert = ElPopupMenu_Land->addAction(DialogItemText(70));
+    ElMenuItem_LandUpdate = ElPopupMenu_Land->addAction(DialogItemText(71));
     ElPopupMenu_Land->addSeparator();
-    ElPopupMenu_Land->addAction(QStringLiteral("Land löschen"));
+    ElMenuItem_LandDelete = ElPopupMenu_Land->addAction(UiText(72));
+    ElMenuItem_LandUpdate->setEnabled(false);
+    ElMenuItem_LandDelete->setEnabled(false);
+
+    auto guarded = [this](void (TCountryPage::*command)()) {
+        return [this, command] { Guard(&fForm, [&] { (this->*command)(); }); };
+    };
+    connect(ElMenuItem_LandInsert, &QAction::triggered, this, guarded(&TCountryPage::ElMenuItem_InsertLand));
+    connect(ElMenuItem_LandUpdate, &QAction::triggered, this, guarded(&TCountryPage::ElMenuItem_UpdateLand));
+    connect(ElMenuItem_LandDelete, &QAction::triggered, this, guarded(&TCountryPage::ElMenuItem_DeleteLand));
+    connect(CountryTable, &TTreeList::insertRequested, this, guarded(&TCountryPage::ElMenuItem_InsertLand));
+    connect(CountryTable, &TTreeList::editRequested, this, guarded(&TCountryPage::ElMenuItem_UpdateLand));
+    connect(CountryTable, &TTreeList::deleteRequested, this, guarded(&TCountryPage::ElMenuItem_DeleteLand));
+    connect(CountryTable, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current) { CountryTableChanging(current); });
+    connect(CountryTable, &QTreeWidget::itemClicked, this, &TCountryPage::CountryTableClick);
+    connect(CountryTable, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        ElPopupMenu_Land->popup(CountryTable->viewport()->mapToGlobal(pos));
+    });
 }
 
-void TCountryPage::UpdateCountries(TTreeList *, QComboBox *, qint32)
+bool TCountryPage::eventFilter(QObject *watched, QEvent *event)
 {
+    // The list sends no delete request without a selection; the country command asks
+    // its question all the same, so the key goes to it directly.
+    if (watched == CountryTable && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete && CountryTable->selectedItems().isEmpty()) {
+        Guard(&fForm, [this] { ElMenuItem_DeleteLand(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCountryPage::CountryTableChanging(QTreeWidgetItem *next)
+{
+    ElMenuItem_LandUpdate->setEnabled(next != nullptr);
+    ElMenuItem_LandDelete->setEnabled(next != nullptr);
+}
+
+void TCountryPage::CountryTableClick()
+{
+    const bool selected = !CountryTable->selectedItems().isEmpty();
+    ElMenuItem_LandUpdate->setEnabled(selected);
+    ElMenuItem_LandDelete->setEnabled(selected);
+}
+
+void TCountryPage::UpdateCountries(TTreeList *table, QComboBox *combo, qint32 selectID)
+{
+    if (fForm.ZoneHasCountryTable && fForm.AfterZoneCountry)
+        fForm.AfterZoneCountry(selectID);
+
+    if (table) {
+        table->setUpdatesEnabled(false);
+        const auto resume = qScopeGuard([table] { table->setUpdatesEnabled(true); });
+        table->clear();
+        TQuery &query = fForm.ZQuery1;
+        query.setText(QStringLiteral("SELECT id, name FROM dbx_country ORDER BY name"));
+        query.open();
+        while (!query.eof()) {
+            auto *item = new TTaggedItem(TTagKind::Country, query.fieldAsInt(QStringLiteral("id")));
+            item->setText(0, query.fieldAsString(QStringLiteral("name")));
+            table->addTopLevelItem(item);
+            query.next();
+        }
+        query.close();
+        // The database's collation knows neither the user's language nor case; the
+        // list's own order is the one shown.
+        table->sortItems(0, Qt::AscendingOrder);
+        table->SelectID(selectID);
+    }
+
+    if (combo) {
+        combo->clear();
+        for (int i = 0; i < CountryTable->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = CountryTable->topLevelItem(i);
+            const ItemTag *tag = TagOf(row);
+            if (!tag)
+                continue;
+            combo->addItem(row->text(0), tag->ID);
+            combo->setItemData(combo->count() - 1, int(tag->Kind), Qt::UserRole + 1);
+        }
+        // a refilled box offers the countries but has chosen none
+        combo->setCurrentIndex(-1);
+    }
+}
+
+void TCountryPage::InsertCountry(const QString &name)
+{
+    TQuery &query = fForm.ZQuery1;
+    query.setText(FormatSQL(QStringLiteral("INSERT INTO dbx_country ( name ) VALUES ( '%s' )"), {EscapeSQL(name)}));
+    query.execSql();
+    const int id = GetLastInsertID(query);
+    if (id >= 0)
+        fForm.UpdateCountries(id);
+}
+
+void TCountryPage::ElMenuItem_InsertLand()
+{
+    TDialog_Land dialog(&fForm);
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    InsertCountry(dialog.Name());
+}
+
+qint32 TCountryPage::SelectedLandID() const
+{
+    if (fForm.ZoneHasCountryTable)
+        if (const ItemTag *tag = CountryTag(fForm.ZoneHasCountryTable->currentItem()))
+            return tag->ID;
+    if (const ItemTag *tag = CountryTag(CountryTable->currentItem()))
+        return tag->ID;
+    return -1;
+}
+
+void TCountryPage::ElMenuItem_UpdateLand()
+{
+    const qint32 id = SelectedLandID();
+    if (id < 0)
+        return;
+    TDialog_Land dialog(&fForm);
+    TQuery &query = fForm.ZQuery1;
+    query.setText(FormatSQL(QStringLiteral("SELECT * FROM dbx_country WHERE id = '%d';"), {id}));
+    query.open();
+    if (!query.eof())
+        dialog.SetName(query.fieldAsString(QStringLiteral("name")));
+    query.close();
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    query.setText(FormatSQL(QStringLiteral("UPDATE dbx_country SET name = '%s' WHERE id = '%d';"),
+                            {EscapeSQL(dialog.Name()), id}));
+    query.execSql();
+    fForm.UpdateCountries(id);
+}
+
+void TCountryPage::ElMenuItem_DeleteLand()
+{
+    DeleteSelectedCountries();
+}
+
+void TCountryPage::DeleteSelectedCountries()
+{
+    if (!TMessages::Ask(&fForm, UiText(88)))
+        return;
+    QList<qint32> ids = SelectedCountryIDs(fForm.ZoneHasCountryTable);
+    if (ids.isEmpty())
+        ids = SelectedCountryIDs(CountryTable);
+    if (ids.isEmpty())
+        return;
+    // One statement per country; the database takes the zone assignments with them.
+    TQuery &query = fForm.ZQuery1;
+    for (const qint32 id : ids) {
+        query.setText(FormatSQL(QStringLiteral("DELETE FROM dbx_country WHERE id = '%d';"), {id}));
+        query.execSql();
+    }
+    fForm.UpdateCountries(-1);
 }
 
 } // namespace tarvio

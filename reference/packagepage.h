@@ -5,10 +5,15 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class QAction;
 class QMenu;
+class QTreeWidgetItem;
 
 namespace tarvio {
 
+class TDialog_Paket;
 class TForm1;
 class TTreeList;
 
@@ -17,13 +22,34 @@ class TPackagePage : public QWidget {
 public:
     explicit TPackagePage(TForm1 &form, QWidget *parent = nullptr);
 
-    // Refills the template list, selecting `selectID` (-1: none).
+    // Refills the template list, selecting `selectID` (-1: none). Columns 1 to 4 hold
+    // the measures in the display form; the calculation page copies them from here.
     void FillPackageList(qint32 selectID);
+    // Deletes the selected templates after asking; nothing, not even the question, when
+    // no row is selected.
+    void DeleteSelectedPackages();
+
+    // The commands behind the context menu, the keys and the double click. They throw
+    // on database errors (except the insert, which shows its own); the menu items, keys
+    // and double click run them guarded.
+    void ElMenuItem_InsertPaket();
+    void ElMenuItem_UpdatePaket();
+    void ElMenuItem_DeletePaket();
 
     TTreeList *PackageTable = nullptr;
     QMenu *ElPopupMenu_Paket = nullptr;
+    QAction *ElMenuItem_PaketInsert = nullptr;
+    QAction *ElMenuItem_PaketUpdate = nullptr;
+    QAction *ElMenuItem_PaketDelete = nullptr;
+
+    // How the package dialog is shown; returns the dialog's result. Tests put a function
+    // here that fills the dialog and answers it instead of running it modally.
+    std::function<int(TDialog_Paket &)> ExecDialog;
 
 private:
+    void PackageTableChanging(QTreeWidgetItem *next);
+    void PackageTableClick();
+
     TForm1 &fForm;
 };
 

@@ -1,0 +1,283 @@
+#include "calc/report.h"
+
+#include "calc/calculation.h"
+#include "foundation/globals.h"
+#include "foundation/numbers.h"
+#include "foundation/uitexts.h"
+#include "ratedb/sql.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace tarvio {
+
+namespace {
+
+constexpr int DialogWidth = 572;
+constexpr int DialogHeight = 480;
+constexpr int Margin = 8;
+constexpr int LineHeight = 22;
+// Each value starts this far beyond its caption's width, counted from the dialog's edge.
+constexpr int ValueOffset = 15;
+// Room for the weight figures at the right edge ("1.234.567,00 kg").
+constexpr int WeightValueX = DialogWidth - Margin - 130;
+// Between the notes of carrier, tariff and zone; the text box shows it as an empty line,
+// so the three stay apart at a glance.
+const QString NotesSeparator = QStringLiteral("\r\r\n");
+
+bool IsBlankText(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// The notes as a text box shows them: every CR LF, lone CR or lone LF a line break.
+QString DisplayedNotes(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QString WeightText(double weight)
+{
+    return FormatAmount(weight) + QStringLiteral(" ") + UnitWeight;
+}
+
+} // namespace
+
+TURLLabel::TURLLabel(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    setOpenExternalLinks(false);
+    connect(this, &QLabel::linkActivated, this, [](const QString &link) {
+        const QUrl url(link);
+        QDesktopServices::openUrl(url.scheme().isEmpty() ? QUrl::fromUserInput(link) : url);
+    });
+}
+
+void TURLLabel::SetLink(const QString &caption, const QString &target)
+{
+    fCaption = caption;
+    fTarget = target;
+    setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), caption.toHtmlEscaped()));
+    setToolTip(target);
+}
+
+TDialogReport::TDialogReport(QWidget *parent) : QDialog(parent)
+{
+    setFixedSize(DialogWidth, DialogHeight);
+
+    QFont bold = font();
+    bold.setBold(true);
+    QFont large = bold;
+    large.setPointSizeF(bold.pointSizeF() * 1.6);
+
+    Spedition = new QLabel(this);
+    Spedition->setFont(large);
+    const int titleHeight = QFontMetrics(large).height() + 4;
+    Spedition->setGeometry(Margin, Margin, DialogWidth - 2 * Margin, titleHeight);
+    ElLabel_Tarif = new QLabel(this);
+    ElLabel_Tarif->setFont(bold);
+    ElLabel_Tarif->setGeometry(Margin, Margin + titleHeight + 2, DialogWidth - 2 * Margin, LineHeight);
+
+    auto caption = [&](int y) {
+        auto *label = new QLabel(this);
+        label->setFont(bold);
+        label->move(Margin, y);
+        return label;
+    };
+    auto value = [&](QLabel *label, int y) {
+        label->setTextInteractionFlags(label->textInteractionFlags() | Qt::TextSelectableByMouse);
+        label->move(0, y);
+    };
+    const int top = Margin + titleHeight + 2 + LineHeight + 10;
+    ElLabel3 = caption(top);
+    Laufzeit = new QLabel(this);
+    value(Laufzeit, top);
+    ElLabel9 = caption(top + LineHeight);
+    Telefon = new QLabel(this);
+    value(Telefon, top + LineHeight);
+    ElLabel11 = caption(top + 2 * LineHeight);
+    Telefax = new QLabel(this);
+    value(Telefax, top + 2 * LineHeight);
+    ElLabel1 = caption(top + 3 * LineHeight);
+    ElURLLabel_email = new TURLLabel(this);
+    ElURLLabel_email->move(0, top + 3 * LineHeight);
+    ElLabel4 = caption(top + 4 * LineHeight);
+    ElURLLabel_internet = new TURLLabel(this);
+    ElURLLabel_internet->move(0, top + 4 * LineHeight);
+
+    // The weights stand on the right, their figures right-aligned under each other;
+    // the captions are placed once their texts are known.
+    ElLabel2 = new QLabel(this);
+    ElLabel2->setFont(bold);
+    ElLabel2->move(0, top);
+    Realgewicht = new QLabel(this);
+    Realgewicht->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Realgewicht->setGeometry(WeightValueX, top, DialogWidth - Margin - WeightValueX, LineHeight);
+    ElLabel8 = new QLabel(this);
+    ElLabel8->setFont(bold);
+    ElLabel8->move(0, top + LineHeight);
+    Volumengewicht = new QLabel(this);
+    Volumengewicht->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Volumengewicht->setGeometry(WeightValueX, top + LineHeight, DialogWidth - Margin - WeightValueX, LineHeight);
+
+    const int notesTop = top + 5 * LineHeight + 8;
+    ElMemo_Notes = new QPlainTextEdit(this);
+    ElMemo_Notes->setReadOnly(true);
+    ElMemo_Notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ElMemo_Notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ElMemo_Notes->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    ElTree1 = new QTreeWidget(this);
+    ElTree1->setColumnCount(2);
+    ElTree1->setHeaderHidden(true);
+    ElTree1->setRootIsDecorated(false);
+    ElTree1->setAlternatingRowColors(true);
+    ElTree1->setSelectionMode(QAbstractItemView::NoSelection);
+    ElTree1->setFocusPolicy(Qt::NoFocus);
+    ElTree1->header()->setStretchLastSection(false);
+    ElTree1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ElTree1->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    ElTree1->header()->resizeSection(1, 150);
+
+    ElPopupButton2 = new QPushButton(this);
+    ElPopupButton2->setDefault(true);
+    connect(ElPopupButton2, &QPushButton::clicked, this, &QDialog::reject);
+    const QSize buttonSize(110, ElPopupButton2->sizeHint().height());
+    const int buttonTop = DialogHeight - Margin - buttonSize.height();
+    ElPopupButton2->setGeometry(DialogWidth - Margin - buttonSize.width(), buttonTop, buttonSize.width(),
+                                buttonSize.height());
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(Margin, buttonTop - 10, DialogWidth - 2 * Margin, 2);
+
+    const int listsHeight = buttonTop - 14 - notesTop;
+    const int notesHeight = listsHeight * 45 / 100;
+    ElMemo_Notes->setGeometry(Margin, notesTop, DialogWidth - 2 * Margin, notesHeight);
+    ElTree1->setGeometry(Margin, notesTop + notesHeight + 6, DialogWidth - 2 * Margin, listsHeight - notesHeight - 6);
+
+    FormCreate();
+    ElPopupButton2->setFocus();
+}
+
+void TDialogReport::FormCreate()
+{
+    setWindowTitle(DialogTitle(96));
+    ElPopupButton2->setText(UiText(95));
+    ElLabel2->setText(UiText(93));
+    ElLabel8->setText(UiText(94));
+    const int weightCaptionWidth = std::max(ElLabel2->sizeHint().width(), ElLabel8->sizeHint().width());
+    const int weightCaptionX = WeightValueX - Margin - weightCaptionWidth;
+    ElLabel2->setGeometry(weightCaptionX, ElLabel2->y(), weightCaptionWidth, LineHeight);
+    ElLabel8->setGeometry(weightCaptionX, ElLabel8->y(), weightCaptionWidth, LineHeight);
+    const std::pair<QLabel *, QLabel *> lines[] = {{ElLabel3, Laufzeit},
+                                                   {ElLabel9, Telefon},
+                                                   {ElLabel11, Telefax},
+                                                   {ElLabel1, ElURLLabel_email},
+                                                   {ElLabel4, ElURLLabel_internet}};
+    const int indices[] = {66, 48, 49, 50, 51};
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        QLabel *captionLabel = lines[i].first;
+        QLabel *valueLabel = lines[i].second;
+        captionLabel->setText(ColonLabel(indices[i]));
+        captionLabel->resize(captionLabel->sizeHint().width(), LineHeight);
+        const int x = captionLabel->width() + ValueOffset;
+        // the first two lines share their row with the weights on the right
+        const int right = i < 2 ? ElLabel2->x() - Margin : DialogWidth - Margin;
+        valueLabel->setGeometry(x, valueLabel->y(), std::max(0, right - x), LineHeight);
+    }
+}
+
+void TDialogReport::AppendNotes(const QString &notes)
+{
+    // A tariff without notes must not leave a separator of its own behind: carrier and
+    // zone notes are then parted once, like any two notes.
+    if (IsBlankText(notes))
+        return;
+    if (!IsBlankText(fNotes))
+        fNotes += NotesSeparator;
+    fNotes += notes;
+}
+
+void TDialogReport::ShowWeight(QLabel *label, double weight, bool chargeable)
+{
+    label->setText(WeightText(weight));
+    QFont f = font();
+    f.setBold(chargeable);
+    label->setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, chargeable ? QColor(Qt::blue) : palette().color(QPalette::WindowText));
+    label->setPalette(p);
+}
+
+void TDialogReport::Fill(TQuery &query, const TOfferData &offer)
+{
+    query.setText(FormatSQL(QStringLiteral("SELECT * FROM dbx_spedition WHERE id = '%d' LIMIT 1;"),
+                            {offer.fSpeditionID}));
+    query.open();
+    if (!query.eof()) {
+        Spedition->setText(query.fieldAsString(QStringLiteral("name")));
+        Telefax->setText(query.fieldAsString(QStringLiteral("fax")));
+        Telefon->setText(query.fieldAsString(QStringLiteral("phone")));
+        const QString email = query.fieldAsString(QStringLiteral("email"));
+        ElURLLabel_email->SetLink(email, QStringLiteral("mailto:") + email);
+        const QString internet = query.fieldAsString(QStringLiteral("internet"));
+        ElURLLabel_internet->SetLink(internet, internet);
+        fNotes = query.fieldAsString(QStringLiteral("notes"));
+    }
+    query.close();
+
+    query.setText(FormatSQL(QStringLiteral("SELECT * FROM dbx_tarif WHERE id = '%d' LIMIT 1;"), {offer.fTarifID}));
+    query.open();
+    if (!query.eof()) {
+        ElLabel_Tarif->setText(query.fieldAsString(QStringLiteral("name")));
+        AppendNotes(query.fieldAsString(QStringLiteral("notes")));
+    }
+    query.close();
+
+    query.setText(FormatSQL(QStringLiteral("SELECT * FROM dbx_zone WHERE id = '%d' LIMIT 1;"), {offer.fZoneID}));
+    query.open();
+    if (!query.eof()) {
+        QString caption = ElLabel_Tarif->text();
+        if (!IsBlankText(caption))
+            caption += QStringLiteral(", ");
+        ElLabel_Tarif->setText(caption + query.fieldAsString(QStringLiteral("name")));
+        Laufzeit->setText(query.fieldAsString(QStringLiteral("laufzeit")));
+        AppendNotes(query.fieldAsString(QStringLiteral("notes")));
+    }
+    query.close();
+    ElMemo_Notes->setPlainText(DisplayedNotes(fNotes));
+
+    // The chargeable weight is the one the price was looked up with; on a tie that is
+    // the volumetric one.
+    const bool realCounts = offer.fRealWeight > offer.fVolumeWeight;
+    ShowWeight(Realgewicht, offer.fRealWeight, realCounts);
+    ShowWeight(Volumengewicht, offer.fVolumeWeight, !realCounts);
+
+    ElTree1->setUpdatesEnabled(false);
+    const auto resume = qScopeGuard([this] { ElTree1->setUpdatesEnabled(true); });
+    ElTree1->clear();
+    auto addLine = [this](const QString &name, double amount) {
+        auto *item = new QTreeWidgetItem(ElTree1, {name, FormatAmount(amount)});
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        return item;
+    };
+    for (const TFee &fee : offer.fFees)
+        addLine(fee.fName, fee.fValue);
+    QTreeWidgetItem *total = addLine(UiText(103), offer.fTotal);
+    QFont bold = ElTree1->font();
+    bold.setBold(true);
+    total->setFont(0, bold);
+    total->setFont(1, bold);
+}
+
+} // namespace tarvio

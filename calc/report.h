@@ -1,0 +1,76 @@
+#pragma once
+
+// The cost report of one offer: carrier contact data, tariff and zone, transit time,
+// the two weights with the chargeable one marked, the notes of carrier, tariff and zone,
+// and the price breakdown line by line.
+
+#include <QDialog>
+#include <QLabel>
+
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace tarvio {
+
+class TOfferData;
+class TQuery;
+
+// A label that shows a text as a link to a target of its own (a mail address shown
+// plainly, leading to "mailto:..."). A target without a scheme ("www.example.com")
+// opens as the web address it evidently is.
+class TURLLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TURLLabel(QWidget *parent = nullptr);
+    void SetLink(const QString &caption, const QString &target);
+    QString Caption() const { return fCaption; }
+    QString Target() const { return fTarget; }
+
+private:
+    QString fCaption;
+    QString fTarget;
+};
+
+class TDialogReport : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDialogReport(QWidget *parent = nullptr);
+
+    // Fills everything but the fixed captions: carrier, tariff and zone from the
+    // database (rows that no longer exist leave their labels empty), the weights and
+    // the breakdown from the offer. Database errors propagate.
+    void Fill(TQuery &query, const TOfferData &offer);
+
+    // The combined notes as built, separators included.
+    QString NotesText() const { return fNotes; }
+
+    QLabel *Spedition = nullptr;
+    QLabel *ElLabel_Tarif = nullptr;
+    QLabel *ElLabel3 = nullptr;
+    QLabel *Laufzeit = nullptr;
+    QLabel *ElLabel2 = nullptr;
+    QLabel *Realgewicht = nullptr;
+    QLabel *ElLabel8 = nullptr;
+    QLabel *Volumengewicht = nullptr;
+    QLabel *ElLabel9 = nullptr;
+    QLabel *Telefon = nullptr;
+    QLabel *ElLabel11 = nullptr;
+    QLabel *Telefax = nullptr;
+    QLabel *ElLabel1 = nullptr;
+    TURLLabel *ElURLLabel_email = nullptr;
+    QLabel *ElLabel4 = nullptr;
+    TURLLabel *ElURLLabel_internet = nullptr;
+    QPlainTextEdit *ElMemo_Notes = nullptr;
+    QTreeWidget *ElTree1 = nullptr;
+    QPushButton *ElPopupButton2 = nullptr; // "Schließen"
+
+private:
+    void FormCreate();
+    void AppendNotes(const QString &notes);
+    void ShowWeight(QLabel *label, double weight, bool chargeable);
+
+    QString fNotes;
+};
+
+} // namespace tarvio

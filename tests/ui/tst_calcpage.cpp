@@ -1,0 +1,521 @@
+// The calculation page: destination, goods value, package lines, the template
+// drop-down, "Leeren" and "Berechnen", and the way to the offer list.
+
+#include "calc/calcpage.h"
+#include "calc/resultpage.h"
+#include "reference/packagepage.h"
+#include "tests/support/guifixture.h"
+#include "ui/amountedit.h"
+#include "ui/messages.h"
+#include "ui/treelist.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tarvio;
+
+namespace {
+
+// Two carriers serve Germany. Alpha's zone has two percentage fees and a fixed carrier
+// fee; Beta has none. Price points run up to 5000 so that bulky templates get a price.
+const QString CalcSql = QStringLiteral(R"SQL(
+INSERT INTO dbx_spedition ( id, name ) VALUES ( 1, 'Alpha Paket' ), ( 2, 'Beta Fracht' );
+INSERT INTO dbx_tarif ( id, spedition_id, name, volumengewicht ) VALUES
+    ( 1, 1, 'Standard', 'L*B*H/5000' ), ( 2, 2, 'Economy', 'L*W*H/4000' );
+INSERT INTO dbx_zone ( id, tarif_id, name, laufzeit ) VALUES ( 1, 1, 'Zone 1', '1-2' ), ( 2, 2, 'EU', '3' );
+INSERT INTO dbx_country ( id, name ) VALUES ( 1, 'Deutschland' ), ( 2, 'Frankreich' ), ( 3, 'Nirgendwo' );
+INSERT INTO dbx_zone_has_country ( zone_id, country_id ) VALUES ( 1, 1 ), ( 2, 1 ), ( 2, 2 );
+INSERT INTO dbx_preis ( zone_id, gewicht, preis ) VALUES
+    ( 1, 10, 20 ), ( 1, 50, 40 ), ( 1, 2000, 100 ), ( 1, 5000, 500 ),
+    ( 2, 10, 15 ), ( 2, 50, 60 ), ( 2, 2000, 200 ), ( 2, 5000, 700 );
+INSERT INTO dbx_zone_has_fee ( zone_id, name, amount, unit, basis, sort ) VALUES
+    ( 1, 'Maut', 10, 1, 0, 1 ), ( 1, 'Treibstoff', 10, 1, 2, 2 );
+INSERT INTO dbx_spedition_has_fee ( spedition_id, name, amount, unit, basis, sort ) VALUES
+    ( 1, 'Pauschale', 5, 0, 1, 1 );
+INSERT INTO dbx_paket ( id, name, length, width, height, weight ) VALUES
+    ( 1, 'Karton', 40, 30, 20, 8 ), ( 2, 'Palette', 1234.5, 100, 100, 300 );
+)SQL");
+
+void SelectCountry(TForm1 &w, const QString &name)
+{
+    QComboBox *box = w.CalcPage->ComboBoxLand;
+    const int index = box->findText(name);
+    QVERIFY2(index >= 0, qPrintable(name));
+    box->setCurrentIndex(index);
+}
+
+void SetLine(TForm1 &w, int line, const QStringList &cells)
+{
+    for (int c = 0; c < cells.size(); ++c)
+        w.CalcPage->StringGrid1->item(line - 1, c)->setText(cells[c]);
+}
+
+QStringList Line(TForm1 &w, int line)
+{
+    QStringList cells;
+    for (int c = 0; c < 5; ++c)
+        cells << w.CalcPage->StringGrid1->item(line - 1, c)->text();
+    return cells;
+}
+
+// Carrier and total of every offer row, in list order.
+QStringList Offers(TForm1 &w)
+{
+    QStringList rows;
+    TTreeList *list = w.ResultPage->CalcTable;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0) + u'|' + list->topLevelItem(i)->text(3);
+    return rows;
+}
+
+const TOfferData *OfferOf(TForm1 &w, int row)
+{
+    auto *item = dynamic_cast<TOfferItem *>(w.ResultPage->CalcTable->topLevelItem(row));
+    return item ? item->Data() : nullptr;
+}
+
+int IndexOfTemplate(TForm1 &w, const QString &name)
+{
+    TTreeList *list = w.PackagePage->PackageTable;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == name)
+            return i;
+    return -1;
+}
+
+// Chooses a template in the open drop-down the way the keyboard does.
+void ChooseInOpenBox(TForm1 &w, int index)
+{
+    QComboBox *box = w.CalcPage->PaketBox;
+    QVERIFY(box->view()->isVisible());
+    box->view()->setCurrentIndex(box->model()->index(index, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+}
+
+void ShowActive(TForm1 &w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+} // namespace
+
+class TestCalcPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void page_startsWithTitlesAndFifteenEmptyLines()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        QTableWidget *grid = w.CalcPage->StringGrid1;
+        QCOMPARE(grid->rowCount(), 15);
+        QCOMPARE(grid->columnCount(), 5);
+        QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Anzahl"));
+        QCOMPARE(grid->horizontalHeaderItem(4)->text(), QStringLiteral("Gewicht in kg"));
+        QVERIFY(grid->editTriggers() & QAbstractItemView::CurrentChanged);
+        QVERIFY(grid->tabKeyNavigation());
+        for (int r = 1; r <= 15; ++r)
+            QCOMPARE(Line(w, r), QStringList(5, QString()));
+        // the destination box is choose-only and has no choice after the refill
+        QVERIFY(!w.CalcPage->ComboBoxLand->isEditable());
+        QCOMPARE(w.CalcPage->ComboBoxLand->currentIndex(), -1);
+        QCOMPARE(w.CalcPage->ComboBoxLand->count(), 3);
+        QCOMPARE(w.CalcPage->Warenwert->suffix(), QStringLiteral(" €"));
+        QCOMPARE(w.CalcPage->Warenwert->decimals(), 4);
+        QVERIFY(w.CalcPage->Button2->font().bold());
+        QVERIFY(!w.CalcPage->PaketBox->isVisibleTo(w.CalcPage));
+        for (size_t i = 0; i < w.CalcPage->ElPopupButtons.size(); ++i)
+            QCOMPARE(w.CalcPage->ElPopupButtons[i]->text(), QStringLiteral("..."));
+    }
+
+    void goodsValue_showsFourDecimalsWithGrouping()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        w.CalcPage->Warenwert->setValue(12345678); // 1234.5678
+        QCOMPARE(w.CalcPage->Warenwert->text(), QStringLiteral("1.234,5678 €"));
+        QCOMPARE(w.CalcPage->Shipment().Warenwert, Fixed4(12345678));
+    }
+
+    // Typed lines: line 1 gives a real weight of 10 (volumetric 2.4 / 3); Alpha charges
+    // 20 + 10 % + 10 % of the running total + 5.00 = 29.20, Beta 15.00.
+    void berechnen_typedLines_listsOffersCheapestFirst()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        SelectCountry(w, QStringLiteral("Deutschland"));
+        SetLine(w, 1, {QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
+                       QStringLiteral("5")});
+        // a half-filled line is left out
+        SetLine(w, 2, {QStringLiteral("1"), QStringLiteral("10"), QString(), QStringLiteral("10"),
+                       QStringLiteral("99")});
+        w.CalcPage->Button2->click();
+
+        QCOMPARE(w.PageControl1->currentIndex(), 4);
+        QVERIFY(TMessages::Log().isEmpty());
+        QCOMPARE(Offers(w), QStringList({QStringLiteral("Beta Fracht|15,00"), QStringLiteral("Alpha Paket|29,20")}));
+        const TOfferData *alpha = OfferOf(w, 1);
+        QVERIFY(alpha);
+        QCOMPARE(alpha->fRealWeight, 10.0);
+        QCOMPARE(alpha->fVolumeWeight, 2.4);
+        QCOMPARE(alpha->fFees.size(), size_t(4));
+        QCOMPARE(w.ResultPage->CalcTable->topLevelItem(1)->text(1), QStringLiteral("Standard"));
+        QCOMPARE(w.ResultPage->CalcTable->topLevelItem(1)->text(2), QStringLiteral("Zone 1"));
+        QCOMPARE(w.ResultPage->CalcTable->selectionMode(), QAbstractItemView::SingleSelection);
+    }
+
+    // What is still being typed into a cell belongs to the consignment.
+    void berechnen_takesTheCellBeingTyped()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        SelectCountry(w, QStringLiteral("Frankreich"));
+        SetLine(w, 1, {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"),
+                       QString()});
+        QTableWidget *grid = w.CalcPage->StringGrid1;
+        grid->setFocus();
+        grid->setCurrentCell(0, 4);
+        QTRY_VERIFY(grid->indexWidget(grid->currentIndex()) != nullptr);
+        QTest::keyClicks(grid->indexWidget(grid->currentIndex()), QStringLiteral("12"));
+        QCOMPARE(grid->item(0, 4)->text(), QString()); // not yet written back
+        w.Button2Click();
+        QCOMPARE(Offers(w), QStringList({QStringLiteral("Beta Fracht|60,00")}));
+        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("12"));
+    }
+
+    void berechnen_withoutCountry_keepsPageAndOffers()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        SelectCountry(w, QStringLiteral("Deutschland"));
+        SetLine(w, 1, {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"),
+                       QStringLiteral("5")});
+        w.Button2Click();
+        const QStringList before = Offers(w);
+        QCOMPARE(before.size(), 2);
+
+        w.ShowPage(0);
+        w.CalcPage->ComboBoxLand->setCurrentIndex(-1);
+        TMessages::Log().clear();
+        w.CalcPage->Button2->click();
+        QCOMPARE(TMessages::Texts(TMessages::Kind::Error), QStringList{QStringLiteral("Bitte wählen Sie ein Land!")});
+        QCOMPARE(w.PageControl1->currentIndex(), 0);
+        QCOMPARE(Offers(w), before);
+    }
+
+    // Entering "Ergebnis" recalculates from the entry as it is now; without a country
+    // the user is sent back to the entry.
+    void resultPage_recalculatesOnEntry()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        SelectCountry(w, QStringLiteral("Frankreich"));
+        SetLine(w, 1, {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"),
+                       QStringLiteral("5")});
+        w.PageControl1->setCurrentIndex(4);
+        QCOMPARE(Offers(w), QStringList{QStringLiteral("Beta Fracht|15,00")});
+
+        w.PageControl1->setCurrentIndex(0);
+        SetLine(w, 1, {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"),
+                       QStringLiteral("20")});
+        w.PageControl1->setCurrentIndex(4);
+        QCOMPARE(Offers(w), QStringList{QStringLiteral("Beta Fracht|60,00")});
+
+        w.PageControl1->setCurrentIndex(0);
+        w.CalcPage->ComboBoxLand->setCurrentIndex(-1);
+        w.PageControl1->setCurrentIndex(4);
+        QCOMPARE(w.PageControl1->currentIndex(), 0);
+        QCOMPARE(TMessages::Texts(TMessages::Kind::Error), QStringList{QStringLiteral("Bitte wählen Sie ein Land!")});
+        QCOMPARE(Offers(w), QStringList{QStringLiteral("Beta Fracht|60,00")});
+    }
+
+    void berechnen_countryWithoutZones_showsEmptyList()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        SelectCountry(w, QStringLiteral("Nirgendwo"));
+        SetLine(w, 1, {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"),
+                       QStringLiteral("5")});
+        w.Button2Click();
+        QCOMPARE(w.PageControl1->currentIndex(), 4);
+        QCOMPARE(w.ResultPage->CalcTable->topLevelItemCount(), 0);
+        QVERIFY(TMessages::Log().isEmpty());
+    }
+
+    // Template "Karton" (40 x 30 x 20, 8 kg) three times: 24 kg real, 14.4 and 18 kg
+    // volumetric; Alpha 40 + 4 + 4.40 + 5 = 53.40, Beta 60.
+    void berechnen_fromPickedTemplate()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        SelectCountry(w, QStringLiteral("Deutschland"));
+        w.CalcPage->StringGrid1->item(0, 0)->setText(QStringLiteral("3"));
+        w.CalcPage->ElPopupButtons[0]->click();
+        QVERIFY(w.CalcPage->PaketBox->isVisibleTo(w.CalcPage));
+        ChooseInOpenBox(w, IndexOfTemplate(w, QStringLiteral("Karton")));
+        QVERIFY(!w.CalcPage->PaketBox->isVisibleTo(w.CalcPage));
+        QCOMPARE(Line(w, 1), QStringList({QStringLiteral("3"), QStringLiteral("40,00"), QStringLiteral("30,00"),
+                                          QStringLiteral("20,00"), QStringLiteral("8,00")}));
+        QCOMPARE(w.CalcPage->StringGrid1->currentRow(), 0);
+        QCOMPARE(w.CalcPage->StringGrid1->currentColumn(), 0);
+
+        w.CalcPage->Button2->click();
+        QCOMPARE(Offers(w), QStringList({QStringLiteral("Alpha Paket|53,40"), QStringLiteral("Beta Fracht|60,00")}));
+        QCOMPARE(OfferOf(w, 0)->fRealWeight, 24.0);
+        QCOMPARE(OfferOf(w, 0)->fVolumeWeight, 14.4);
+    }
+
+    // The template list shows 1234.5 grouped ("1.234,50"); the line must get a text the
+    // calculation reads, or the bulky pallet would be priced by its real weight only.
+    void templateOver1000_isCopiedWithoutGrouping_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<QString>("alphaTotal");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("1.234,50")
+                                << QStringLiteral("1234,50") << QStringLiteral("610,00");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("1,234.50")
+                                 << QStringLiteral("1234.50") << QStringLiteral("610.00");
+    }
+    void templateOver1000_isCopiedWithoutGrouping()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, shown);
+        QFETCH(QString, copied);
+        QFETCH(QString, alphaTotal);
+        QLocale::setDefault(locale);
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        const int palette = IndexOfTemplate(w, QStringLiteral("Palette"));
+        QCOMPARE(w.PackagePage->PackageTable->topLevelItem(palette)->text(1), shown);
+
+        SelectCountry(w, QStringLiteral("Deutschland"));
+        w.CalcPage->ElPopupButton1Click(2);
+        ChooseInOpenBox(w, palette);
+        QCOMPARE(Line(w, 2).at(0), QStringLiteral("1"));
+        QCOMPARE(Line(w, 2).at(1), copied);
+
+        // volumetric 1234.5 * 100 * 100 / 5000 = 2469 kg beats the real 300 kg:
+        // price 500, fees 50 + 55 + 5
+        w.Button2Click();
+        const TOfferData *alpha = nullptr;
+        for (int i = 0; i < w.ResultPage->CalcTable->topLevelItemCount(); ++i)
+            if (w.ResultPage->CalcTable->topLevelItem(i)->text(0) == QStringLiteral("Alpha Paket"))
+                alpha = OfferOf(w, i);
+        QVERIFY(alpha);
+        QCOMPARE(alpha->fVolumeWeight, 2469.0);
+        QCOMPARE(alpha->fListPrice, 500.0);
+        QVERIFY(Offers(w).contains(QStringLiteral("Alpha Paket|") + alphaTotal));
+    }
+
+    void templatePicker_countRule_data()
+    {
+        QTest::addColumn<QString>("countBefore");
+        QTest::addColumn<QString>("countAfter");
+        QTest::newRow("empty") << QString() << QStringLiteral("1");
+        QTest::newRow("blanks") << QStringLiteral("  ") << QStringLiteral("1");
+        QTest::newRow("three") << QStringLiteral("3") << QStringLiteral("3");
+        QTest::newRow("zero stays") << QStringLiteral("0") << QStringLiteral("0");
+    }
+    void templatePicker_countRule()
+    {
+        QFETCH(QString, countBefore);
+        QFETCH(QString, countAfter);
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        SetLine(w, 7, {countBefore, QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                       QStringLiteral("4")});
+        w.CalcPage->ElPopupButtons[6]->click();
+        QCOMPARE(w.CalcPage->PaketBoxRow(), 7);
+        ChooseInOpenBox(w, IndexOfTemplate(w, QStringLiteral("Karton")));
+        QCOMPARE(Line(w, 7), QStringList({countAfter, QStringLiteral("40,00"), QStringLiteral("30,00"),
+                                          QStringLiteral("20,00"), QStringLiteral("8,00")}));
+        // no other line is touched
+        QCOMPARE(Line(w, 6), QStringList(5, QString()));
+        QCOMPARE(Line(w, 8), QStringList(5, QString()));
+    }
+
+    void templatePicker_opensClosesAndMoves()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        TCalcPage *page = w.CalcPage;
+        QComboBox *box = page->PaketBox;
+
+        page->ElPopupButtons[3]->click();
+        QVERIFY(box->isVisibleTo(page));
+        QCOMPARE(page->PaketBoxRow(), 4);
+        QCOMPARE(box->currentIndex(), -1);
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->itemText(0), w.PackagePage->PackageTable->topLevelItem(0)->text(0));
+        const int row4Y = box->y();
+        // over the measure columns, level with the button of its line
+        QCOMPARE(box->x(), page->StringGrid1->frameWidth() + page->StringGrid1->columnViewportPosition(1));
+        QVERIFY(qAbs(box->geometry().center().y() - page->ElPopupButtons[3]->geometry().center().y()) <= 1);
+
+        page->ElPopupButtons[3]->click();
+        QVERIFY(!box->isVisibleTo(page));
+
+        page->ElPopupButtons[3]->click();
+        QVERIFY(box->isVisibleTo(page));
+        page->ElPopupButtons[4]->click();
+        QVERIFY(box->isVisibleTo(page));
+        QCOMPARE(page->PaketBoxRow(), 5);
+        QVERIFY(box->y() > row4Y);
+
+        // Escape and leaving it hide it again, and nothing is written
+        box->hidePopup();
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(!box->isVisibleTo(page));
+        page->ElPopupButtons[4]->click();
+        QVERIFY(box->isVisibleTo(page));
+        box->hidePopup();
+        page->Warenwert->setFocus();
+        QTRY_VERIFY(!box->isVisibleTo(page));
+        QCOMPARE(Line(w, 5), QStringList(5, QString()));
+    }
+
+    void templatePicker_emptyTemplateList_offersNothing()
+    {
+        test::TGuiFixture f(QStringLiteral("INSERT INTO dbx_country ( id, name ) VALUES ( 1, 'Peru' );"));
+        TForm1 &w = f.Start();
+        w.CalcPage->ElPopupButton1Click(1);
+        QVERIFY(w.CalcPage->PaketBox->isVisibleTo(w.CalcPage));
+        QCOMPARE(w.CalcPage->PaketBox->count(), 0);
+        w.CalcPage->PaketBoxChange(-1);
+        QVERIFY(!w.CalcPage->PaketBox->isVisibleTo(w.CalcPage));
+        QCOMPARE(Line(w, 1), QStringList(5, QString()));
+    }
+
+    // Enter in lines 1 to 3 opens the drop-down of that line; elsewhere it is the
+    // default button's key.
+    void enterInGrid_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("line 1") << 1 << true;
+        QTest::newRow("line 2") << 2 << true;
+        QTest::newRow("line 3") << 3 << true;
+        QTest::newRow("line 4") << 4 << false;
+        QTest::newRow("line 10") << 10 << false;
+    }
+    void enterInGrid()
+    {
+        QFETCH(int, line);
+        QFETCH(bool, opens);
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        QTableWidget *grid = w.CalcPage->StringGrid1;
+        grid->setFocus();
+        grid->setCurrentCell(line - 1, 2);
+        QTRY_VERIFY(QApplication::focusWidget() != grid && grid->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.CalcPage->PaketBox->isVisibleTo(w.CalcPage), opens);
+        if (opens) {
+            QCOMPARE(w.CalcPage->PaketBoxRow(), line);
+            QVERIFY(TMessages::Log().isEmpty());
+        } else {
+            // no country chosen: the calculation says so
+            QCOMPARE(TMessages::Texts(TMessages::Kind::Error),
+                     QStringList{QStringLiteral("Bitte wählen Sie ein Land!")});
+        }
+    }
+
+    void enterInGoodsValue_calculates()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        SelectCountry(w, QStringLiteral("Frankreich"));
+        SetLine(w, 1, {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"),
+                       QStringLiteral("5")});
+        w.CalcPage->Warenwert->setFocus();
+        QTRY_VERIFY(w.CalcPage->Warenwert->hasFocus());
+        QTest::keyClick(w.CalcPage->Warenwert, Qt::Key_Return);
+        QCOMPARE(w.PageControl1->currentIndex(), 4);
+        QCOMPARE(Offers(w), QStringList{QStringLiteral("Beta Fracht|15,00")});
+    }
+
+    void tab_walksTheCellsAndLeavesAfterTheLast()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        QTableWidget *grid = w.CalcPage->StringGrid1;
+        grid->setFocus();
+        grid->setCurrentCell(0, 0);
+        QTRY_VERIFY(grid->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(grid->currentColumn(), 1);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("2"));
+        QTRY_VERIFY(grid->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(grid->currentColumn(), 2);
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("7"));
+
+        grid->setCurrentCell(14, 4);
+        QTRY_VERIFY(grid->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), w.CalcPage->Button1);
+    }
+
+    void leeren_emptiesLinesAndOffers_keepsCountryAndGoodsValue()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        SelectCountry(w, QStringLiteral("Deutschland"));
+        w.CalcPage->Warenwert->setValue(5000000);
+        for (int line = 1; line <= 15; ++line)
+            SetLine(w, line, {QString::number(line), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"),
+                              QStringLiteral("1")});
+        w.Button2Click();
+        QVERIFY(w.ResultPage->CalcTable->topLevelItemCount() > 0);
+        QVERIFY(TOfferItem::LiveCount() > 0);
+
+        w.ShowPage(0);
+        w.CalcPage->Button1->click();
+        for (int line = 1; line <= 15; ++line)
+            QCOMPARE(Line(w, line), QStringList(5, QString()));
+        QCOMPARE(w.ResultPage->CalcTable->topLevelItemCount(), 0);
+        QCOMPARE(TOfferItem::LiveCount(), 0);
+        QCOMPARE(w.CalcPage->ComboBoxLand->currentText(), QStringLiteral("Deutschland"));
+        QCOMPARE(w.CalcPage->Warenwert->value(), Fixed4(5000000));
+        QCOMPARE(w.PageControl1->currentIndex(), 0);
+    }
+
+    // Every offer row owns its record: a new calculation releases the old rows' records,
+    // and so does closing the window.
+    void offers_releaseTheirDataWithTheirRows()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        SelectCountry(w, QStringLiteral("Deutschland"));
+        SetLine(w, 1, {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"),
+                       QStringLiteral("5")});
+        w.Button2Click();
+        QCOMPARE(TOfferItem::LiveCount(), 2);
+        SelectCountry(w, QStringLiteral("Frankreich"));
+        w.Button2Click();
+        QCOMPARE(TOfferItem::LiveCount(), 1);
+        f.Stop();
+        QCOMPARE(TOfferItem::LiveCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestCalcPage)
+#include "tst_calcpage.moc"

@@ -135,6 +135,9 @@ constexpr TDefaultText DefaultTexts[] = {
     {106, Standard, u"Maut"},
     {107, Standard, u"Treibstoffzuschlag"},
     {108, Standard, u"Die Datei \"%s\" existiert nicht."},
+    {109, Standard, u"Der Assistent legt %s Preise an. Möchten Sie fortfahren?"},
+    {110, Standard,
+     u"Das Einlesen endete in Zeile %s bei „%s“, das keine Zahl ist; was danach folgt, fehlt in der Liste."},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard
@@ -216,6 +219,31 @@ QString DialogItemText(int index, TTextPlace place)
 QString ColonLabel(int index)
 {
     return UiText(index) + u':';
+}
+
+QString FillTemplate(const QString &templateText, const QStringList &arguments)
+{
+    QString out;
+    out.reserve(templateText.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < templateText.size(); ++i) {
+        const QChar c = templateText.at(i);
+        if (c == u'%' && i + 1 < templateText.size()) {
+            const QChar d = templateText.at(i + 1);
+            if (d == u'%') {
+                out += u'%';
+                ++i;
+                continue;
+            }
+            if (d == u's' && next < arguments.size()) {
+                out += arguments.at(next++);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
 }
 
 QString FillTemplate(const QString &templateText, const QString &argument)

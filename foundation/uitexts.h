@@ -11,11 +11,12 @@
 // names the place; a translation, keyed only by number, applies to every place alike.
 
 #include <QString>
+#include <QStringList>
 
 namespace tarvio {
 
 constexpr int FirstTextIndex = 1;
-constexpr int LastTextIndex = 108;
+constexpr int LastTextIndex = 110;
 // Never given out; a translation that carries it is never shown.
 constexpr int UnusedTextIndex = 28;
 
@@ -63,6 +64,9 @@ QString ColonLabel(int index);
 // any other '%' is kept. A template without "%s" comes back unchanged.
 QString FillTemplate(const QString &templateText, const QString &argument);
 
+// Fills the "%s" of a template in order with the arguments, in a single pass; a "%s"
+// without an argument left stays as it is, "%%" yields "%".
+QString FillTemplate(const QString &templateText, const QStringList &arguments);
 // A template text (18 to 22, 108) in the active language, filled with the argument.
 QString UiText(int index, const QString &argument, TTextPlace place = TTextPlace::Standard);
 

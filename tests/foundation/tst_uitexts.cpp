@@ -264,7 +264,7 @@ void TestUiTexts::unusedAndOutOfRange_yieldNothing_data()
     QTest::newRow("28 unused") << UnusedTextIndex;
     QTest::newRow("0") << 0;
     QTest::newRow("-1") << -1;
-    QTest::newRow("109") << LastTextIndex + 1;
+    QTest::newRow("one past the last") << LastTextIndex + 1;
     QTest::newRow("INT_MAX") << INT_MAX;
     QTest::newRow("INT_MIN") << INT_MIN;
 }
@@ -284,8 +284,9 @@ void TestUiTexts::unusedAndOutOfRange_yieldNothing()
 void TestUiTexts::everyUsedText_hasABareDefault()
 {
     // Callers add " ..." and ":" and fill "%s" themselves, so a default must arrive bare:
-    // no caller mark, no surrounding blanks, no format sign other than one "%s".
-    const QList<int> templates = {18, 19, 20, 21, 22, 108};
+    // no caller mark, no surrounding blanks, no format sign other than its "%s".
+    const QList<int> templates = {18, 19, 20, 21, 22, 108, 109};
+    const QList<int> twoArguments = {110};
     for (int index = FirstTextIndex; index <= LastTextIndex; ++index) {
         if (index == UnusedTextIndex)
             continue;
@@ -294,7 +295,7 @@ void TestUiTexts::everyUsedText_hasABareDefault()
         QVERIFY2(!text.isEmpty(), qPrintable(QString::number(index)));
         QVERIFY2(!EndsWithCallerSuffix(text), qPrintable(text));
         QCOMPARE(text.trimmed(), text);
-        QCOMPARE(text.count(QStringLiteral("%s")), templates.contains(index) ? 1 : 0);
+        QCOMPARE(text.count(QStringLiteral("%s")), templates.contains(index) ? 1 : twoArguments.contains(index) ? 2 : 0);
         QVERIFY2(!HasStrayPercent(text), qPrintable(text));
     }
 }
@@ -399,6 +400,10 @@ void TestUiTexts::fillTemplate()
 
 void TestUiTexts::uiTextTemplate_fillsFilePath()
 {
+    QCOMPARE(FillTemplate(DefaultText(110), {QStringLiteral("5"), QStringLiteral("%s")}),
+             QStringLiteral("Das Einlesen endete in Zeile 5 bei „%s“, das keine Zahl ist; was danach folgt, fehlt in der "
+                            "Liste."));
+    QCOMPARE(FillTemplate(QStringLiteral("%s and %s"), QStringList{QStringLiteral("one")}), QStringLiteral("one and %s"));
     QCOMPARE(UiText(108, QStringLiteral("/data/%s/x.dbx")),
              QStringLiteral("Die Datei \"/data/%s/x.dbx\" existiert nicht."));
     QCOMPARE(UiText(21, QStringLiteral("kg")), QStringLiteral("Gewicht in kg"));

@@ -1,78 +1,543 @@
 #include "catalogue/tariffpage.h"
 
+#include "catalogue/catalogueicons.h"
+#include "foundation/numbers.h"
+#include "foundation/uitexts.h"
 #include "prices/pricecommands.h"
+#include "ratedb/sql.h"
 #include "shell/mainwindow.h"
+#include "ui/guard.h"
 #include "ui/treelist.h"
 
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace tarvio {
 
+namespace {
+
+constexpr int TreeWidth = 233;
+constexpr int PathStripHeight = 41;
+constexpr int PathMargin = 7;
+constexpr int PriceRowHeight = 20;
+
+const QString PathSeparator = QStringLiteral(" > ");
+
+TCatalogueIcon NodeIcon(TTagKind kind)
+{
+    switch (kind) {
+    case TTagKind::Spedition:
+        return TCatalogueIcon::Spedition;
+    case TTagKind::Tarif:
+        return TCatalogueIcon::Tarif;
+    default:
+        return TCatalogueIcon::Zone;
+    }
+}
+
+// The path of the selected node: bold, wrapped onto as many lines as the strip holds,
+// the last of them ending in an ellipsis when the path is longer still. The whole path
+// stays the label's text (the price export names its file after it) and its tooltip.
+class TPathLabel final : public QLabel {
+public:
+    explicit TPathLabel(QWidget *parent) : QLabel(parent)
+    {
+        QFont f = font();
+        f.setBold(true);
+        setFont(f);
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setContentsMargins(PathMargin, 0, PathMargin, 0);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QRect area = contentsRect();
+        if (text().isEmpty() || area.width() <= 0)
+            return;
+        const QFontMetrics metrics(font());
+        const int lineHeight = metrics.lineSpacing();
+        const int maxLines = std::max(1, area.height() / lineHeight);
+
+        QTextLayout layout(text(), font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(area.width());
+            if (lines.size() == maxLines - 1) {
+                // the last line that fits takes the rest, cut off with an ellipsis
+                lines << metrics.elidedText(text().mid(line.textStart()), Qt::ElideRight, area.width());
+                break;
+            }
+            lines << text().mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        int y = area.top() + (area.height() - int(lines.size()) * lineHeight) / 2;
+        for (const QString &line : std::as_const(lines)) {
+            p.drawText(QRect(area.left(), y, area.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += lineHeight;
+        }
+    }
+};
+
+// Rows 20 pixels high with a vertical line after each column, like a ledger.
+class TPriceDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(PriceRowHeight);
+        return size;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
+} // namespace
+
 TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(form)
 {
     auto *layout = new QVBoxLayout(this);
-    Splitter1 = new QSplitter(this);
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setChildrenCollapsible(false);
+
     TreeView1 = new QTreeWidget(Splitter1);
+    TreeView1->setColumnCount(1);
     TreeView1->setHeaderHidden(true);
+    TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setExpandsOnDoubleClick(false); // a double click edits, like Enter
+    TreeView1->setUniformRowHeights(true);
+    TreeView1->setAllColumnsShowFocus(true);
+    TreeView1->setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Each level keeps the locale's alphabetical order; a node added or renamed moves
+    // to its place by itself.
+    TreeView1->header()->setSortIndicator(0, Qt::AscendingOrder);
+    TreeView1->setSortingEnabled(true);
+    TreeView1->installEventFilter(this);
+    TreeView1->viewport()->installEventFilter(this);
+
     auto *right = new QWidget(Splitter1);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    ElLabel_STZ = new QLabel(right);
+    rightLayout->setSpacing(0);
+    ElLabel_STZ = new TPathLabel(right);
+    ElLabel_STZ->setFixedHeight(PathStripHeight);
     PriceTable = new TTreeList(right);
     PriceTable->setColumnCount(2);
     PriceTable->setHeaderLabels({QString(), QString()});
+    PriceTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    PriceTable->setItemDelegate(new TPriceDelegate(PriceTable));
+    PriceTable->headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+    PriceTable->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    PriceTable->header()->setDefaultSectionSize(140);
     rightLayout->addWidget(ElLabel_STZ);
-    rightLayout->addWidget(PriceTable);
+    rightLayout->addWidget(PriceTable, 1);
+
+    Splitter1->addWidget(TreeView1);
+    Splitter1->addWidget(right);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({TreeWidth, 500});
     layout->addWidget(Splitter1);
 
+    // The main window relabels these menus by position on a language change: keep the
+    // order of the items and the separators.
+    const QIcon newIcon = CatalogueIcon(TCatalogueIcon::New);
+    const QIcon editIcon = CatalogueIcon(TCatalogueIcon::Edit);
+    const QIcon deleteIcon = CatalogueIcon(TCatalogueIcon::Delete);
     PopupMenu_Spedition = new QMenu(this);
-    PopupMenu_Spedition->addAction(QStringLiteral("Neue Spedition ..."));
-    PopupMenu_Spedition->addAction(QStringLiteral("Spedition bearbeiten ..."));
-    PopupMenu_Spedition->addAction(QStringLiteral("Spedition löschen"));
+    MenuItem_SpeditionInsert = PopupMenu_Spedition->addAction(newIcon, DialogItemText(38));
+    MenuItem_SpeditionUpdate = PopupMenu_Spedition->addAction(editIcon, DialogItemText(39));
+    MenuItem_SpeditionDelete = PopupMenu_Spedition->addAction(deleteIcon, UiText(40));
     PopupMenu_Spedition->addSeparator();
-    PopupMenu_Spedition->addAction(QStringLiteral("Neuer Tarif ..."));
+    MenuItem_SpeditionTarifInsert = PopupMenu_Spedition->addAction(DialogItemText(41));
 
     PopupMenu_Tarif = new QMenu(this);
-    PopupMenu_Tarif->addAction(QStringLiteral("Neuer Tarif ..."));
-    PopupMenu_Tarif->addAction(QStringLiteral("Tarif bearbeiten ..."));
-    PopupMenu_Tarif->addAction(QStringLiteral("Tarif löschen"));
+    MenuItem_TarifInsert = PopupMenu_Tarif->addAction(newIcon, DialogItemText(41, TTextPlace::TariffMenu));
+    MenuItem_TarifUpdate = PopupMenu_Tarif->addAction(editIcon, DialogItemText(42));
+    MenuItem_TarifDelete = PopupMenu_Tarif->addAction(deleteIcon, UiText(43));
     PopupMenu_Tarif->addSeparator();
-    PopupMenu_Tarif->addAction(QStringLiteral("Neue Zone ..."));
+    MenuItem_TarifZoneInsert = PopupMenu_Tarif->addAction(DialogItemText(44));
 
     PopupMenu_Zone = new QMenu(this);
-    PopupMenu_Zone->addAction(QStringLiteral("Neue Zone ..."));
-    PopupMenu_Zone->addAction(QStringLiteral("Zone bearbeiten ..."));
-    PopupMenu_Zone->addAction(QStringLiteral("Zone löschen"));
+    MenuItem_ZoneInsert = PopupMenu_Zone->addAction(newIcon, DialogItemText(44));
+    MenuItem_ZoneUpdate = PopupMenu_Zone->addAction(editIcon, DialogItemText(45));
+    MenuItem_ZoneDelete = PopupMenu_Zone->addAction(deleteIcon, UiText(46));
 
     PopupMenu_Preis = new QMenu(this);
-    PopupMenu_Preis->addAction(QStringLiteral("Neuen Preis erstellen ..."));
-    PopupMenu_Preis->addAction(QStringLiteral("Preis bearbeiten ..."));
-    PopupMenu_Preis->addAction(QStringLiteral("Preis löschen"));
+    PopupMenu_Preis->addAction(DialogItemText(76));
+    PopupMenu_Preis->addAction(DialogItemText(77));
+    PopupMenu_Preis->addAction(UiText(78));
     PopupMenu_Preis->addSeparator();
-    PopupMenu_Preis->addAction(QStringLiteral("Alle Preise dieser Zone löschen"));
+    PopupMenu_Preis->addAction(UiText(79));
     PopupMenu_Preis->addSeparator();
-    PopupMenu_Preis->addAction(QStringLiteral("Preise importieren ..."));
-    PopupMenu_Preis->addAction(QStringLiteral("Preise exportieren ..."));
+    PopupMenu_Preis->addAction(DialogItemText(80));
+    PopupMenu_Preis->addAction(DialogItemText(81));
     PopupMenu_Preis->addSeparator();
-    PopupMenu_Preis->addAction(QStringLiteral("Preis-Assistent ..."));
+    PopupMenu_Preis->addAction(DialogItemText(82));
+
+    using TFlow = void (TTariffPage::*)(TEditAction, std::optional<ItemTag>, int);
+    auto onSelected = [this](QAction *item, TTagKind kind, TFlow flow, TEditAction action) {
+        connect(item, &QAction::triggered, this, [this, kind, flow, action] { RunOnSelected(kind, flow, action); });
+    };
+    auto onInsert = [this](QAction *item, TFlow flow) {
+        connect(item, &QAction::triggered, this, [this, flow] { RunInsert(flow); });
+    };
+    onInsert(MenuItem_SpeditionInsert, &TTariffPage::EditSpedition);
+    onSelected(MenuItem_SpeditionUpdate, TTagKind::Spedition, &TTariffPage::EditSpedition, TEditAction::Update);
+    onSelected(MenuItem_SpeditionDelete, TTagKind::Spedition, &TTariffPage::EditSpedition, TEditAction::Delete);
+    onInsert(MenuItem_SpeditionTarifInsert, &TTariffPage::EditTarif);
+    onInsert(MenuItem_TarifInsert, &TTariffPage::EditTarif);
+    onSelected(MenuItem_TarifUpdate, TTagKind::Tarif, &TTariffPage::EditTarif, TEditAction::Update);
+    onSelected(MenuItem_TarifDelete, TTagKind::Tarif, &TTariffPage::EditTarif, TEditAction::Delete);
+    onInsert(MenuItem_TarifZoneInsert, &TTariffPage::EditZone);
+    onInsert(MenuItem_ZoneInsert, &TTariffPage::EditZone);
+    onSelected(MenuItem_ZoneUpdate, TTagKind::Zone, &TTariffPage::EditZone, TEditAction::Update);
+    onSelected(MenuItem_ZoneDelete, TTagKind::Zone, &TTariffPage::EditZone, TEditAction::Delete);
+
+    connect(TreeView1, &QTreeWidget::itemSelectionChanged, this,
+            [this] { Guard(&fForm, [this] { TreeView1Change(SelectedNode()); }); });
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
+            [this] { Guard(&fForm, [this] { TreeView1DblClick(); }); });
+
     InstallPriceCommands(fForm, *this);
+    // no zone is selected yet, so the price list offers no menu
+    PriceTable->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
-void TTariffPage::UpdateTariffTree()
+void TTariffPage::RunOnSelected(TTagKind kind, void (TTariffPage::*flow)(TEditAction, std::optional<ItemTag>, int),
+                                TEditAction action)
 {
+    const std::optional<ItemTag> tag = SelectedTag();
+    if (!tag || tag->Kind != kind)
+        return;
+    Guard(&fForm, [&] { (this->*flow)(action, tag, 0); });
 }
 
-void TTariffPage::UpdatePriceList(qint32)
+void TTariffPage::RunInsert(void (TTariffPage::*flow)(TEditAction, std::optional<ItemTag>, int))
 {
+    Guard(&fForm, [&] { (this->*flow)(TEditAction::Insert, std::nullopt, 0); });
+}
+
+QTreeWidgetItem *TTariffPage::SelectedNode() const
+{
+    // The view makes a node current without selecting it when it gets the focus; only
+    // a selected node counts.
+    QTreeWidgetItem *current = TreeView1->currentItem();
+    if (current && current->isSelected())
+        return current;
+    const QList<QTreeWidgetItem *> selected = TreeView1->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.constFirst();
+}
+
+std::optional<ItemTag> TTariffPage::SelectedTag() const
+{
+    if (const ItemTag *tag = TagOf(SelectedNode()))
+        return *tag;
+    return std::nullopt;
 }
 
 qint32 TTariffPage::SelectedZoneID() const
 {
-    return -1;
+    const std::optional<ItemTag> tag = SelectedTag();
+    return tag && tag->Kind == TTagKind::Zone ? tag->ID : -1;
+}
+
+QTreeWidgetItem *TTariffPage::FindParentNode(TTagKind kind) const
+{
+    for (QTreeWidgetItem *node = SelectedNode(); node; node = node->parent()) {
+        const ItemTag *tag = TagOf(node);
+        if (!tag)
+            return nullptr;
+        if (tag->Kind == kind)
+            return node;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem *TTariffPage::AddNode(QTreeWidgetItem *parent, const QString &text, const ItemTag &tag)
+{
+    auto *node = new TTaggedItem(tag.Kind, tag.ID);
+    node->setText(0, text);
+    node->setIcon(0, CatalogueIcon(NodeIcon(tag.Kind)));
+    // Put it where the order wants it at once (after nodes of the same name), so that
+    // nothing needs sorting afterwards.
+    const int count = parent ? parent->childCount() : TreeView1->topLevelItemCount();
+    int low = 0, high = count;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const QTreeWidgetItem *sibling = parent ? parent->child(middle) : TreeView1->topLevelItem(middle);
+        if (CollatedLess(text, sibling->text(0)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    if (parent)
+        parent->insertChild(low, node);
+    else
+        TreeView1->insertTopLevelItem(low, node);
+    TreeView1->setCurrentItem(node);
+    TreeView1->scrollToItem(node);
+    return node;
+}
+
+void TTariffPage::SetSelectedNodeText(const QString &text)
+{
+    if (QTreeWidgetItem *node = SelectedNode()) {
+        node->setText(0, text);
+        TreeView1->scrollToItem(node);
+        // the path shows the new name too; the prices stay what they are
+        ShowPath(node);
+    }
+}
+
+void TTariffPage::UpdateTariffTree()
+{
+    TQuery &query = fForm.ZQuery1;
+    TreeView1->setUpdatesEnabled(false);
+    // One sort at the end instead of one per node: the database's order is not the
+    // locale's anyway.
+    TreeView1->setSortingEnabled(false);
+    const auto resume = qScopeGuard([this] {
+        TreeView1->setSortingEnabled(true);
+        TreeView1->setUpdatesEnabled(true);
+    });
+    TreeView1->clear();
+    TreeView1Change(nullptr);
+
+    auto readNodes = [&query](TTagKind kind) {
+        QList<QTreeWidgetItem *> nodes;
+        const QIcon icon = CatalogueIcon(NodeIcon(kind));
+        query.open();
+        while (!query.eof()) {
+            auto *node = new TTaggedItem(kind, query.fieldAsInt(QStringLiteral("id")));
+            node->setText(0, query.fieldAsString(QStringLiteral("name")));
+            node->setIcon(0, icon);
+            nodes.append(node);
+            query.next();
+        }
+        query.close();
+        return nodes;
+    };
+
+    query.setText(QStringLiteral("SELECT id, name FROM dbx_spedition ORDER BY name"));
+    TreeView1->addTopLevelItems(readNodes(TTagKind::Spedition));
+
+    const int carriers = TreeView1->topLevelItemCount();
+    for (int c = 0; c < carriers; ++c) {
+        QTreeWidgetItem *carrier = TreeView1->topLevelItem(c);
+        query.setText(FormatSQL(QStringLiteral("SELECT id, name FROM dbx_tarif WHERE spedition_id = '%d' ORDER BY name"),
+                                {TagOf(carrier)->ID}));
+        carrier->addChildren(readNodes(TTagKind::Tarif));
+    }
+    for (int c = 0; c < carriers; ++c) {
+        QTreeWidgetItem *carrier = TreeView1->topLevelItem(c);
+        for (int t = 0; t < carrier->childCount(); ++t) {
+            QTreeWidgetItem *tariff = carrier->child(t);
+            query.setText(FormatSQL(QStringLiteral("SELECT id, name FROM dbx_zone WHERE tarif_id = '%d' ORDER BY name"),
+                                    {TagOf(tariff)->ID}));
+            tariff->addChildren(readNodes(TTagKind::Zone));
+        }
+    }
+}
+
+void TTariffPage::UpdatePriceList(qint32 selectID)
+{
+    // the menu belongs to a zone's prices: detached first, attached again for a zone
+    fPriceMenuAttached = false;
+    PriceTable->setContextMenuPolicy(Qt::PreventContextMenu);
+    PriceTable->setUpdatesEnabled(false);
+    const auto resume = qScopeGuard([this] {
+        PriceTable->setUpdatesEnabled(true);
+        Q_EMIT priceListUpdated();
+    });
+    PriceTable->clear();
+
+    const qint32 zone = SelectedZoneID();
+    if (zone < 0)
+        return;
+    fPriceMenuAttached = true;
+    PriceTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    TQuery &query = fForm.ZQuery1;
+    query.setText(FormatSQL(
+        QStringLiteral("SELECT id, preis, gewicht FROM dbx_preis WHERE zone_id = '%d' ORDER BY gewicht"), {zone}));
+    query.open();
+    QList<QTreeWidgetItem *> rows;
+    const QLocale locale; // the user's number format, never the one of the statements
+    const auto right = QVariant::fromValue(int(Qt::AlignRight | Qt::AlignVCenter));
+    while (!query.eof()) {
+        auto *row = new TTaggedItem(TTagKind::Preis, query.fieldAsInt(QStringLiteral("id")));
+        row->setText(0, FormatAmount(query.fieldAsDouble(QStringLiteral("gewicht")), locale));
+        row->setText(1, FormatAmount(query.fieldAsDouble(QStringLiteral("preis")), locale));
+        row->setData(0, Qt::TextAlignmentRole, right);
+        row->setData(1, Qt::TextAlignmentRole, right);
+        rows.append(row);
+        query.next();
+    }
+    query.close();
+    PriceTable->addTopLevelItems(rows);
+    PriceTable->SelectID(selectID);
+}
+
+void TTariffPage::ShowPath(QTreeWidgetItem *node)
+{
+    ElLabel_STZ->clear();
+    ElLabel_STZ->setToolTip(QString());
+    if (node && TagOf(node)) {
+        QStringList names;
+        for (QTreeWidgetItem *n = node; n; n = n->parent())
+            names.prepend(n->text(0));
+        const QString path = names.join(PathSeparator);
+        ElLabel_STZ->setText(path);
+        ElLabel_STZ->setToolTip(path);
+    }
+}
+
+void TTariffPage::TreeView1Change(QTreeWidgetItem *node)
+{
+    ShowPath(node);
+    UpdatePriceList(-1);
+    const qint32 zone = SelectedZoneID();
+    if (zone != fShownZone) {
+        fShownZone = zone;
+        Q_EMIT selectedZoneChanged(zone);
+    }
+}
+
+void TTariffPage::TreeView1KeyDown(int key)
+{
+    const std::optional<ItemTag> tag = SelectedTag();
+    if (!tag)
+        return;
+    TEditAction action;
+    switch (key) {
+    case Qt::Key_Insert:
+        action = TEditAction::Insert;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        action = TEditAction::Update;
+        break;
+    case Qt::Key_Delete:
+        action = TEditAction::Delete;
+        break;
+    default:
+        return;
+    }
+    // Insert creates a sibling: a carrier beside a carrier, a tariff of the same
+    // carrier, a zone of the same tariff.
+    const std::optional<ItemTag> target = action == TEditAction::Insert ? std::nullopt : tag;
+    switch (tag->Kind) {
+    case TTagKind::Spedition:
+        EditSpedition(action, target, 0);
+        break;
+    case TTagKind::Tarif:
+        EditTarif(action, target, 0);
+        break;
+    case TTagKind::Zone:
+        EditZone(action, target, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void TTariffPage::TreeView1DblClick()
+{
+    TreeView1KeyDown(Qt::Key_Return);
+}
+
+QMenu *TTariffPage::TreeMenu()
+{
+    const std::optional<ItemTag> tag = SelectedTag();
+    if (tag && tag->Kind == TTagKind::Tarif)
+        return PopupMenu_Tarif;
+    if (tag && tag->Kind == TTagKind::Zone)
+        return PopupMenu_Zone;
+    const bool carrier = tag && tag->Kind == TTagKind::Spedition;
+    MenuItem_SpeditionUpdate->setEnabled(carrier);
+    MenuItem_SpeditionDelete->setEnabled(carrier);
+    MenuItem_SpeditionTarifInsert->setEnabled(carrier);
+    return PopupMenu_Spedition;
+}
+
+void TTariffPage::TreeView1MouseDown(Qt::MouseButton button, const QPoint &pos)
+{
+    if (button != Qt::RightButton)
+        return;
+    if (QTreeWidgetItem *node = TreeView1->itemAt(pos)) {
+        TreeView1->setCurrentItem(node);
+    } else {
+        TreeView1->setCurrentItem(nullptr);
+        TreeView1->clearSelection();
+    }
+    TreeMenu()->popup(TreeView1->viewport()->mapToGlobal(pos));
+}
+
+bool TTariffPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Insert || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete) {
+            Guard(&fForm, [&] { TreeView1KeyDown(key); });
+            return true;
+        }
+    }
+    if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton) {
+            Guard(&fForm, [&] { TreeView1MouseDown(mouse->button(), mouse->position().toPoint()); });
+            return true;
+        }
+    }
+    if ((watched == TreeView1 || watched == TreeView1->viewport()) && event->type() == QEvent::ContextMenu) {
+        // The mouse's menu opened on the press already; the keyboard's (menu key,
+        // Shift+F10) opens beside the selected node, or at the top for none.
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        if (menuEvent->reason() != QContextMenuEvent::Mouse) {
+            QPoint at(PathMargin, PathMargin);
+            if (QTreeWidgetItem *node = SelectedNode())
+                at = TreeView1->visualItemRect(node).bottomLeft();
+            TreeMenu()->popup(TreeView1->viewport()->mapToGlobal(at));
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace tarvio

@@ -1,29 +1,78 @@
 #pragma once
 
 // The page "Tarifübersicht": the carrier > tariff > zone tree on the left, and on the
-// right the path of the selected node above the price list of the selected zone.
+// right the path of the selected node above the price list of the selected zone. The
+// tree's menus and keys start the carrier, tariff and zone editors; the price list's
+// own commands are installed on it from the prices folder.
+
+#include "catalogue/modalrunner.h"
+#include "ui/itemtag.h"
 
 #include <QWidget>
 
+#include <optional>
+
+class QAction;
 class QLabel;
 class QMenu;
 class QSplitter;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tarvio {
 
 class TForm1;
 class TTreeList;
 
+// What a catalogue flow is asked to do with its record.
+enum class TEditAction { Insert, Update, Delete };
+
 class TTariffPage : public QWidget {
     Q_OBJECT
 public:
     explicit TTariffPage(TForm1 &form, QWidget *parent = nullptr);
 
+    // Rebuilds the whole tree from the database: all nodes collapsed, none selected,
+    // the price list empty.
     void UpdateTariffTree();
+    // Refills the price list for the zone selected in the tree, selecting the price
+    // point `selectID` (-1: none). Without a selected zone the list stays empty and
+    // offers no context menu.
     void UpdatePriceList(qint32 selectID);
     // The zone whose prices are shown, or -1.
     qint32 SelectedZoneID() const;
+    // Whether the price list offers its context menu now (only while a zone is selected).
+    bool PriceMenuAttached() const { return fPriceMenuAttached; }
+
+    // The selected node, or none.
+    QTreeWidgetItem *SelectedNode() const;
+    // From the selected node up through its parents, the first node of `kind`; none when
+    // nothing is selected or the walk meets a node without a tag first.
+    QTreeWidgetItem *FindParentNode(TTagKind kind) const;
+    // Adds a node (a root for no parent) with the icon of its kind at its alphabetical
+    // place and selects it.
+    QTreeWidgetItem *AddNode(QTreeWidgetItem *parent, const QString &text, const ItemTag &tag);
+    // Renames the selected node; it moves to its new alphabetical place.
+    void SetSelectedNodeText(const QString &text);
+
+    // The catalogue flows. `tag`: the node to work on (none for Insert); `page`: the
+    // editor page to show first.
+    void EditSpedition(TEditAction action, std::optional<ItemTag> tag, int page = 0);
+    void EditTarif(TEditAction action, std::optional<ItemTag> tag, int page = 0);
+    void EditZone(TEditAction action, std::optional<ItemTag> tag, int page = 0);
+
+    // Handlers of the tree. Keys and the double click act only on a node with a tag.
+    void TreeView1Change(QTreeWidgetItem *node);
+    void TreeView1KeyDown(int key);
+    void TreeView1DblClick();
+    // A right click: selects the node under `pos` (viewport coordinates; none clears the
+    // selection) and opens the menu that fits it.
+    void TreeView1MouseDown(Qt::MouseButton button, const QPoint &pos);
+    // The context menu for the selected node, its items enabled to fit.
+    QMenu *TreeMenu();
+
+    // How the editor windows and their dialogs are shown. Tests replace it.
+    TModalRunner ExecDialog = RunModal;
 
     QTreeWidget *TreeView1 = nullptr;
     QSplitter *Splitter1 = nullptr;
@@ -34,8 +83,39 @@ public:
     QMenu *PopupMenu_Zone = nullptr;
     QMenu *PopupMenu_Preis = nullptr;
 
+    QAction *MenuItem_SpeditionInsert = nullptr;
+    QAction *MenuItem_SpeditionUpdate = nullptr;
+    QAction *MenuItem_SpeditionDelete = nullptr;
+    QAction *MenuItem_SpeditionTarifInsert = nullptr;
+    QAction *MenuItem_TarifInsert = nullptr;
+    QAction *MenuItem_TarifUpdate = nullptr;
+    QAction *MenuItem_TarifDelete = nullptr;
+    QAction *MenuItem_TarifZoneInsert = nullptr;
+    QAction *MenuItem_ZoneInsert = nullptr;
+    QAction *MenuItem_ZoneUpdate = nullptr;
+    QAction *MenuItem_ZoneDelete = nullptr;
+
+Q_SIGNALS:
+    // The selected zone changed (-1: no zone selected now); the price list is refilled.
+    void selectedZoneChanged(qint32 zoneID);
+    // The price list was refilled.
+    void priceListUpdated();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Runs a flow on the selected node's tag when it has the flow's kind.
+    void RunOnSelected(TTagKind kind, void (TTariffPage::*flow)(TEditAction, std::optional<ItemTag>, int),
+                       TEditAction action);
+    void RunInsert(void (TTariffPage::*flow)(TEditAction, std::optional<ItemTag>, int));
+    std::optional<ItemTag> SelectedTag() const;
+    // The path label: carrier, tariff and zone names of `node` and its parents.
+    void ShowPath(QTreeWidgetItem *node);
+
     TForm1 &fForm;
+    bool fPriceMenuAttached = false;
+    qint32 fShownZone = -1;
 };
 
 } // namespace tarvio

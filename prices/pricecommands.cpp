@@ -1,12 +1,253 @@
 #include "prices/pricecommands.h"
 
 #include "catalogue/tariffpage.h"
+#include "foundation/uitexts.h"
+#include "prices/dlg_import_csv.h"
+#include "prices/export.h"
+#include "prices/preis.h"
+#include "prices/preis_wizard.h"
 #include "shell/mainwindow.h"
+#include "ui/dialogs.h"
+#include "ui/guard.h"
+#include "ui/treelist.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressDialog>
+
+#include <memory>
 
 namespace tarvio {
 
-void InstallPriceCommands(TForm1 &, TTariffPage &)
+namespace {
+
+const QString CsvFilter = QStringLiteral("CSV-Datei (*.csv)");
+const QString ExportTitle = QStringLiteral("Exportieren");
+
+// The menu's entries by position; separators sit at 3, 5 and 8.
+enum TPriceMenuPosition { MenuNew = 0, MenuEdit = 1, MenuDelete = 2, MenuDeleteAll = 4, MenuImport = 6,
+                          MenuExport = 7, MenuWizard = 9 };
+
+QString OpenCsvFile(QWidget *parent, const QString &folder)
 {
+    return QFileDialog::getOpenFileName(parent, DialogTitle(80), folder, CsvFilter);
+}
+
+QString SaveCsvFile(QWidget *parent, const QString &folder, const QString &proposal)
+{
+    QFileDialog dialog(parent, ExportTitle, folder, CsvFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(proposal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+TPriceProgress ShowProgress(QWidget *parent, qint64 total)
+{
+    // QProgressDialog counts in int; a series beyond that is shown in proportion.
+    const int maximum = int(std::min<qint64>(total, 1'000'000));
+    auto dialog = std::make_shared<QProgressDialog>(UiText(82), UiText(30), 0, maximum, parent);
+    dialog->setWindowTitle(DialogTitle(82));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(400);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    return [dialog, maximum](qint64 done, qint64 all) {
+        dialog->setValue(all > 0 ? int(double(done) / double(all) * maximum) : 0);
+        return !dialog->wasCanceled();
+    };
+}
+
+} // namespace
+
+void InstallPriceCommands(TForm1 &form, TTariffPage &page)
+{
+    new TPriceCommands(form, page);
+}
+
+TPriceCommands::TPriceCommands(TForm1 &form, TTariffPage &page)
+    : QObject(&page), fForm(form), fPage(page)
+{
+    GetOpenFileName = OpenCsvFile;
+    GetSaveFileName = SaveCsvFile;
+    MakeProgress = ShowProgress;
+    setObjectName(QStringLiteral("PriceCommands"));
+    const QList<QAction *> items = fPage.PopupMenu_Preis->actions();
+    auto item = [&items](int position) { return position < items.size() ? items[position] : nullptr; };
+    ElMenuItem18 = item(MenuNew);
+    ElMenuItem35 = item(MenuEdit);
+    ElMenuItem21 = item(MenuDelete);
+    ElMenuItem36 = item(MenuDeleteAll);
+    ElMenuItem39 = item(MenuImport);
+    ElMenuItem40 = item(MenuExport);
+    ElMenuItem20 = item(MenuWizard);
+
+    auto guarded = [this](void (TPriceCommands::*handler)()) {
+        return [this, handler] { Guard(&fForm, [&] { (this->*handler)(); }); };
+    };
+    auto bind = [&](QAction *action, void (TPriceCommands::*handler)()) {
+        if (action)
+            connect(action, &QAction::triggered, this, guarded(handler));
+    };
+    bind(ElMenuItem18, &TPriceCommands::NewPrice);
+    bind(ElMenuItem35, &TPriceCommands::EditPrice);
+    bind(ElMenuItem21, &TPriceCommands::DeleteSelectedPrices);
+    bind(ElMenuItem36, &TPriceCommands::DeleteAllPrices);
+    bind(ElMenuItem39, &TPriceCommands::ImportPrices);
+    bind(ElMenuItem40, &TPriceCommands::ExportPrices);
+    bind(ElMenuItem20, &TPriceCommands::PriceWizard);
+
+    TTreeList *list = fPage.PriceTable;
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &TTreeList::insertRequested, this, guarded(&TPriceCommands::NewPrice));
+    connect(list, &TTreeList::editRequested, this, guarded(&TPriceCommands::EditPrice));
+    connect(list, &TTreeList::deleteRequested, this, guarded(&TPriceCommands::DeleteSelectedPrices));
+    connect(list, &QWidget::customContextMenuRequested, this, &TPriceCommands::PopupMenu);
+    connect(list, &QTreeWidget::currentItemChanged, this, &TPriceCommands::UpdateEnabledStates);
+    // clearing the list for a refill resets its current row without telling anyone
+    connect(&fPage, &TTariffPage::priceListUpdated, this, &TPriceCommands::UpdateEnabledStates);
+    UpdateEnabledStates();
+}
+
+TPriceCommands *TPriceCommands::Of(const TTariffPage &page)
+{
+    return page.findChild<TPriceCommands *>(QStringLiteral("PriceCommands"), Qt::FindDirectChildrenOnly);
+}
+
+qint32 TPriceCommands::ZoneID() const
+{
+    return fPage.SelectedZoneID();
+}
+
+void TPriceCommands::UpdateEnabledStates()
+{
+    const bool row = fPage.PriceTable->currentItem() != nullptr;
+    for (QAction *action : {ElMenuItem35, ElMenuItem21, ElMenuItem36, ElMenuItem40})
+        if (action)
+            action->setEnabled(row);
+}
+
+void TPriceCommands::PopupMenu(const QPoint &pos)
+{
+    // the menu belongs to a zone's price list; a carrier or tariff has none
+    if (ZoneID() < 0)
+        return;
+    UpdateEnabledStates();
+    fPage.PopupMenu_Preis->popup(fPage.PriceTable->viewport()->mapToGlobal(pos));
+}
+
+void TPriceCommands::InsertPricePoint(double weight, double price)
+{
+    tarvio::InsertPricePoint(fForm.ZQuery1, ZoneID(), weight, price);
+}
+
+void TPriceCommands::NewPrice()
+{
+    // without a zone the values typed in would go nowhere; better not to ask for them
+    if (ZoneID() < 0)
+        return;
+    TDialog_Preis dialog(&fForm);
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    InsertPricePoint(FromFixed4(dialog.Weight()), FromFixed4(dialog.Price()));
+    fForm.UpdatePriceList(-1);
+}
+
+void TPriceCommands::EditPrice()
+{
+    const ItemTag *tag = fPage.PriceTable->CurrentTag();
+    if (!tag || tag->Kind != TTagKind::Preis)
+        return;
+    const qint32 id = tag->ID;
+    TDialog_Preis dialog(&fForm);
+    // a price point deleted meanwhile opens empty; its UPDATE then changes nothing
+    if (const std::optional<TPricePoint> stored = LoadPricePoint(fForm.ZQuery1, id))
+        dialog.SetValues(ToFixed4(stored->Gewicht), ToFixed4(stored->Preis));
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    UpdatePricePoint(fForm.ZQuery1, id, FromFixed4(dialog.Weight()), FromFixed4(dialog.Price()));
+    fForm.UpdatePriceList(id);
+}
+
+void TPriceCommands::DeleteSelectedPrices()
+{
+    QList<qint32> ids;
+    for (const ItemTag &tag : fPage.PriceTable->SelectedTags())
+        if (tag.Kind == TTagKind::Preis)
+            ids.append(tag.ID);
+    if (ids.isEmpty())
+        return;
+    if (!TMessages::Ask(&fForm, UiText(89)))
+        return;
+    DeletePricePoints(fForm.ZQuery1, ids);
+    fForm.UpdatePriceList(-1);
+}
+
+void TPriceCommands::DeleteAllPrices()
+{
+    const qint32 zone = ZoneID();
+    if (zone < 0)
+        return;
+    if (!TMessages::Ask(&fForm, UiText(102)))
+        return;
+    DeleteZonePrices(fForm.ZQuery1, zone);
+    fForm.UpdatePriceList(-1);
+}
+
+void TPriceCommands::ImportPrices()
+{
+    const qint32 zone = ZoneID();
+    if (zone < 0)
+        return;
+    const QString fileName = GetOpenFileName(&fForm, fForm.ProgramFolder());
+    if (fileName.isEmpty())
+        return;
+    TDialog_ImportCSV dialog(&fForm);
+    dialog.LoadFromFilename(fileName);
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    InsertPricePoints(fForm.ZQuery1, zone, dialog.PricePoints());
+    fForm.UpdatePriceList(-1);
+}
+
+void TPriceCommands::ExportPrices()
+{
+    if (ZoneID() < 0)
+        return;
+    const QString proposal = ProposedExportName(fPage.ElLabel_STZ->text());
+    const QString fileName = GetSaveFileName(&fForm, fForm.ProgramFolder(), proposal);
+    if (fileName.isEmpty())
+        return;
+    WritePriceExport(fileName, PriceListTexts(*fPage.PriceTable));
+}
+
+void TPriceCommands::PriceWizard()
+{
+    const qint32 zone = ZoneID();
+    if (zone < 0)
+        return;
+    TDialogPreisWizard dialog(&fForm);
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    const TPriceSeries series = dialog.Series();
+    const qint64 count = PriceSeriesCount(series);
+    TPriceProgress progress;
+    if (count > LargeSeries) {
+        // a slip of a decimal place in the step turns a list of fifty points into
+        // fifty thousand; let the user see the number before it is written
+        if (!TMessages::Ask(&fForm, UiText(109, QString::number(count))))
+            return;
+        if (MakeProgress)
+            progress = MakeProgress(&fForm, count);
+    }
+    InsertPriceSeries(fForm.ZQuery1, zone, series, progress);
+    fForm.UpdatePriceList(-1);
 }
 
 } // namespace tarvio

@@ -4,11 +4,74 @@
 // selected, delete all of the zone, import, export, wizard), its keys and enabled
 // states. Installed once by the tariff page on its price list and menu.
 
+#include "prices/pricedb.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QPoint;
+class QWidget;
+
 namespace tarvio {
 
 class TForm1;
 class TTariffPage;
 
 void InstallPriceCommands(TForm1 &form, TTariffPage &page);
+
+// The commands of one price list. Each works on the zone selected in the tariff tree
+// and writes nothing while there is none; each runs inside the error boundary when the
+// user starts it.
+class TPriceCommands final : public QObject {
+    Q_OBJECT
+public:
+    // The wizard asks before writing more points than this, and shows its progress.
+    static constexpr qint64 LargeSeries = 1000;
+
+    TPriceCommands(TForm1 &form, TTariffPage &page);
+
+    // The commands of the installed price list, or none.
+    static TPriceCommands *Of(const TTariffPage &page);
+
+    // Writes one price point into the selected zone; refilling is the caller's business.
+    void InsertPricePoint(double weight, double price);
+    void NewPrice();
+    void EditPrice();
+    void DeleteSelectedPrices();
+    void DeleteAllPrices();
+    void ImportPrices();
+    void ExportPrices();
+    void PriceWizard();
+
+    // Edit, delete, delete all and export follow the price list's current row.
+    void UpdateEnabledStates();
+
+    // Menu entries by their place in the menu, which the language switch relabels.
+    QAction *ElMenuItem18 = nullptr; // new
+    QAction *ElMenuItem35 = nullptr; // edit
+    QAction *ElMenuItem21 = nullptr; // delete selected
+    QAction *ElMenuItem36 = nullptr; // delete all of the zone
+    QAction *ElMenuItem39 = nullptr; // import
+    QAction *ElMenuItem40 = nullptr; // export
+    QAction *ElMenuItem20 = nullptr; // wizard
+
+    // Seams, so that no test ever waits on a modal window (the dialogs themselves go
+    // through ExecDialog): how a file to import and a file to export are chosen (empty:
+    // the user cancelled), and how the wizard reports progress on a long series (false:
+    // the user cancelled).
+    std::function<QString(QWidget *parent, const QString &folder)> GetOpenFileName;
+    std::function<QString(QWidget *parent, const QString &folder, const QString &proposal)> GetSaveFileName;
+    std::function<TPriceProgress(QWidget *parent, qint64 total)> MakeProgress;
+
+private:
+    void PopupMenu(const QPoint &pos);
+    qint32 ZoneID() const;
+
+    TForm1 &fForm;
+    TTariffPage &fPage;
+};
 
 } // namespace tarvio

@@ -1,0 +1,200 @@
+// tarvio-bench-tree [DB.dbx [ZONE_ID]] [--runs N]
+//
+// Times the tariff overview on a large rate database: rebuilding the carrier > tariff >
+// zone tree (UpdateTariffTree) and refilling the price list of one zone
+// (UpdatePriceList), each alone and with the repaint that follows, plus adding and
+// renaming a node in the full tree. Without a database it writes one with
+// tarvio-bench-gen (50 carriers, 500 tariffs, 10,000 zones, a zone with 10,000 price
+// points) into a temporary folder; without a zone id it takes the zone with the most
+// price points. Runs offscreen unless another platform is asked for.
+
+#include "catalogue/tariffpage.h"
+#include "ratedb/query.h"
+#include "shell/mainwindow.h"
+#include "ui/itemtag.h"
+#include "ui/messages.h"
+#include "ui/treelist.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace tarvio;
+
+namespace {
+
+struct TFigures {
+    double median = 0;
+    double best = 0;
+};
+
+TFigures Time(int runs, const std::function<void()> &action)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        action();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.front()};
+}
+
+void Print(const char *what, const TFigures &f)
+{
+    std::printf("  %-44s median %8.1f ms   best %8.1f ms\n", what, f.median, f.best);
+}
+
+QTreeWidgetItem *FindNode(QTreeWidget *tree, TTagKind kind, qint32 id)
+{
+    for (int c = 0; c < tree->topLevelItemCount(); ++c) {
+        QTreeWidgetItem *carrier = tree->topLevelItem(c);
+        for (int t = 0; t < carrier->childCount(); ++t) {
+            QTreeWidgetItem *tariff = carrier->child(t);
+            if (kind == TTagKind::Tarif && TagOf(tariff)->ID == id)
+                return tariff;
+            for (int z = 0; z < tariff->childCount(); ++z)
+                if (TagOf(tariff->child(z))->ID == id)
+                    return tariff->child(z);
+        }
+    }
+    return nullptr;
+}
+
+int CountNodes(QTreeWidget *tree)
+{
+    int n = 0;
+    for (int c = 0; c < tree->topLevelItemCount(); ++c) {
+        ++n;
+        QTreeWidgetItem *carrier = tree->topLevelItem(c);
+        for (int t = 0; t < carrier->childCount(); ++t)
+            n += 1 + carrier->child(t)->childCount();
+    }
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The main window reads and writes the user's documents folder; keep it away from
+    // the real one.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+
+    QStringList args = app.arguments().mid(1);
+    int runs = 11;
+    const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
+    if (runsAt >= 0 && runsAt + 1 < args.size()) {
+        runs = std::max(1, args[runsAt + 1].toInt());
+        args.remove(runsAt, 2);
+    }
+    QString database = args.value(0);
+    qint32 zone = args.size() > 1 ? args[1].toInt() : -1;
+
+    if (database.isEmpty()) {
+        database = QDir(home.path()).filePath(QStringLiteral("bench.dbx"));
+        const QString generator = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarvio-bench-gen"));
+        std::printf("generating %s with %s ...\n", qPrintable(database), qPrintable(generator));
+        std::fflush(stdout);
+        QProcess gen;
+        gen.start(generator, {database});
+        if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
+            std::fprintf(stderr, "tarvio-bench-tree: the generator failed: %s\n",
+                         gen.readAllStandardError().constData());
+            return 1;
+        }
+        const QString out = QString::fromUtf8(gen.readAllStandardOutput());
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("price-list zone:\\s+id (\\d+)")).match(out);
+        if (m.hasMatch() && zone < 0)
+            zone = m.captured(1).toInt();
+    }
+    if (!QFileInfo(database).isFile()) {
+        std::fprintf(stderr, "usage: tarvio-bench-tree [DB.dbx [ZONE_ID]] [--runs N]\n");
+        return 2;
+    }
+
+    // The window's start-up looks for an example database that is not there; its
+    // message must not wait for a click.
+    TMessages::StartScripting();
+    TForm1 window({}, home.path());
+    window.resize(1000, 700);
+    window.ShowPage(1);
+    window.show();
+    QCoreApplication::processEvents();
+
+    QElapsedTimer open;
+    open.start();
+    if (!window.OpenDatabase(database)) {
+        std::fprintf(stderr, "tarvio-bench-tree: cannot open %s\n", qPrintable(database));
+        return 1;
+    }
+    const double openMs = double(open.nsecsElapsed()) / 1e6;
+
+    TTariffPage &page = *window.TariffPage;
+    QTreeWidget *tree = page.TreeView1;
+    if (zone < 0) {
+        TQuery q(window.ZConnection1);
+        q.setText(QStringLiteral("SELECT zone_id, COUNT(*) AS n FROM dbx_preis GROUP BY zone_id ORDER BY n DESC LIMIT 1"));
+        q.open();
+        zone = q.eof() ? -1 : q.fieldAsInt(QStringLiteral("zone_id"));
+        q.close();
+    }
+    QTreeWidgetItem *zoneNode = FindNode(tree, TTagKind::Zone, zone);
+    if (!zoneNode) {
+        std::fprintf(stderr, "tarvio-bench-tree: zone %d is not in the tree\n", zone);
+        return 1;
+    }
+
+    std::printf("database %s\n", qPrintable(database));
+    std::printf("  tree: %d carriers, %d nodes; opening the database took %.1f ms\n", tree->topLevelItemCount(),
+                CountNodes(tree), openMs);
+
+    Print("UpdateTariffTree", Time(runs, [&] { page.UpdateTariffTree(); }));
+    Print("UpdateTariffTree + repaint", Time(runs, [&] {
+              page.UpdateTariffTree();
+              tree->repaint();
+          }));
+
+    tree->setCurrentItem(FindNode(tree, TTagKind::Zone, zone));
+    const int rows = page.PriceTable->topLevelItemCount();
+    std::printf("  zone %d: %d price points\n", zone, rows);
+    Print("UpdatePriceList", Time(runs, [&] { page.UpdatePriceList(-1); }));
+    Print("UpdatePriceList + repaint", Time(runs, [&] {
+              page.UpdatePriceList(-1);
+              page.PriceTable->repaint();
+          }));
+    Print("select the zone in the tree (path + prices)", Time(runs, [&] {
+              tree->setCurrentItem(tree->topLevelItem(0));
+              tree->setCurrentItem(FindNode(tree, TTagKind::Zone, zone));
+          }));
+
+    // the insert and edit flows patch the full tree in place
+    QTreeWidgetItem *tariff = FindNode(tree, TTagKind::Zone, zone)->parent();
+    qint32 next = 1'000'000;
+    Print("add a zone node (sorted in, selected)", Time(runs, [&] {
+              page.AddNode(tariff, QStringLiteral("Zone %1").arg(next), ItemTag{TTagKind::Zone, next});
+              ++next;
+              tree->topLevelItem(0); // the tree sorts lazily; ask for a node as the next step would
+          }));
+    int round = 0;
+    Print("rename the selected node", Time(runs, [&] {
+              page.SetSelectedNodeText(QStringLiteral("%1 Zone").arg(QChar(u'A' + (round++ % 26))));
+              tree->topLevelItem(0);
+          }));
+    return 0;
+}

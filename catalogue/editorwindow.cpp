@@ -1,0 +1,74 @@
+#include "catalogue/editorwindow.h"
+
+#include "catalogue/feelist.h"
+#include "foundation/uitexts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tarvio {
+
+TEditorWindow::TEditorWindow(const QString &level, QWidget *parent) : QDialog(parent)
+{
+    ElPageControl1 = new QTabWidget(this);
+    ElTabSheet1 = new QWidget(ElPageControl1);
+    ElTabSheet2 = new TFeePage(level, ElPageControl1);
+    ElTabSheet2->OwnerID = [this] { return EditorRecordID(); };
+    ElTabSheet2->Query = [this] { return EditorQuery(); };
+    ElTree_Fees = ElTabSheet2->ElTree_Fees;
+    ElPageControl1->addTab(ElTabSheet1, UiText(101));
+    ElPageControl1->addTab(ElTabSheet2, UiText(54));
+
+    ElPopupButton1 = new QPushButton(UiText(29), this);
+    ElPopupButton1->setDefault(true);
+    ElPopupButton1->setMinimumWidth(90);
+    ElPopupButton2 = new QPushButton(UiText(30), this);
+    ElPopupButton2->setAutoDefault(false);
+    ElPopupButton2->setMinimumWidth(90);
+    connect(ElPopupButton1, &QPushButton::clicked, this, [this] { ElPopupButton1Click(); });
+    connect(ElPopupButton2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TEditorWindow::FinishLayout()
+{
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ElPopupButton1);
+    buttons->addWidget(ElPopupButton2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ElPageControl1, 1);
+    layout->addWidget(line);
+    layout->addLayout(buttons);
+    ElPageControl1->setCurrentIndex(0);
+}
+
+void TEditorWindow::SetContinueMode()
+{
+    fContinueMode = true;
+    ElPageControl1->setCurrentIndex(0);
+    ElPageControl1->tabBar()->hide();
+    ElPageControl1->setDocumentMode(true);
+    // the other pages need a stored record; they must not be reachable by keyboard either
+    for (int i = 1; i < ElPageControl1->count(); ++i)
+        ElPageControl1->setTabEnabled(i, false);
+    ElPopupButton1->setText(UiText(53));
+}
+
+void TEditorWindow::SetExecDialog(const TModalRunner &run)
+{
+    ElTabSheet2->ExecDialog = run;
+}
+
+void TEditorWindow::ElPopupButton1Click()
+{
+    accept();
+}
+
+} // namespace tarvio

@@ -1,0 +1,44 @@
+#pragma once
+
+// The tariff editor: name, volumetric-weight formula and notes on the first page, the
+// tariff's fees on the second. OK (or "Weiter") closes the window only for a formula
+// that evaluates with every measure at 1; otherwise the user sees why and keeps the
+// input.
+
+#include "calc/formula.h"
+#include "catalogue/editorwindow.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace tarvio {
+
+class TMemoEdit;
+
+class TFormTarif final : public TEditorWindow {
+    Q_OBJECT
+public:
+    explicit TFormTarif(QWidget *parent = nullptr);
+
+    TQuery *ZQuery = nullptr;
+    qint32 TarifID = -1;
+
+    QLineEdit *Bezeichnung = nullptr;
+    TMemoEdit *FormelGewicht = nullptr;
+    TMemoEdit *Beschreibung = nullptr;
+    QLabel *LabelBezeichnung = nullptr;
+    QLabel *LabelFormelGewicht = nullptr;
+    QLabel *LabelBeschreibung = nullptr;
+    TExpressionEval ElExpressionEval1;
+
+    // Evaluates the formula field with L, B, H and W at 1. On failure shows why and
+    // returns false.
+    bool FormulaCheck();
+    void ElPopupButton1Click() override;
+
+protected:
+    TQuery *EditorQuery() const override { return ZQuery; }
+    qint32 EditorRecordID() const override { return TarifID; }
+};
+
+} // namespace tarvio

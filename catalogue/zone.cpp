@@ -1,0 +1,272 @@
+#include "catalogue/zone.h"
+
+#include "catalogue/memoedit.h"
+#include "foundation/uitexts.h"
+#include "ratedb/sql.h"
+#include "ui/guard.h"
+#include "ui/treelist.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tarvio {
+
+namespace {
+
+// The places of the country menu's edit and delete items (a separator sits at 2).
+constexpr int CountryMenuNew = 0;
+constexpr int CountryMenuEdit = 1;
+constexpr int CountryMenuDelete = 3;
+
+TTreeList *CountryList(QWidget *parent)
+{
+    auto *list = new TTreeList(parent);
+    list->setColumnCount(1);
+    list->setHeaderHidden(true);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    return list;
+}
+
+QAction *MenuItem(QMenu *menu, int position)
+{
+    if (!menu)
+        return nullptr;
+    const QList<QAction *> items = menu->actions();
+    return position < items.size() ? items[position] : nullptr;
+}
+
+QList<qint32> SelectedCountries(const TTreeList *list)
+{
+    QList<qint32> ids;
+    for (const ItemTag &tag : list->SelectedTags())
+        if (tag.Kind == TTagKind::Country)
+            ids.append(tag.ID);
+    return ids;
+}
+
+// Fills a country list from a query with an id and a name column, in the list's own
+// order (the database's collation knows neither the user's language nor case).
+void FillCountries(TTreeList *list, TQuery &query, const QString &idColumn)
+{
+    list->setUpdatesEnabled(false);
+    const auto resume = qScopeGuard([list] { list->setUpdatesEnabled(true); });
+    list->clear();
+    query.open();
+    QList<QTreeWidgetItem *> rows;
+    while (!query.eof()) {
+        auto *row = new TTaggedItem(TTagKind::Country, query.fieldAsInt(idColumn));
+        // an assignment whose country is gone has no name; it stays listed, so it can be removed
+        row->setText(0, query.fieldAsString(QStringLiteral("name")));
+        rows.append(row);
+        query.next();
+    }
+    query.close();
+    list->addTopLevelItems(rows);
+    list->sortItems(0, Qt::AscendingOrder);
+}
+
+} // namespace
+
+TFormZone::TFormZone(QWidget *parent) : TEditorWindow(QStringLiteral("zone"), parent)
+{
+    setWindowTitle(DialogTitle(37));
+
+    // general page: name and, beside it, the transit time; notes below
+    QWidget *general = ElTabSheet1;
+    Bezeichnung = new QLineEdit(general);
+    Bezeichnung->setMaxLength(100);
+    Laufzeit = new QLineEdit(general);
+    Laufzeit->setMaxLength(20);
+    Beschreibung = new TMemoEdit(20000, general);
+    LabelBezeichnung = new QLabel(UiText(64), general);
+    LabelLaufzeit = new QLabel(UiText(66), general);
+    LabelBeschreibung = new QLabel(UiText(52), general);
+    LabelBezeichnung->setBuddy(Bezeichnung);
+    LabelLaufzeit->setBuddy(Laufzeit);
+    LabelBeschreibung->setBuddy(Beschreibung);
+    auto *grid = new QGridLayout(general);
+    grid->addWidget(LabelBezeichnung, 0, 0);
+    grid->addWidget(LabelLaufzeit, 0, 1);
+    grid->addWidget(Bezeichnung, 1, 0);
+    grid->addWidget(Laufzeit, 1, 1);
+    grid->addWidget(LabelBeschreibung, 2, 0, 1, 2);
+    grid->addWidget(Beschreibung, 3, 0, 1, 2);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(3, 1);
+
+    // destinations page
+    ElTabSheet3 = new QWidget(ElPageControl1);
+    ElPageControl1->addTab(ElTabSheet3, UiText(67));
+    LabelAvailable = new QLabel(UiText(68), ElTabSheet3);
+    LabelUsed = new QLabel(UiText(69), ElTabSheet3);
+    ElTree_Available = CountryList(ElTabSheet3);
+    ElTree_Used = CountryList(ElTabSheet3);
+    LabelAvailable->setBuddy(ElTree_Available);
+    LabelUsed->setBuddy(ElTree_Used);
+    ElPopupButton_Add = new QPushButton(QStringLiteral(">>"), ElTabSheet3);
+    ElPopupButton_Remove = new QPushButton(QStringLiteral("<<"), ElTabSheet3);
+    for (QPushButton *b : {ElPopupButton_Add, ElPopupButton_Remove}) {
+        b->setAutoDefault(false);
+        b->setFixedWidth(44);
+    }
+    auto *middle = new QVBoxLayout;
+    middle->addStretch();
+    middle->addWidget(ElPopupButton_Add);
+    middle->addWidget(ElPopupButton_Remove);
+    middle->addStretch();
+    auto *destinations = new QGridLayout(ElTabSheet3);
+    destinations->addWidget(LabelAvailable, 0, 0);
+    destinations->addWidget(LabelUsed, 0, 2);
+    destinations->addWidget(ElTree_Available, 1, 0);
+    destinations->addLayout(middle, 1, 1);
+    destinations->addWidget(ElTree_Used, 1, 2);
+    destinations->setColumnStretch(0, 1);
+    destinations->setColumnStretch(2, 1);
+
+    connect(ElPopupButton_Add, &QPushButton::clicked, this, [this] { Run([this] { ElPopupButton_AddClick(); }); });
+    connect(ElPopupButton_Remove, &QPushButton::clicked, this,
+            [this] { Run([this] { ElPopupButton_RemoveClick(); }); });
+    // Delete on the assigned list takes the countries back, as "<<" does
+    connect(ElTree_Used, &TTreeList::deleteRequested, this, [this] { Run([this] { ElPopupButton_RemoveClick(); }); });
+    connect(ElTree_Available, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current) { ElTree_AvailableChanging(current); });
+    connect(ElTree_Available, &QTreeWidget::itemClicked, this, [this] { ElTree_AvailableClick(); });
+    connect(ElTree_Available, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (fCountryMenu)
+            fCountryMenu->popup(ElTree_Available->viewport()->mapToGlobal(pos));
+    });
+    // the keys of the country list work here too: Insert new, Enter rename, Delete delete
+    auto trigger = [this](int position) {
+        return [this, position] {
+            if (QAction *item = MenuItem(fCountryMenu, position))
+                item->trigger();
+        };
+    };
+    connect(ElTree_Available, &TTreeList::insertRequested, this, trigger(CountryMenuNew));
+    connect(ElTree_Available, &TTreeList::editRequested, this, trigger(CountryMenuEdit));
+    connect(ElTree_Available, &TTreeList::deleteRequested, this, trigger(CountryMenuDelete));
+
+    FinishLayout();
+    resize(560, 420);
+}
+
+template <typename F> void TFormZone::Run(F &&action)
+{
+    Guard(this, std::forward<F>(action));
+}
+
+void TFormZone::showEvent(QShowEvent *event)
+{
+    TEditorWindow::showEvent(event);
+    if (fPlaced)
+        return;
+    fPlaced = true;
+    // this window opens in the middle of the screen, wherever the main window stands
+    if (QScreen *s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TFormZone::SetCountryMenu(QMenu *menu)
+{
+    fCountryMenu = menu;
+    ElTree_AvailableClick();
+}
+
+void TFormZone::SetCountryItemsEnabled(bool enabled)
+{
+    for (int position : {CountryMenuEdit, CountryMenuDelete})
+        if (QAction *item = MenuItem(fCountryMenu, position))
+            item->setEnabled(enabled);
+}
+
+void TFormZone::ElTree_AvailableChanging(QTreeWidgetItem *next)
+{
+    SetCountryItemsEnabled(next != nullptr);
+}
+
+void TFormZone::ElTree_AvailableClick()
+{
+    SetCountryItemsEnabled(!ElTree_Available->selectedItems().isEmpty());
+}
+
+void TFormZone::UpdateTrees(qint32 selectID)
+{
+    if (ZoneID < 0 || !ZQuery1)
+        return;
+    TQuery &query = *ZQuery1;
+    query.setText(FormatSQL(
+        QStringLiteral("SELECT id, name FROM dbx_country LEFT OUTER JOIN dbx_zone_has_country ON "
+                       "dbx_zone_has_country.country_id = dbx_country.id AND dbx_zone_has_country.zone_id = '%d' "
+                       "WHERE dbx_zone_has_country.zone_id IS NULL ORDER BY name"),
+        {ZoneID}));
+    FillCountries(ElTree_Available, query, QStringLiteral("id"));
+    ElTree_Available->SelectID(selectID);
+    ElTree_AvailableClick();
+
+    query.setText(FormatSQL(
+        QStringLiteral("SELECT country_id, name FROM dbx_zone_has_country LEFT OUTER JOIN dbx_country ON "
+                       "dbx_zone_has_country.country_id = dbx_country.id WHERE dbx_zone_has_country.zone_id = '%d' "
+                       "ORDER BY name"),
+        {ZoneID}));
+    FillCountries(ElTree_Used, query, QStringLiteral("country_id"));
+}
+
+void TFormZone::ElPopupButton_AddClick()
+{
+    const QList<qint32> countries = SelectedCountries(ElTree_Available);
+    if (countries.isEmpty() || ZoneID < 0 || !ZQuery1)
+        return;
+    QScrollBar *bar = ElTree_Available->verticalScrollBar();
+    const int position = bar->value();
+    {
+        // one statement per country, landing together: a long selection costs one commit
+        TTransaction transaction(ZQuery1->connection());
+        for (const qint32 country : countries) {
+            ZQuery1->setText(FormatSQL(
+                QStringLiteral("INSERT INTO dbx_zone_has_country ( zone_id, country_id ) VALUES ( '%d', '%d' )"),
+                {ZoneID, country}));
+            ZQuery1->execSql();
+        }
+        transaction.commit();
+    }
+    UpdateTrees(-1);
+    ElTree_Available->doItemsLayout();
+    bar->setValue(position);
+}
+
+void TFormZone::ElPopupButton_RemoveClick()
+{
+    const QList<qint32> countries = SelectedCountries(ElTree_Used);
+    if (countries.isEmpty() || ZoneID < 0 || !ZQuery1)
+        return;
+    QScrollBar *bar = ElTree_Available->verticalScrollBar();
+    const int position = bar->value();
+    {
+        TTransaction transaction(ZQuery1->connection());
+        for (const qint32 country : countries) {
+            ZQuery1->setText(FormatSQL(
+                QStringLiteral("DELETE FROM dbx_zone_has_country WHERE zone_id = '%d' AND country_id = '%d';"),
+                {ZoneID, country}));
+            ZQuery1->execSql();
+        }
+        transaction.commit();
+    }
+    UpdateTrees(-1);
+    ElTree_Available->doItemsLayout();
+    bar->setValue(position);
+}
+
+} // namespace tarvio

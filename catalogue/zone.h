@@ -1,0 +1,75 @@
+#pragma once
+
+// The zone editor: name, transit time and notes on the first page, the zone's fees on
+// the second, and on the third its destinations: the countries not yet assigned on the
+// left, those assigned on the right, ">>" and "<<" between them. Assignments are
+// written at once; only the general fields wait for OK.
+//
+// While the editor is open the main window's country commands (new, rename, delete)
+// work on its list of available countries: the flow that opens it hands the list the
+// country menu and binds the main window's coupling fields to it.
+
+#include "catalogue/editorwindow.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTreeWidgetItem;
+
+namespace tarvio {
+
+class TMemoEdit;
+
+class TFormZone final : public TEditorWindow {
+    Q_OBJECT
+public:
+    explicit TFormZone(QWidget *parent = nullptr);
+
+    TQuery *ZQuery1 = nullptr;
+    qint32 ZoneID = -1;
+
+    // Refills both country lists from the database and selects the country `selectID`
+    // in the list of available ones (-1: none). Nothing happens before the zone is
+    // stored or without a query.
+    void UpdateTrees(qint32 selectID);
+    // ">>": assigns the selected available countries; "<<": takes the selected
+    // assigned ones back. The available list keeps its scroll position.
+    void ElPopupButton_AddClick();
+    void ElPopupButton_RemoveClick();
+
+    // The country menu to show on the available list; its edit and delete items follow
+    // that list's selection while the editor is open.
+    void SetCountryMenu(QMenu *menu);
+    QMenu *CountryMenu() const { return fCountryMenu; }
+    void ElTree_AvailableChanging(QTreeWidgetItem *next);
+    void ElTree_AvailableClick();
+
+    QLineEdit *Bezeichnung = nullptr;
+    QLineEdit *Laufzeit = nullptr;
+    TMemoEdit *Beschreibung = nullptr;
+    QLabel *LabelBezeichnung = nullptr;
+    QLabel *LabelLaufzeit = nullptr;
+    QLabel *LabelBeschreibung = nullptr;
+
+    QWidget *ElTabSheet3 = nullptr; // destinations
+    QLabel *LabelAvailable = nullptr;
+    QLabel *LabelUsed = nullptr;
+    TTreeList *ElTree_Available = nullptr;
+    TTreeList *ElTree_Used = nullptr;
+    QPushButton *ElPopupButton_Add = nullptr;
+    QPushButton *ElPopupButton_Remove = nullptr;
+
+protected:
+    TQuery *EditorQuery() const override { return ZQuery1; }
+    qint32 EditorRecordID() const override { return ZoneID; }
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void SetCountryItemsEnabled(bool enabled);
+    template <typename F> void Run(F &&action);
+
+    QMenu *fCountryMenu = nullptr;
+    bool fPlaced = false;
+};
+
+} // namespace tarvio

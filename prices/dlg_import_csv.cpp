@@ -1,0 +1,237 @@
+#include "prices/dlg_import_csv.h"
+
+#include "foundation/csvreader.h"
+#include "foundation/uitexts.h"
+#include "prices/preis.h"
+#include "ui/dialogs.h"
+#include "ui/guard.h"
+#include "ui/treelist.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace tarvio {
+
+namespace {
+
+constexpr int WeightColumn = 0;
+constexpr int PriceColumn = 1;
+// A whole line of text in one field would make the note unreadable.
+constexpr qsizetype NoteValueLength = 40;
+
+QString NoteValue(const QString &value)
+{
+    if (value.size() <= NoteValueLength)
+        return value;
+    return value.left(NoteValueLength) + QChar(0x2026);
+}
+
+} // namespace
+
+TDialog_ImportCSV::TDialog_ImportCSV(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(DialogTitle(80));
+    resize(520, 420);
+
+    CSVReader = new TCSVReader(this);
+    SetupPriceReader(*CSVReader);
+
+    StopPanel = new QWidget(this);
+    auto *stopIcon = new QLabel(StopPanel);
+    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    stopIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize, iconSize));
+    StopText = new QLabel(StopPanel);
+    StopText->setWordWrap(true);
+    StopText->setTextFormat(Qt::PlainText);
+    auto *stopLayout = new QHBoxLayout(StopPanel);
+    stopLayout->setContentsMargins(0, 0, 0, 0);
+    stopLayout->addWidget(stopIcon, 0, Qt::AlignTop);
+    stopLayout->addWidget(StopText, 1);
+    StopPanel->hide();
+
+    ElTree_CSV = new TTreeList(this);
+    ElTree_CSV->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto button = [this](const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setToolTip(text);
+        b->setAutoDefault(false);
+        return b;
+    };
+    ElPopupButton_Insert = button(DialogItemText(76));
+    ElPopupButton_Update = button(DialogItemText(77));
+    ElPopupButton_Update->setEnabled(false);
+    ElPopupButton_Delete = button(UiText(78));
+    ElPopupButton_Delete->setEnabled(false);
+    ElPopupButton1 = button(UiText(29));
+    ElPopupButton2 = button(UiText(30));
+
+    auto *rowButtons = new QVBoxLayout;
+    rowButtons->addWidget(ElPopupButton_Insert);
+    rowButtons->addWidget(ElPopupButton_Update);
+    rowButtons->addWidget(ElPopupButton_Delete);
+    rowButtons->addStretch();
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(ElTree_CSV, 1);
+    middle->addLayout(rowButtons);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ElPopupButton1);
+    buttons->addWidget(ElPopupButton2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(StopPanel);
+    layout->addLayout(middle, 1);
+    layout->addLayout(buttons);
+
+    auto guarded = [this](void (TDialog_ImportCSV::*handler)()) {
+        return [this, handler] { Guard(this, [&] { (this->*handler)(); }); };
+    };
+    connect(ElPopupButton_Insert, &QPushButton::clicked, this, guarded(&TDialog_ImportCSV::InsertRow));
+    connect(ElPopupButton_Update, &QPushButton::clicked, this, guarded(&TDialog_ImportCSV::UpdateRow));
+    connect(ElPopupButton_Delete, &QPushButton::clicked, this, guarded(&TDialog_ImportCSV::DeleteRow));
+    connect(ElTree_CSV, &TTreeList::insertRequested, this, guarded(&TDialog_ImportCSV::InsertRow));
+    connect(ElTree_CSV, &TTreeList::editRequested, this, guarded(&TDialog_ImportCSV::UpdateRow));
+    connect(ElTree_CSV, &TTreeList::deleteRequested, this, guarded(&TDialog_ImportCSV::DeleteRow));
+    connect(ElTree_CSV, &QTreeWidget::currentItemChanged, this, &TDialog_ImportCSV::UpdateButtons);
+    connect(ElTree_CSV, &QTreeWidget::itemSelectionChanged, this, &TDialog_ImportCSV::UpdateButtons);
+    connect(ElPopupButton1, &QPushButton::clicked, this, guarded(&TDialog_ImportCSV::OKClick));
+    connect(ElPopupButton2, &QPushButton::clicked, this, &QDialog::reject);
+
+    SetColumns({});
+}
+
+void TDialog_ImportCSV::LoadFromFilename(const QString &fileName)
+{
+    Show(ReadPriceFile(*CSVReader, fileName));
+}
+
+void TDialog_ImportCSV::LoadFromString(const QString &text)
+{
+    Show(ReadPriceText(*CSVReader, text));
+}
+
+void TDialog_ImportCSV::SetColumns(const QStringList &fieldnames)
+{
+    // Weight and price are there whatever the file holds, so that a file without a
+    // header, or with one column only, can still be filled through the insert button.
+    QStringList titles = fieldnames;
+    while (titles.size() < 2)
+        titles.append(QString());
+    titles[WeightColumn] = UnitText(21);
+    titles[PriceColumn] = UnitText(22);
+    ElTree_CSV->clear();
+    ElTree_CSV->setColumnCount(int(titles.size()));
+    ElTree_CSV->setHeaderLabels(titles);
+    for (int c = 0; c < titles.size(); ++c)
+        ElTree_CSV->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QTreeWidgetItem *TDialog_ImportCSV::NewRow(const QStringList &texts) const
+{
+    auto *item = new QTreeWidgetItem(texts);
+    for (int c = 0; c < ElTree_CSV->columnCount(); ++c)
+        item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+void TDialog_ImportCSV::Show(const TPriceImportData &data)
+{
+    SetColumns(data.Fieldnames);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(data.Rows.size());
+    for (const QStringList &row : data.Rows)
+        items.append(NewRow(row));
+    ElTree_CSV->addTopLevelItems(items);
+    fStop = data.Stop;
+    if (fStop)
+        StopText->setText(FillTemplate(UiText(110),
+                                            QStringList{QString::number(fStop->FileLine), NoteValue(fStop->Value)}));
+    StopPanel->setVisible(fStop.has_value());
+    UpdateButtons();
+}
+
+void TDialog_ImportCSV::UpdateButtons()
+{
+    const bool row = ElTree_CSV->currentItem() != nullptr && !ElTree_CSV->selectedItems().isEmpty();
+    ElPopupButton_Update->setEnabled(row);
+    ElPopupButton_Delete->setEnabled(row);
+}
+
+std::optional<TPricePoint> TDialog_ImportCSV::RowPoint(const QTreeWidgetItem &item)
+{
+    const std::optional<double> weight = ParsePriceValue(item.text(WeightColumn));
+    const std::optional<double> price = ParsePriceValue(item.text(PriceColumn));
+    if (!weight || !price)
+        return std::nullopt;
+    return TPricePoint{*weight, *price};
+}
+
+void TDialog_ImportCSV::InsertRow()
+{
+    TDialog_Preis dialog(this);
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    QStringList texts(ElTree_CSV->columnCount());
+    texts[WeightColumn] = FormatAmount(FromFixed4(dialog.Weight()));
+    texts[PriceColumn] = FormatAmount(FromFixed4(dialog.Price()));
+    QTreeWidgetItem *item = NewRow(texts);
+    ElTree_CSV->addTopLevelItem(item);
+    ElTree_CSV->setCurrentItem(item);
+    ElTree_CSV->scrollToItem(item);
+}
+
+void TDialog_ImportCSV::UpdateRow()
+{
+    QTreeWidgetItem *item = ElTree_CSV->currentItem();
+    if (!item)
+        return;
+    TDialog_Preis dialog(this);
+    dialog.SetValues(ToFixed4(ParsePriceValue(item->text(WeightColumn)).value_or(0)),
+                     ToFixed4(ParsePriceValue(item->text(PriceColumn)).value_or(0)));
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    item->setText(WeightColumn, FormatAmount(FromFixed4(dialog.Weight())));
+    item->setText(PriceColumn, FormatAmount(FromFixed4(dialog.Price())));
+    item->setTextAlignment(PriceColumn, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TDialog_ImportCSV::DeleteRow()
+{
+    if (!TMessages::Ask(this, UiText(89, TTextPlace::PriceImport)))
+        return;
+    if (QTreeWidgetItem *item = ElTree_CSV->currentItem())
+        delete item;
+    UpdateButtons();
+}
+
+QList<TPricePoint> TDialog_ImportCSV::PricePoints() const
+{
+    QList<TPricePoint> points;
+    points.reserve(ElTree_CSV->topLevelItemCount());
+    for (int i = 0; i < ElTree_CSV->topLevelItemCount(); ++i)
+        if (const std::optional<TPricePoint> p = RowPoint(*ElTree_CSV->topLevelItem(i)))
+            points.append(*p);
+    return points;
+}
+
+void TDialog_ImportCSV::OKClick()
+{
+    // A row without a readable price (the line of the file ended early) would fail half
+    // way through the writing; point at it while the user can still mend or remove it.
+    for (int i = 0; i < ElTree_CSV->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = ElTree_CSV->topLevelItem(i);
+        if (!RowPoint(*item)) {
+            ElTree_CSV->setCurrentItem(item);
+            ElTree_CSV->scrollToItem(item);
+            TMessages::Error(this, UiText(100));
+            return;
+        }
+    }
+    accept();
+}
+
+} // namespace tarvio

@@ -1,0 +1,507 @@
+// The price import: reading a file into rows of display texts in German and English
+// number formats, stopping at a value that is not a number and saying where, the review
+// dialog and its buttons, and the write on OK in one transaction.
+
+#include "foundation/csvreader.h"
+#include "prices/dlg_import_csv.h"
+#include "prices/preis.h"
+#include "prices/priceimport.h"
+#include "tests/support/guifixture.h"
+#include "tests/ui/prices_testsupport.h"
+#include "tests/ui/prices_windowsupport.h"
+#include "ui/amountedit.h"
+#include "ui/messages.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace tarvio;
+using namespace tarvio::test;
+
+namespace {
+
+QStringList Joined(const QList<QStringList> &rows)
+{
+    QStringList out;
+    for (const QStringList &r : rows)
+        out << r.join(u'|');
+    return out;
+}
+
+QStringList GridRows(const TDialog_ImportCSV &dialog)
+{
+    QStringList out;
+    for (int i = 0; i < dialog.ElTree_CSV->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = dialog.ElTree_CSV->topLevelItem(i);
+        QStringList cells;
+        for (int c = 0; c < dialog.ElTree_CSV->columnCount(); ++c)
+            cells << item->text(c);
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+QStringList Headers(const TDialog_ImportCSV &dialog)
+{
+    QStringList out;
+    for (int c = 0; c < dialog.ElTree_CSV->columnCount(); ++c)
+        out << dialog.ElTree_CSV->headerItem()->text(c);
+    return out;
+}
+
+QString WriteFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        throw std::runtime_error("cannot write test file");
+    return path;
+}
+
+// Presses the import dialog's OK the way a user would; other dialogs are rejected.
+int PressImportOK(QDialog &d)
+{
+    auto *import = qobject_cast<TDialog_ImportCSV *>(&d);
+    if (!import)
+        return QDialog::Rejected;
+    import->ElPopupButton1->click();
+    return import->result();
+}
+
+} // namespace
+
+class TestPriceImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { TMessages::StartScripting(); }
+
+    void read_data();
+    void read();
+    void parseValue_data();
+    void parseValue();
+    void read_unreadableFile_throws();
+
+    void dialog_columnsAndTitles();
+    void dialog_saysWhereLoadingStopped();
+    void dialog_wholeFile_showsNoNote();
+    void dialog_insertButton_appendsRow();
+    void dialog_editButton_replacesWeightAndPrice();
+    void dialog_deleteButton_asksAndRemovesCurrentRow();
+    void dialog_buttonsFollowTheCurrentRow();
+    void dialog_ok_refusesRowWithoutPrice();
+    void dialog_emptyFile_canStillBeFilled();
+
+    void import_writesRowsIntoSelectedZone_data();
+    void import_writesRowsIntoSelectedZone();
+    void import_cancel_writesNothing();
+    void import_failureInTheMiddle_writesNothing();
+    void import_unreadableFile_showsErrorAndNoDialog();
+    void import_tenThousandRows_writtenInWellUnderTwoSeconds();
+};
+
+void TestPriceImport::read_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("stopLine"); // 0: read to the end
+    QTest::addColumn<QString>("stopValue");
+
+    QTest::newRow("German") << "de_DE" << "Gewicht;Preis;\r\n0,5;4,90\r\n1;5,90\r\n"
+                            << QStringList{"0,50|4,90", "1,00|5,90"} << 0 << "";
+    QTest::newRow("English") << "en_US" << "Gewicht;Preis;\n0.5;4.90\n1;5.90\n"
+                             << QStringList{"0.50|4.90", "1.00|5.90"} << 0 << "";
+    QTest::newRow("German 1234,5 shows grouped") << "de_DE" << "Gewicht;Preis\n1234,5;10\n"
+                                                 << QStringList{"1.234,50|10,00"} << 0 << "";
+    QTest::newRow("German export with grouping reads back")
+        << "de_DE" << "Gewicht;Preis;\r\n1.000,00;1.250,00;\r\n2.500,50;12.345.678,00;\r\n"
+        << QStringList{"1.000,00|1.250,00", "2.500,50|12.345.678,00"} << 0 << "";
+    QTest::newRow("English export with grouping reads back")
+        << "en_US" << "Gewicht;Preis;\r\n1,000.00;1,250.00;\r\n" << QStringList{"1,000.00|1,250.00"} << 0 << "";
+    QTest::newRow("grouping without decimals is ambiguous: stop")
+        << "de_DE" << "Gewicht;Preis\n1;2\n1.250;3\n" << QStringList{"1,00|2,00"} << 3 << "1.250";
+    QTest::newRow("English file under German format: stop")
+        << "de_DE" << "Gewicht;Preis\n0.5;4.90\n" << QStringList{} << 2 << "0.5";
+    QTest::newRow("header only") << "de_DE" << "Gewicht;Preis;\r\n" << QStringList{} << 0 << "";
+    QTest::newRow("empty file") << "de_DE" << "" << QStringList{} << 0 << "";
+    QTest::newRow("a header holding data is still the header")
+        << "de_DE" << "1;2\n3;4\n" << QStringList{"3,00|4,00"} << 0 << "";
+    QTest::newRow("stops at text")
+        << "de_DE" << "Gewicht;Preis\n1;2\nabc;3\n4;5\n" << QStringList{"1,00|2,00"} << 3 << "abc";
+    QTest::newRow("text in a third column")
+        << "de_DE" << "Gewicht;Preis;Notiz\n1;2;Paket\n3;4;5\n" << QStringList{"1,00|2,00"} << 2 << "Paket";
+    QTest::newRow("a line with a weight only")
+        << "de_DE" << "Gewicht;Preis\n1;2\n3\n4;5\n" << QStringList{"1,00|2,00", "3,00"} << 3 << "";
+    QTest::newRow("blank lines count as lines of the file")
+        << "de_DE" << "\nGewicht;Preis\n\n1;2\n   \nx;3\n" << QStringList{"1,00|2,00"} << 6 << "x";
+    QTest::newRow("signs, blanks and exponents")
+        << "en_US" << "a;b\n +1.5 ; -2\n1e3;2.5E-1\n" << QStringList{"1.50|-2.00", "1,000.00|0.25"} << 0 << "";
+    QTest::newRow("quoted numbers") << "de_DE" << "\"Gewicht\";\"Preis\"\n\"0,5\";\"4,9\"\n"
+                                    << QStringList{"0,50|4,90"} << 0 << "";
+}
+
+void TestPriceImport::read()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QStringList, rows);
+    QFETCH(int, stopLine);
+    QFETCH(QString, stopValue);
+    TLocaleScope pinned(locale);
+
+    TCSVReader reader;
+    SetupPriceReader(reader);
+    const TPriceImportData data = ReadPriceText(reader, text);
+    QCOMPARE(Joined(data.Rows), rows);
+    QCOMPARE(data.Stop.has_value(), stopLine > 0);
+    if (data.Stop) {
+        QCOMPARE(data.Stop->FileLine, stopLine);
+        QCOMPARE(data.Stop->Value, stopValue);
+    }
+}
+
+void TestPriceImport::parseValue_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::newRow("de plain") << "de_DE" << "1250,5" << true << 1250.5;
+    QTest::newRow("de grouped display") << "de_DE" << "1.250,00" << true << 1250.0;
+    QTest::newRow("de grouped, misplaced") << "de_DE" << "12.50,00" << false << 0.0;
+    QTest::newRow("de grouped, no decimals") << "de_DE" << "1.250" << false << 0.0;
+    QTest::newRow("en plain") << "en_US" << "1250.5" << true << 1250.5;
+    QTest::newRow("en grouped display") << "en_US" << "1,250.00" << true << 1250.0;
+    QTest::newRow("en grouped, no decimals") << "en_US" << "1,250" << false << 0.0;
+    QTest::newRow("empty") << "de_DE" << "" << false << 0.0;
+    QTest::newRow("text") << "en_US" << "abc" << false << 0.0;
+    QTest::newRow("infinite") << "en_US" << "1e999" << false << 0.0;
+}
+
+void TestPriceImport::parseValue()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    TLocaleScope pinned(locale);
+    const std::optional<double> v = ParsePriceValue(text);
+    QCOMPARE(v.has_value(), ok);
+    if (ok)
+        QCOMPARE(*v, value);
+}
+
+void TestPriceImport::read_unreadableFile_throws()
+{
+    TCSVReader reader;
+    SetupPriceReader(reader);
+    QVERIFY_THROWS_EXCEPTION(CsvError, ReadPriceFile(reader, QStringLiteral("/nonexistent/prices.csv")));
+    // the reader still counts lines after a failed load
+    const TPriceImportData data = ReadPriceText(reader, QStringLiteral("a;b\n\n1;x\n"));
+    QCOMPARE(data.Stop->FileLine, 3);
+}
+
+void TestPriceImport::dialog_columnsAndTitles()
+{
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    TDialog_ImportCSV dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Tarvio! - Preise importieren"));
+    dialog.LoadFromString(QStringLiteral("weight;price;Notiz\n0,5;4,9;7\n"));
+    QCOMPARE(Headers(dialog), (QStringList{"Gewicht in kg", "Preis in €", "Notiz"}));
+    QCOMPARE(GridRows(dialog), QStringList{"0,50|4,90|7,00"});
+    QCOMPARE(dialog.ElPopupButton_Insert->toolTip(), QStringLiteral("Neuen Preis erstellen ..."));
+    QCOMPARE(dialog.ElPopupButton_Update->toolTip(), QStringLiteral("Preis bearbeiten ..."));
+    QCOMPARE(dialog.ElPopupButton_Delete->toolTip(), QStringLiteral("Preis löschen"));
+    QVERIFY(!dialog.ElPopupButton1->isDefault());
+    QVERIFY(dialog.CSVReader->CommaSeparator() == u';');
+}
+
+void TestPriceImport::dialog_saysWhereLoadingStopped()
+{
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    TDialog_ImportCSV dialog;
+    dialog.LoadFromString(QStringLiteral("Gewicht;Preis\n1;2\n2;3\n\n3;n/a\n4;5\n"));
+    QCOMPARE(GridRows(dialog), (QStringList{"1,00|2,00", "2,00|3,00", "3,00"}));
+    QVERIFY(!dialog.StopPanel->isHidden());
+    const QString note = dialog.StopText->text();
+    QVERIFY2(note.contains(QStringLiteral(" 5")), qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("„n/a“")), qPrintable(note));
+    QVERIFY(!note.contains(QStringLiteral("%s")));
+    QCOMPARE(dialog.Stop()->FileLine, 5);
+
+    // a later load of a complete file takes the note away
+    dialog.LoadFromString(QStringLiteral("Gewicht;Preis\n1;2\n"));
+    QVERIFY(dialog.StopPanel->isHidden());
+    QVERIFY(!dialog.Stop());
+}
+
+void TestPriceImport::dialog_wholeFile_showsNoNote()
+{
+    TDialog_ImportCSV dialog;
+    dialog.LoadFromString(QStringLiteral("Gewicht;Preis\n1;2\n"));
+    QVERIFY(dialog.StopPanel->isHidden());
+    QVERIFY(TMessages::Log().isEmpty());
+}
+
+void TestPriceImport::dialog_insertButton_appendsRow()
+{
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    TDialog_ImportCSV dialog;
+    dialog.LoadFromString(QStringLiteral("Gewicht;Preis;Notiz\n1;2;3\n"));
+    TDialogScript script([](QDialog &d) {
+        auto *price = qobject_cast<TDialog_Preis *>(&d);
+        price->SetValues(ToFixed4(1500), ToFixed4(12.5));
+        return int(QDialog::Accepted);
+    });
+    dialog.ElPopupButton_Insert->click();
+    QCOMPARE(GridRows(dialog), (QStringList{"1,00|2,00|3,00", "1.500,00|12,50"}));
+    QCOMPARE(dialog.ElTree_CSV->currentItem(), dialog.ElTree_CSV->topLevelItem(1));
+
+    // the Insert key does the same; a cancelled dialog adds nothing
+    SetDialogHandler([](QDialog &) { return int(QDialog::Rejected); });
+    QTest::keyClick(dialog.ElTree_CSV, Qt::Key_Insert);
+    QCOMPARE(dialog.ElTree_CSV->topLevelItemCount(), 2);
+}
+
+void TestPriceImport::dialog_editButton_replacesWeightAndPrice()
+{
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    TDialog_ImportCSV dialog;
+    dialog.LoadFromString(QStringLiteral("Gewicht;Preis;Notiz\n1;2;3\n1250;4,5;6\n"));
+    dialog.ElTree_CSV->setCurrentItem(dialog.ElTree_CSV->topLevelItem(1));
+    QList<Fixed4> shown;
+    TDialogScript script([&](QDialog &d) {
+        auto *price = qobject_cast<TDialog_Preis *>(&d);
+        shown << price->Weight() << price->Price();
+        price->SetValues(ToFixed4(2000), ToFixed4(7.25));
+        return int(QDialog::Accepted);
+    });
+    dialog.ElPopupButton_Update->click();
+    QCOMPARE(shown, (QList<Fixed4>{ToFixed4(1250), ToFixed4(4.5)})); // the grouped text read back
+    QCOMPARE(GridRows(dialog), (QStringList{"1,00|2,00|3,00", "2.000,00|7,25|6,00"}));
+}
+
+void TestPriceImport::dialog_deleteButton_asksAndRemovesCurrentRow()
+{
+    TDialog_ImportCSV dialog;
+    dialog.LoadFromString(QStringLiteral("Gewicht;Preis\n1;2\n3;4\n5;6\n"));
+    dialog.ElTree_CSV->setCurrentItem(dialog.ElTree_CSV->topLevelItem(1));
+    TMessages::StartScripting();
+    TMessages::SetNextAnswers({false, true});
+    dialog.ElPopupButton_Delete->click();
+    QCOMPARE(dialog.ElTree_CSV->topLevelItemCount(), 3);
+    QTest::keyClick(dialog.ElTree_CSV, Qt::Key_Delete);
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Question),
+             (QStringList(2, QStringLiteral("Möchten Sie die markierten Preise löschen?"))));
+    QCOMPARE(dialog.ElTree_CSV->topLevelItemCount(), 2);
+    QCOMPARE(dialog.PricePoints().size(), 2);
+    QCOMPARE(dialog.PricePoints().at(1).Gewicht, 5.0);
+    TMessages::StopScripting();
+}
+
+void TestPriceImport::dialog_buttonsFollowTheCurrentRow()
+{
+    TDialog_ImportCSV dialog;
+    QVERIFY(dialog.ElPopupButton_Insert->isEnabled());
+    QVERIFY(!dialog.ElPopupButton_Update->isEnabled());
+    QVERIFY(!dialog.ElPopupButton_Delete->isEnabled());
+    dialog.LoadFromString(QStringLiteral("Gewicht;Preis\n1;2\n"));
+    QVERIFY(!dialog.ElPopupButton_Update->isEnabled());
+    dialog.ElTree_CSV->setCurrentItem(dialog.ElTree_CSV->topLevelItem(0));
+    QVERIFY(dialog.ElPopupButton_Update->isEnabled());
+    QVERIFY(dialog.ElPopupButton_Delete->isEnabled());
+    TMessages::StartScripting();
+    TMessages::SetNextAnswers({true});
+    dialog.DeleteRow();
+    TMessages::StopScripting();
+    QVERIFY(!dialog.ElPopupButton_Update->isEnabled());
+    QVERIFY(!dialog.ElPopupButton_Delete->isEnabled());
+}
+
+void TestPriceImport::dialog_ok_refusesRowWithoutPrice()
+{
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    TDialog_ImportCSV dialog;
+    dialog.LoadFromString(QStringLiteral("Gewicht;Preis\n1;2\n3\n4;5\n"));
+    TMessages::StartScripting();
+    dialog.ElPopupButton1->click();
+    QCOMPARE(dialog.result(), 0); // still open
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Error),
+             QStringList{QStringLiteral("Bitte überprüfen Sie Ihre Eingaben!")});
+    QCOMPARE(dialog.ElTree_CSV->currentItem(), dialog.ElTree_CSV->topLevelItem(1));
+
+    // mend the row, and OK goes through
+    TDialogScript script([](QDialog &d) {
+        qobject_cast<TDialog_Preis *>(&d)->SetValues(ToFixed4(3), ToFixed4(4));
+        return int(QDialog::Accepted);
+    });
+    dialog.UpdateRow();
+    dialog.ElPopupButton1->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QList<TPricePoint> points = dialog.PricePoints();
+    QCOMPARE(points.size(), 2);
+    QCOMPARE(points[1].Gewicht, 3.0);
+    QCOMPARE(points[1].Preis, 4.0);
+    TMessages::StopScripting();
+}
+
+void TestPriceImport::dialog_emptyFile_canStillBeFilled()
+{
+    TDialog_ImportCSV dialog;
+    dialog.LoadFromString(QString());
+    QCOMPARE(Headers(dialog), (QStringList{"Gewicht in kg", "Preis in €"}));
+    TDialogScript script([](QDialog &d) {
+        qobject_cast<TDialog_Preis *>(&d)->SetValues(ToFixed4(1), ToFixed4(2));
+        return int(QDialog::Accepted);
+    });
+    dialog.InsertRow();
+    QCOMPARE(dialog.PricePoints().size(), 1);
+}
+
+// ---- through the window ------------------------------------------------------------
+
+void TestPriceImport::import_writesRowsIntoSelectedZone_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<double>>("weights");
+    QTest::addColumn<QStringList>("list");
+    QTest::newRow("German") << "de_DE" << QByteArray("Gewicht;Preis;\r\n0,5;4,90\r\n1;5,90\r\n")
+                            << QList<double>{0.5, 1} << QStringList{"0,50|4,90", "1,00|5,90"};
+    QTest::newRow("English") << "en_US" << QByteArray("Gewicht;Preis;\n0.5;4.90\n1;5.90\n")
+                             << QList<double>{0.5, 1} << QStringList{"0.50|4.90", "1.00|5.90"};
+    QTest::newRow("1234,5 written as 1234.50") << "de_DE" << QByteArray("Gewicht;Preis\n1234,5;2\n")
+                                               << QList<double>{1234.5} << QStringList{"1.234,50|2,00"};
+    QTest::newRow("header only") << "de_DE" << QByteArray("Gewicht;Preis;\r\n") << QList<double>{} << QStringList{};
+    QTest::newRow("UTF-8 with byte-order mark") << "de_DE" << QByteArray("\xEF\xBB\xBFGewicht;Preis\n2;3\n")
+                                                << QList<double>{2} << QStringList{"2,00|3,00"};
+}
+
+void TestPriceImport::import_writesRowsIntoSelectedZone()
+{
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, file);
+    QFETCH(QList<double>, weights);
+    QFETCH(QStringList, list);
+    TLocaleScope pinned(locale);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("prices.csv"), file);
+
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    QString askedFolder;
+    Commands(w).GetOpenFileName = [&](QWidget *, const QString &folder) {
+        askedFolder = folder;
+        return path;
+    };
+    QStringList trace;
+    w.ZConnection1.setTrace([&](const QString &s) { trace << s; });
+    QSignalSpy refills(w.TariffPage, &TTariffPage::priceListUpdated);
+    TDialogScript script(PressImportOK);
+    Commands(w).ElMenuItem39->trigger();
+
+    QCOMPARE(askedFolder, w.ProgramFolder());
+    QCOMPARE(script.Shown, 1);
+    QVERIFY(TMessages::Log().isEmpty());
+    QCOMPARE(StoredWeights(w.ZConnection1, 1), weights);
+    QCOMPARE(StoredPrices(w.ZConnection1, 2).size(), 2);
+    QCOMPARE(PriceListRows(w), list);
+    QCOMPARE(refills.size(), 1);
+    if (!weights.isEmpty()) {
+        QCOMPARE(trace.count(QStringLiteral("BEGIN")), 1);
+        QCOMPARE(trace.count(QStringLiteral("COMMIT")), 1);
+    }
+}
+
+void TestPriceImport::import_cancel_writesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("prices.csv"), "Gewicht;Preis\n1;2\n");
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    Commands(w).GetOpenFileName = [&](QWidget *, const QString &) { return path; };
+    QSignalSpy refills(w.TariffPage, &TTariffPage::priceListUpdated);
+    {
+        TDialogScript script([](QDialog &) { return int(QDialog::Rejected); });
+        Commands(w).ImportPrices();
+        QCOMPARE(script.Shown, 1);
+    }
+    // and a cancelled file dialog shows no import dialog at all
+    Commands(w).GetOpenFileName = [](QWidget *, const QString &) { return QString(); };
+    TDialogScript script(PressImportOK);
+    Commands(w).ImportPrices();
+    QCOMPARE(script.Shown, 0);
+    QCOMPARE(PriceCount(w.ZConnection1), 2);
+    QCOMPARE(refills.size(), 0);
+}
+
+void TestPriceImport::import_failureInTheMiddle_writesNothing()
+{
+    TLocaleScope pinned(QStringLiteral("en_US"));
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("prices.csv"), "Gewicht;Preis\n1;2\n2;3\n3;4\n4;5\n");
+    TGuiFixture f(PriceCatalogueSql + RefuseThreeKiloSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    Commands(w).GetOpenFileName = [&](QWidget *, const QString &) { return path; };
+    TDialogScript script(PressImportOK);
+    Commands(w).ElMenuItem39->trigger();
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Error).size(), 1);
+    QVERIFY(StoredPrices(w.ZConnection1, 1).isEmpty());
+    QVERIFY(!w.ZConnection1.inTransaction());
+}
+
+void TestPriceImport::import_unreadableFile_showsErrorAndNoDialog()
+{
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    Commands(w).GetOpenFileName = [](QWidget *, const QString &) {
+        return QStringLiteral("/nonexistent/prices.csv");
+    };
+    TDialogScript script(PressImportOK);
+    Commands(w).ElMenuItem39->trigger();
+    QCOMPARE(script.Shown, 0);
+    const QStringList errors = TMessages::Texts(TMessages::Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("/nonexistent/prices.csv")), qPrintable(errors.first()));
+    QCOMPARE(PriceCount(w.ZConnection1), 2);
+}
+
+void TestPriceImport::import_tenThousandRows_writtenInWellUnderTwoSeconds()
+{
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    QByteArray file("Gewicht;Preis;\r\n");
+    for (int i = 1; i <= 10000; ++i)
+        file += QByteArray::number(i) + ",5;" + QByteArray::number(i * 2) + ",25;\r\n";
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("large.csv"), file);
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    Commands(w).GetOpenFileName = [&](QWidget *, const QString &) { return path; };
+    QElapsedTimer timer;
+    qint64 dialogMs = 0;
+    TDialogScript script([&](QDialog &d) {
+        dialogMs = timer.elapsed();
+        return PressImportOK(d);
+    });
+    timer.start();
+    Commands(w).ImportPrices();
+    const qint64 totalMs = timer.elapsed();
+    QVERIFY(TMessages::Log().isEmpty());
+    QCOMPARE(StoredPrices(w.ZConnection1, 1).size(), 10000);
+    qInfo("10,000 rows: read and shown in %lld ms, written and listed in %lld ms", dialogMs, totalMs - dialogMs);
+    QVERIFY2(totalMs - dialogMs < 2000, qPrintable(QStringLiteral("%1 ms").arg(totalMs - dialogMs)));
+}
+
+QTEST_MAIN(TestPriceImport)
+#include "tst_priceimport.moc"

@@ -1,0 +1,501 @@
+// Single price points: the statements behind new, edit, delete and delete all, the price
+// dialog, and the price list's menu, keys and enabled states in the window.
+
+#include "prices/pricedb.h"
+#include "prices/preis.h"
+#include "tests/support/guifixture.h"
+#include "tests/ui/prices_testsupport.h"
+#include "tests/ui/prices_windowsupport.h"
+#include "ui/amountedit.h"
+#include "ui/messages.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace tarvio;
+using namespace tarvio::test;
+
+namespace {
+
+// Zone 2 with four price points (ids 100 to 103).
+const QString FourPricesSql = QStringLiteral(
+    "INSERT INTO dbx_preis ( id, zone_id, gewicht, preis ) VALUES ( 102, 2, 3, 11.5 );\n"
+    "INSERT INTO dbx_preis ( id, zone_id, gewicht, preis ) VALUES ( 103, 2, 4, 12.5 );\n");
+
+int AcceptPrice(QDialog &d, double weight, double price)
+{
+    auto *dialog = qobject_cast<TDialog_Preis *>(&d);
+    if (!dialog)
+        return QDialog::Rejected;
+    dialog->Startgewicht->setValueFromDouble(weight);
+    dialog->Startpreis->setValueFromDouble(price);
+    return dialog->ElPopupButton1->isEnabled() ? QDialog::Accepted : QDialog::Rejected;
+}
+
+void SelectRows(TTreeList *list, const QList<int> &rows)
+{
+    list->clearSelection();
+    for (int r : rows) {
+        list->topLevelItem(r)->setSelected(true);
+        list->setCurrentItem(list->topLevelItem(r), 0, QItemSelectionModel::Select);
+    }
+}
+
+} // namespace
+
+class TestPrices : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { TMessages::StartScripting(); }
+
+    // the database side
+    void insert_sendsTheStatementWithTwoDecimals_data();
+    void insert_sendsTheStatementWithTwoDecimals();
+    void insert_withoutZone_writesNothing();
+    void insert_sameWeightTwice_keepsBoth();
+    void update_load_delete_statements();
+    void bulkInsert_failureInTheMiddle_leavesNothing();
+
+    // the price dialog
+    void dialog_okRule_data();
+    void dialog_okRule();
+    void dialog_captionLabelsSuffixes();
+    void dialog_enterAcceptsOnlyWhenValid();
+
+    // the window
+    void menu_entriesByPosition();
+    void enabledStates_followTheCurrentRow();
+    void contextMenu_onlyWhileAZoneIsSelected();
+    void newPrice_insertKey_writesAndRefills();
+    void newPrice_withoutZone_showsNoDialog();
+    void editPrice_enterKey_updatesAndSelectsTheRow();
+    void editPrice_vanishedPoint_opensEmptyAndChangesNothing();
+    void editPrice_cancel_writesNothingAndKeepsList();
+    void deleteSelected_oneDeleteEachAndOneRefill();
+    void deleteSelected_no_leavesEverythingUntouched();
+    void deleteAll_yesAndNo_data();
+    void deleteAll_yesAndNo();
+    void databaseError_showsItsMessage();
+};
+
+void TestPrices::insert_sendsTheStatementWithTwoDecimals_data()
+{
+    QTest::addColumn<double>("weight");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("plain") << 0.5 << 4.9
+                           << "INSERT INTO dbx_preis ( zone_id, gewicht, preis ) VALUES ( '1', '0.50', '4.90' )";
+    QTest::newRow("halves away from zero") << 0.125 << 2.675
+                                           << "INSERT INTO dbx_preis ( zone_id, gewicht, preis ) VALUES ( '1', "
+                                              "'0.13', '2.68' )";
+    QTest::newRow("no grouping") << 1234.5 << 12500.0
+                                 << "INSERT INTO dbx_preis ( zone_id, gewicht, preis ) VALUES ( '1', '1234.50', "
+                                    "'12500.00' )";
+}
+
+void TestPrices::insert_sendsTheStatementWithTwoDecimals()
+{
+    QFETCH(double, weight);
+    QFETCH(double, price);
+    QFETCH(QString, sql);
+    TLocaleScope locale(QStringLiteral("de_DE")); // the user's format never reaches SQL
+    TPriceDatabase db;
+    InsertPricePoint(db.Query(), 1, weight, price);
+    QCOMPARE(db.Trace, QStringList{sql});
+}
+
+void TestPrices::insert_withoutZone_writesNothing()
+{
+    TPriceDatabase db;
+    InsertPricePoint(db.Query(), -1, 1, 2);
+    QVERIFY(InsertPricePoints(db.Query(), -1, {{1, 2}, {2, 3}}));
+    QVERIFY(db.Trace.isEmpty());
+    QCOMPARE(PriceCount(db.Db()), 2);
+}
+
+void TestPrices::insert_sameWeightTwice_keepsBoth()
+{
+    TPriceDatabase db;
+    InsertPricePoint(db.Query(), 2, 1, 7);
+    const QList<TStoredPrice> stored = StoredPrices(db.Db(), 2);
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored[0].Gewicht, 1.0);
+    QCOMPARE(stored[1].Gewicht, 1.0);
+}
+
+void TestPrices::update_load_delete_statements()
+{
+    TPriceDatabase db;
+    const std::optional<TPricePoint> p = LoadPricePoint(db.Query(), 101);
+    QVERIFY(p);
+    QCOMPARE(p->Gewicht, 2.0);
+    QCOMPARE(p->Preis, 10.5);
+    QVERIFY(!LoadPricePoint(db.Query(), 999));
+
+    db.Trace.clear();
+    UpdatePricePoint(db.Query(), 101, 2.5, 11.125);
+    DeletePricePoints(db.Query(), {100, 999});
+    DeleteZonePrices(db.Query(), 1);
+    QCOMPARE(db.Trace, (QStringList{"UPDATE dbx_preis SET gewicht = '2.50', preis = '11.13' WHERE id = '101';",
+                                    "DELETE FROM dbx_preis WHERE id = '100'", "DELETE FROM dbx_preis WHERE id = '999'",
+                                    "DELETE FROM dbx_preis WHERE zone_id = '1';"}));
+    const QList<TStoredPrice> stored = StoredPrices(db.Db(), 2);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0].ID, 101);
+    QCOMPARE(stored[0].Preis, 11.13);
+}
+
+void TestPrices::bulkInsert_failureInTheMiddle_leavesNothing()
+{
+    TPriceDatabase db(RefuseThreeKiloSql);
+    const QList<TPricePoint> points{{1, 5}, {2, 6}, {3, 7}, {4, 8}};
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, InsertPricePoints(db.Query(), 1, points));
+    QVERIFY(StoredPrices(db.Db(), 1).isEmpty());
+    QVERIFY(!db.Db().inTransaction());
+    QCOMPARE(db.Statements(QStringLiteral("ROLLBACK")).size(), 1);
+}
+
+void TestPrices::dialog_okRule_data()
+{
+    QTest::addColumn<double>("weight");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("both set") << 0.5 << 4.9 << true;
+    QTest::newRow("weight 0") << 0.0 << 4.9 << false;
+    QTest::newRow("price 0") << 0.5 << 0.0 << false;
+    QTest::newRow("both 0") << 0.0 << 0.0 << false;
+    QTest::newRow("below the shown places") << 0.001 << 4.9 << false; // rounds to 0,00
+}
+
+void TestPrices::dialog_okRule()
+{
+    QFETCH(double, weight);
+    QFETCH(double, price);
+    QFETCH(bool, ok);
+    TLocaleScope locale(QStringLiteral("de_DE"));
+    TDialog_Preis dialog;
+    QVERIFY(!dialog.ElPopupButton1->isEnabled());
+    dialog.Startgewicht->setValueFromDouble(weight);
+    dialog.Startpreis->setValueFromDouble(price);
+    QCOMPARE(dialog.ElPopupButton1->isEnabled(), ok);
+    // typing into a field runs the rule as well
+    dialog.Startgewicht->selectAll();
+    QTest::keyClicks(dialog.Startgewicht, QStringLiteral("0"));
+    QVERIFY(!dialog.ElPopupButton1->isEnabled());
+    dialog.Startgewicht->selectAll();
+    QTest::keyClicks(dialog.Startgewicht, QStringLiteral("1,5"));
+    QCOMPARE(dialog.Weight(), Fixed4(15000));
+    QCOMPARE(dialog.ElPopupButton1->isEnabled(), dialog.Price() > 0);
+}
+
+void TestPrices::dialog_captionLabelsSuffixes()
+{
+    TDialog_Preis dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Tarvio! - Preis"));
+    QCOMPARE(dialog.LabelGewicht->text(), QStringLiteral("Gewicht in kg"));
+    QCOMPARE(dialog.LabelPreis->text(), QStringLiteral("Preis in €"));
+    QCOMPARE(dialog.Startgewicht->suffix(), QStringLiteral(" kg"));
+    QCOMPARE(dialog.Startpreis->suffix(), QStringLiteral(" €"));
+    QCOMPARE(dialog.ElPopupButton1->text(), QStringLiteral("OK"));
+    QCOMPARE(dialog.ElPopupButton2->text(), QStringLiteral("Abbrechen"));
+    QVERIFY(dialog.ElPopupButton1->isDefault());
+}
+
+void TestPrices::dialog_enterAcceptsOnlyWhenValid()
+{
+    TLocaleScope locale(QStringLiteral("en_US"));
+    TDialog_Preis dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(dialog.Startgewicht, Qt::Key_Return);
+    QVERIFY(dialog.isVisible()); // OK is off: Enter does nothing
+    dialog.SetValues(5000, 49000);
+    QTest::keyClick(dialog.Startgewicht, Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+    TDialog_Preis other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QTest::keyClick(&other, Qt::Key_Escape);
+    QCOMPARE(other.result(), int(QDialog::Rejected));
+}
+
+// ---- the window --------------------------------------------------------------------
+
+void TestPrices::menu_entriesByPosition()
+{
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    TPriceCommands &c = Commands(w);
+    const QList<QAction *> items = w.TariffPage->PopupMenu_Preis->actions();
+    QCOMPARE(items.size(), 10);
+    for (int separator : {3, 5, 8})
+        QVERIFY(items[separator]->isSeparator());
+    QCOMPARE(c.ElMenuItem18, items[0]);
+    QCOMPARE(c.ElMenuItem35, items[1]);
+    QCOMPARE(c.ElMenuItem21, items[2]);
+    QCOMPARE(c.ElMenuItem36, items[4]);
+    QCOMPARE(c.ElMenuItem39, items[6]);
+    QCOMPARE(c.ElMenuItem40, items[7]);
+    QCOMPARE(c.ElMenuItem20, items[9]);
+    QCOMPARE(items[0]->text(), QStringLiteral("Neuen Preis erstellen ..."));
+    QCOMPARE(items[9]->text(), QStringLiteral("Preis-Assistent ..."));
+}
+
+void TestPrices::enabledStates_followTheCurrentRow()
+{
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    TPriceCommands &c = Commands(w);
+    const QList<QAction *> followers{c.ElMenuItem35, c.ElMenuItem21, c.ElMenuItem36, c.ElMenuItem40};
+    const QList<QAction *> always{c.ElMenuItem18, c.ElMenuItem39, c.ElMenuItem20};
+    auto states = [](const QList<QAction *> &actions) {
+        QList<bool> s;
+        for (QAction *a : actions)
+            s << a->isEnabled();
+        return s;
+    };
+    const QList<bool> on{true, true, true, true}, off{false, false, false, false};
+
+    QCOMPARE(states(followers), off); // start disabled
+    QVERIFY(SelectZone(w, 2));
+    QCOMPARE(w.TariffPage->PriceTable->topLevelItemCount(), 2);
+    QCOMPARE(states(followers), off);
+    w.TariffPage->PriceTable->setCurrentItem(w.TariffPage->PriceTable->topLevelItem(1));
+    QCOMPARE(states(followers), on);
+    QCOMPARE(states(always), (QList<bool>{true, true, true}));
+
+    // another zone: refilled without a current row
+    QVERIFY(SelectZone(w, 1));
+    QCOMPARE(states(followers), off);
+    QCOMPARE(states(always), (QList<bool>{true, true, true}));
+}
+
+void TestPrices::contextMenu_onlyWhileAZoneIsSelected()
+{
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.ShowPage(1);
+    TTreeList *list = w.TariffPage->PriceTable;
+    QMenu *menu = w.TariffPage->PopupMenu_Preis;
+
+    QVERIFY(SelectNode(w, TTagKind::Tarif, 1));
+    Q_EMIT list->customContextMenuRequested(QPoint(5, 5));
+    QTest::qWait(50);
+    QVERIFY(!menu->isVisible());
+
+    QVERIFY(SelectZone(w, 1)); // a zone without prices still offers the menu
+    Q_EMIT list->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(!Commands(w).ElMenuItem35->isEnabled());
+    QVERIFY(Commands(w).ElMenuItem18->isEnabled());
+    menu->close();
+}
+
+void TestPrices::newPrice_insertKey_writesAndRefills()
+{
+    TLocaleScope locale(QStringLiteral("de_DE"));
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    QSignalSpy refills(w.TariffPage, &TTariffPage::priceListUpdated);
+    TDialogScript script([](QDialog &d) { return AcceptPrice(d, 1234.5, 4.9); });
+    QTest::keyClick(w.TariffPage->PriceTable, Qt::Key_Insert);
+    QCOMPARE(script.Shown, 1);
+    const QList<TStoredPrice> stored = StoredPrices(w.ZConnection1, 1);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0].Gewicht, 1234.5);
+    QCOMPARE(PriceListRows(w), QStringList{"1.234,50|4,90"});
+    QCOMPARE(refills.size(), 1);
+    QVERIFY(!w.TariffPage->PriceTable->currentItem()); // refilled with no row selected
+
+    // the same weight again is a second price point
+    Commands(w).ElMenuItem18->trigger();
+    QCOMPARE(StoredPrices(w.ZConnection1, 1).size(), 2);
+}
+
+void TestPrices::newPrice_withoutZone_showsNoDialog()
+{
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectNode(w, TTagKind::Tarif, 1));
+    TDialogScript script([](QDialog &d) { return AcceptPrice(d, 1, 1); });
+    QTest::keyClick(w.TariffPage->PriceTable, Qt::Key_Insert);
+    Commands(w).NewPrice();
+    Commands(w).PriceWizard();
+    QCOMPARE(script.Shown, 0);
+    QCOMPARE(PriceCount(w.ZConnection1), 2);
+}
+
+void TestPrices::editPrice_enterKey_updatesAndSelectsTheRow()
+{
+    TLocaleScope locale(QStringLiteral("en_US"));
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 2));
+    TTreeList *list = w.TariffPage->PriceTable;
+    list->setCurrentItem(list->topLevelItem(0)); // id 100, 1 kg, 9.50
+    QList<Fixed4> shown;
+    TDialogScript script([&](QDialog &d) {
+        auto *dialog = qobject_cast<TDialog_Preis *>(&d);
+        shown << dialog->Weight() << dialog->Price();
+        return AcceptPrice(d, 5, 19.99);
+    });
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(shown, (QList<Fixed4>{10000, 95000}));
+    QCOMPARE(PriceListRows(w), (QStringList{"2.00|10.50", "5.00|19.99"}));
+    const ItemTag *current = list->CurrentTag();
+    QVERIFY(current);
+    QCOMPARE(current->ID, 100);
+
+    // a double click edits too
+    w.show();
+    w.ShowPage(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    QCOMPARE(script.Shown, 2);
+}
+
+void TestPrices::editPrice_vanishedPoint_opensEmptyAndChangesNothing()
+{
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 2));
+    TTreeList *list = w.TariffPage->PriceTable;
+    list->setCurrentItem(list->topLevelItem(0));
+    w.ZConnection1.exec(QStringLiteral("DELETE FROM dbx_preis WHERE id = 100"));
+    bool okAtFirst = true;
+    Fixed4 weightAtFirst = -1;
+    TDialogScript script([&](QDialog &d) {
+        auto *dialog = qobject_cast<TDialog_Preis *>(&d);
+        okAtFirst = dialog->ElPopupButton1->isEnabled();
+        weightAtFirst = dialog->Weight();
+        return AcceptPrice(d, 3, 3);
+    });
+    Commands(w).EditPrice();
+    QVERIFY(!okAtFirst);
+    QCOMPARE(weightAtFirst, Fixed4(0));
+    QCOMPARE(StoredPrices(w.ZConnection1, 2).size(), 1);
+    QCOMPARE(StoredPrices(w.ZConnection1, 2)[0].Gewicht, 2.0);
+}
+
+void TestPrices::editPrice_cancel_writesNothingAndKeepsList()
+{
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 2));
+    TTreeList *list = w.TariffPage->PriceTable;
+    list->setCurrentItem(list->topLevelItem(1));
+    w.ZConnection1.setTrace({});
+    QStringList trace;
+    w.ZConnection1.setTrace([&](const QString &s) { trace << s; });
+    QSignalSpy refills(w.TariffPage, &TTariffPage::priceListUpdated);
+    TDialogScript script([](QDialog &d) {
+        AcceptPrice(d, 9, 9);
+        return int(QDialog::Rejected);
+    });
+    Commands(w).ElMenuItem35->trigger();
+    QCOMPARE(script.Shown, 1);
+    QCOMPARE(trace, QStringList{"SELECT * FROM dbx_preis WHERE id = '101';"});
+    QCOMPARE(refills.size(), 0);
+    QCOMPARE(list->CurrentTag()->ID, 101);
+}
+
+void TestPrices::deleteSelected_oneDeleteEachAndOneRefill()
+{
+    TGuiFixture f(PriceCatalogueSql + FourPricesSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 2));
+    TTreeList *list = w.TariffPage->PriceTable;
+    QCOMPARE(list->topLevelItemCount(), 4);
+    SelectRows(list, {0, 2, 3});
+    QStringList trace;
+    w.ZConnection1.setTrace([&](const QString &s) { trace << s; });
+    QSignalSpy refills(w.TariffPage, &TTariffPage::priceListUpdated);
+    TMessages::SetNextAnswers({true});
+    QTest::keyClick(list, Qt::Key_Delete);
+
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Question),
+             QStringList{QStringLiteral("Möchten Sie die markierten Preise wirklich löschen?")});
+    QStringList deletes;
+    for (const QString &s : trace)
+        if (s.startsWith(QStringLiteral("DELETE")))
+            deletes << s;
+    QCOMPARE(deletes, (QStringList{"DELETE FROM dbx_preis WHERE id = '100'", "DELETE FROM dbx_preis WHERE id = '102'",
+                                   "DELETE FROM dbx_preis WHERE id = '103'"}));
+    QCOMPARE(refills.size(), 1);
+    QCOMPARE(StoredPrices(w.ZConnection1, 2).size(), 1);
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QVERIFY(!list->currentItem());
+}
+
+void TestPrices::deleteSelected_no_leavesEverythingUntouched()
+{
+    TGuiFixture f(PriceCatalogueSql + FourPricesSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 2));
+    TTreeList *list = w.TariffPage->PriceTable;
+    SelectRows(list, {1, 2});
+    const QStringList before = PriceListRows(w);
+    QStringList trace;
+    w.ZConnection1.setTrace([&](const QString &s) { trace << s; });
+    QSignalSpy refills(w.TariffPage, &TTariffPage::priceListUpdated);
+    TMessages::SetNextAnswers({false});
+    Commands(w).ElMenuItem21->trigger();
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Question).size(), 1);
+    QVERIFY(trace.isEmpty());
+    QCOMPARE(refills.size(), 0);
+    QCOMPARE(PriceListRows(w), before);
+    QCOMPARE(list->selectedItems().size(), 2);
+    QCOMPARE(PriceCount(w.ZConnection1), 4);
+}
+
+void TestPrices::deleteAll_yesAndNo_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("left");
+    QTest::newRow("Yes") << true << 0;
+    QTest::newRow("No") << false << 4;
+}
+
+void TestPrices::deleteAll_yesAndNo()
+{
+    QFETCH(bool, answer);
+    QFETCH(int, left);
+    TGuiFixture f(PriceCatalogueSql + FourPricesSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 2));
+    TTreeList *list = w.TariffPage->PriceTable;
+    list->setCurrentItem(list->topLevelItem(0));
+    QSignalSpy refills(w.TariffPage, &TTariffPage::priceListUpdated);
+    TMessages::SetNextAnswers({answer});
+    Commands(w).ElMenuItem36->trigger();
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Question),
+             QStringList{QStringLiteral("Möchten Sie wirklich alle Preise dieser Zone löschen?")});
+    QCOMPARE(StoredPrices(w.ZConnection1, 2).size(), left);
+    QCOMPARE(list->topLevelItemCount(), left);
+    QCOMPARE(refills.size(), answer ? 1 : 0);
+}
+
+void TestPrices::databaseError_showsItsMessage()
+{
+    TGuiFixture f(PriceCatalogueSql + RefuseThreeKiloSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    TDialogScript script([](QDialog &d) { return AcceptPrice(d, 3, 1); });
+    QTest::keyClick(w.TariffPage->PriceTable, Qt::Key_Insert); // the key runs inside the error boundary
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Error).size(), 1);
+    QVERIFY(TMessages::Texts(TMessages::Kind::Error).first().contains(QStringLiteral("refused by test")));
+    QVERIFY(StoredPrices(w.ZConnection1, 1).isEmpty());
+}
+
+QTEST_MAIN(TestPrices)
+#include "tst_prices.moc"

@@ -1,0 +1,425 @@
+// The price wizard: the series it writes, its step count, its OK rule, and that a series
+// is written whole or not at all, quickly, and only after a question when it is long.
+
+#include "prices/pricedb.h"
+#include "prices/preis_wizard.h"
+#include "tests/support/guifixture.h"
+#include "tests/ui/prices_testsupport.h"
+#include "tests/ui/prices_windowsupport.h"
+#include "ui/amountedit.h"
+#include "ui/messages.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace tarvio;
+using namespace tarvio::test;
+
+namespace {
+
+Fixed4 F(double v)
+{
+    return ToFixed4(v);
+}
+
+TPriceSeries Series(double start, double step, double end, double startPrice = 2, double incPrice = 0.5)
+{
+    return {F(start), F(step), F(end), F(startPrice), F(incPrice)};
+}
+
+// The weight literals of the INSERT statements, in the order sent.
+QStringList InsertedWeights(const QStringList &inserts)
+{
+    QStringList weights;
+    static const QRegularExpression values(QStringLiteral("VALUES \\( '\\d+', '([^']*)', '([^']*)' \\)"));
+    for (const QString &s : inserts) {
+        const QRegularExpressionMatch m = values.match(s);
+        weights << (m.hasMatch() ? m.captured(1) : QStringLiteral("?"));
+    }
+    return weights;
+}
+
+} // namespace
+
+class TestPriceWizard : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { TMessages::StartScripting(); }
+
+    void series_writesPointsFromStartToNearestEnd_data();
+    void series_writesPointsFromStartToNearestEnd();
+    void steps_roundHalfToEven_data();
+    void steps_roundHalfToEven();
+    void series_eachPointComputedFromTheStart();
+    void okRule_data();
+    void okRule();
+    void fields_takeTheLocaleCurrencyDecimals();
+    void fields_acceptThreeDecimalsWhereTheCurrencyHasThem();
+    void escape_leavesTheWizardOpen();
+    void noZone_writesNothing();
+    void failureInTheMiddle_leavesNoPointOfTheSeries();
+    void cancelledProgress_leavesNoPointOfTheSeries();
+    void tenThousandPoints_storedInWellUnderTwoSeconds();
+
+    // through the window
+    void wizard_writesSeriesIntoSelectedZoneAndRefillsOnce();
+    void wizard_cancelledDialog_writesNothing();
+    void wizard_longSeries_asksFirst_data();
+    void wizard_longSeries_asksFirst();
+    void wizard_longSeries_withItsProgressDialog_writesAll();
+    void wizard_failure_showsMessageAndKeepsList();
+};
+
+void TestPriceWizard::series_writesPointsFromStartToNearestEnd_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<QStringList>("weights");
+
+    QTest::newRow("1/1/5") << 1.0 << 1.0 << 5.0 << QStringList{"1.00", "2.00", "3.00", "4.00", "5.00"};
+    QTest::newRow("1/2/4: 1.5 steps round to 2") << 1.0 << 2.0 << 4.0 << QStringList{"1.00", "3.00", "5.00"};
+    QTest::newRow("1/2/6: 2.5 steps round to 2") << 1.0 << 2.0 << 6.0 << QStringList{"1.00", "3.00", "5.00"};
+    QTest::newRow("1/2/8: 3.5 steps round to 4") << 1.0 << 2.0 << 8.0
+                                                 << QStringList{"1.00", "3.00", "5.00", "7.00", "9.00"};
+    QTest::newRow("0.125/0.125: two decimals in SQL")
+        << 0.125 << 0.125 << 0.375 << QStringList{"0.13", "0.25", "0.38"};
+    QTest::newRow("start + step = end: two points") << 0.5 << 0.5 << 1.0 << QStringList{"0.50", "1.00"};
+}
+
+void TestPriceWizard::series_writesPointsFromStartToNearestEnd()
+{
+    QFETCH(double, start);
+    QFETCH(double, step);
+    QFETCH(double, end);
+    QFETCH(QStringList, weights);
+
+    TPriceDatabase db;
+    QVERIFY(InsertPriceSeries(db.Query(), 1, Series(start, step, end)));
+    QCOMPARE(InsertedWeights(db.Statements(QStringLiteral("INSERT"))), weights);
+    QCOMPARE(StoredPrices(db.Db(), 1).size(), weights.size());
+    QCOMPARE(StoredPrices(db.Db(), 2).size(), 2); // the other zone keeps its own
+    // one transaction around the whole series
+    QCOMPARE(db.Statements(QStringLiteral("BEGIN")).size(), 1);
+    QCOMPARE(db.Statements(QStringLiteral("COMMIT")).size(), 1);
+}
+
+void TestPriceWizard::steps_roundHalfToEven_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<qint64>("steps");
+
+    QTest::newRow("0.5 -> 0") << 1.0 << 2.0 << 2.0 << qint64(0);
+    QTest::newRow("1.5 -> 2") << 1.0 << 2.0 << 4.0 << qint64(2);
+    QTest::newRow("2.5 -> 2") << 1.0 << 2.0 << 6.0 << qint64(2);
+    QTest::newRow("3.5 -> 4") << 1.0 << 2.0 << 8.0 << qint64(4);
+    QTest::newRow("just below a half") << 0.0 << 1.0 << 2.4999 << qint64(2);
+    QTest::newRow("just above a half") << 0.0 << 1.0 << 2.5001 << qint64(3);
+    // a tie in decimal that a binary double would not see as one: 0.25 / 0.1 = 2.5
+    QTest::newRow("decimal tie 2.5 -> 2") << 0.1 << 0.1 << 0.35 << qint64(2);
+    QTest::newRow("decimal tie 0.3 / 0.2 = 1.5 -> 2") << 0.1 << 0.2 << 0.4 << qint64(2);
+    QTest::newRow("end below start") << 5.0 << 1.0 << 1.0 << qint64(-4);
+}
+
+void TestPriceWizard::steps_roundHalfToEven()
+{
+    QFETCH(double, start);
+    QFETCH(double, step);
+    QFETCH(double, end);
+    QFETCH(qint64, steps);
+    const TPriceSeries s = Series(start, step, end);
+    QCOMPARE(PriceSeriesSteps(s), steps);
+    QCOMPARE(PriceSeriesCount(s), steps < 0 ? 0 : steps + 1);
+}
+
+void TestPriceWizard::series_eachPointComputedFromTheStart()
+{
+    // 0.1 added up 999 times drifts in binary; start + i * step on the fixed-point values
+    // lands exactly
+    const TPriceSeries s = Series(0.1, 0.1, 100, 0.01, 0.01);
+    QCOMPARE(PriceSeriesCount(s), qint64(1000));
+    const TPricePoint last = PriceSeriesPoint(s, 999);
+    QCOMPARE(last.Gewicht, 100.0);
+    QCOMPARE(last.Preis, 10.0);
+    QCOMPARE(PriceSeriesPoint(s, 2).Gewicht, 0.3);
+}
+
+void TestPriceWizard::okRule_data()
+{
+    QTest::addColumn<double>("startWeight");
+    QTest::addColumn<double>("stepWeight");
+    QTest::addColumn<double>("endWeight");
+    QTest::addColumn<double>("startPrice");
+    QTest::addColumn<double>("stepPrice");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("all set") << 1.0 << 1.0 << 5.0 << 4.9 << 1.0 << true;
+    QTest::newRow("start + step = end") << 1.0 << 1.0 << 2.0 << 4.9 << 1.0 << true;
+    QTest::newRow("start + step beyond end") << 1.0 << 1.5 << 2.0 << 4.9 << 1.0 << false;
+    QTest::newRow("start weight 0") << 0.0 << 1.0 << 5.0 << 4.9 << 1.0 << false;
+    QTest::newRow("weight step 0") << 1.0 << 0.0 << 5.0 << 4.9 << 1.0 << false;
+    QTest::newRow("start price 0") << 1.0 << 1.0 << 5.0 << 0.0 << 1.0 << false;
+    QTest::newRow("price step 0") << 1.0 << 1.0 << 5.0 << 4.9 << 0.0 << false;
+    QTest::newRow("nothing entered") << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << false;
+}
+
+void TestPriceWizard::okRule()
+{
+    QFETCH(double, startWeight);
+    QFETCH(double, stepWeight);
+    QFETCH(double, endWeight);
+    QFETCH(double, startPrice);
+    QFETCH(double, stepPrice);
+    QFETCH(bool, ok);
+
+    TDialogPreisWizard dialog;
+    QVERIFY(!dialog.ElPopupButton1->isEnabled()); // starts disabled
+    // field by field, the way a user fills them: the rule runs on every change
+    dialog.Startgewicht->setValueFromDouble(startWeight);
+    dialog.IncGewicht->setValueFromDouble(stepWeight);
+    dialog.Endgewicht->setValueFromDouble(endWeight);
+    dialog.Startpreis->setValueFromDouble(startPrice);
+    dialog.IncPreis->setValueFromDouble(stepPrice);
+    QCOMPARE(dialog.ElPopupButton1->isEnabled(), ok);
+    QCOMPARE(PriceSeriesValid(dialog.Series()), ok);
+
+    // and back: clearing the price step takes OK away again
+    dialog.IncPreis->setValue(0);
+    QVERIFY(!dialog.ElPopupButton1->isEnabled());
+}
+
+void TestPriceWizard::fields_takeTheLocaleCurrencyDecimals()
+{
+    for (const char *name : {"de_DE", "en_US"}) {
+        TLocaleScope locale(QString::fromLatin1(name));
+        TDialogPreisWizard dialog;
+        for (TAmountEdit *e : {dialog.Startgewicht, dialog.IncGewicht, dialog.Endgewicht, dialog.Startpreis,
+                               dialog.IncPreis})
+            QCOMPARE(e->decimals(), 2);
+        QVERIFY(dialog.Startgewicht->suffix().endsWith(QStringLiteral(" kg")));
+        QVERIFY(dialog.Startpreis->suffix().endsWith(QStringLiteral(" €")));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Tarvio! - Preis-Assistent"));
+        QCOMPARE(dialog.LabelIncPreis->text(), dialog.LabelIncGewicht->text());
+    }
+    TLocaleScope locale(QStringLiteral("ar_BH"));
+    TDialogPreisWizard dialog;
+    QCOMPARE(dialog.Startgewicht->decimals(), 3);
+}
+
+void TestPriceWizard::fields_acceptThreeDecimalsWhereTheCurrencyHasThem()
+{
+    TLocaleScope locale(QStringLiteral("de_DE"));
+    TDialogPreisWizard dialog;
+    for (TAmountEdit *e : {dialog.Startgewicht, dialog.IncGewicht, dialog.Endgewicht})
+        e->setDecimals(3);
+    dialog.Startgewicht->selectAll();
+    QTest::keyClicks(dialog.Startgewicht, QStringLiteral("0,125"));
+    dialog.IncGewicht->selectAll();
+    QTest::keyClicks(dialog.IncGewicht, QStringLiteral("0,125"));
+    dialog.Endgewicht->selectAll();
+    QTest::keyClicks(dialog.Endgewicht, QStringLiteral("0,375"));
+    dialog.Startpreis->setValueFromDouble(1);
+    dialog.IncPreis->setValueFromDouble(1);
+    QCOMPARE(dialog.Startgewicht->value(), Fixed4(1250));
+    QVERIFY(dialog.ElPopupButton1->isEnabled());
+
+    TPriceDatabase db;
+    QVERIFY(InsertPriceSeries(db.Query(), 1, dialog.Series()));
+    QCOMPARE(InsertedWeights(db.Statements(QStringLiteral("INSERT"))), (QStringList{"0.13", "0.25", "0.38"}));
+}
+
+void TestPriceWizard::escape_leavesTheWizardOpen()
+{
+    TDialogPreisWizard dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+    QTest::mouseClick(dialog.ElPopupButton2, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void TestPriceWizard::noZone_writesNothing()
+{
+    TPriceDatabase db;
+    QVERIFY(InsertPriceSeries(db.Query(), -1, Series(1, 1, 5)));
+    QVERIFY(db.Trace.isEmpty());
+}
+
+void TestPriceWizard::failureInTheMiddle_leavesNoPointOfTheSeries()
+{
+    TPriceDatabase db(RefuseThreeKiloSql);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, InsertPriceSeries(db.Query(), 1, Series(1, 1, 5)));
+    // 1 and 2 went in before 3 was refused: rolled back with the rest
+    QCOMPARE(db.Statements(QStringLiteral("INSERT")).size(), 3);
+    QVERIFY(StoredPrices(db.Db(), 1).isEmpty());
+    QVERIFY(!db.Db().inTransaction());
+    // and the connection takes the next write as usual
+    InsertPricePoint(db.Query(), 1, 4, 5);
+    QCOMPARE(StoredWeights(db.Db(), 1), QList<double>{4.0});
+}
+
+void TestPriceWizard::cancelledProgress_leavesNoPointOfTheSeries()
+{
+    TPriceDatabase db;
+    QList<qint64> reported;
+    const bool done = InsertPriceSeries(db.Query(), 1, Series(1, 1, 2000), [&](qint64 n, qint64 total) {
+        reported << n;
+        return !(total == 2000 && n >= 600);
+    });
+    QVERIFY(!done);
+    QVERIFY(reported.size() >= 3);
+    QCOMPARE(reported.first(), qint64(0));
+    QVERIFY(StoredPrices(db.Db(), 1).isEmpty());
+    QVERIFY(!db.Db().inTransaction());
+}
+
+void TestPriceWizard::tenThousandPoints_storedInWellUnderTwoSeconds()
+{
+    TPriceDatabase db;
+    db.Db().setTrace({});
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(InsertPriceSeries(db.Query(), 1, Series(0.5, 0.5, 5000, 1, 0.1)));
+    const qint64 ms = timer.elapsed();
+    QCOMPARE(StoredPrices(db.Db(), 1).size(), 10000);
+    qInfo("10,000 wizard points stored in %lld ms", ms);
+    QVERIFY2(ms < 2000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+}
+
+// ---- through the window ------------------------------------------------------------
+
+void TestPriceWizard::wizard_writesSeriesIntoSelectedZoneAndRefillsOnce()
+{
+    TLocaleScope locale(QStringLiteral("de_DE"));
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    QSignalSpy refills(w.TariffPage, &TTariffPage::priceListUpdated);
+    TDialogScript script([](QDialog &d) {
+        auto *wizard = qobject_cast<TDialogPreisWizard *>(&d);
+        if (!wizard)
+            return int(QDialog::Rejected);
+        wizard->SetSeries(Series(1, 1, 3, 4.9, 1));
+        return wizard->ElPopupButton1->isEnabled() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    Commands(w).ElMenuItem20->trigger();
+    QCOMPARE(script.Shown, 1);
+    QCOMPARE(StoredWeights(w.ZConnection1, 1), (QList<double>{1, 2, 3}));
+    QCOMPARE(PriceListRows(w), (QStringList{"1,00|4,90", "2,00|5,90", "3,00|6,90"}));
+    QCOMPARE(refills.size(), 1);
+    QVERIFY(TMessages::Log().isEmpty()); // a short series asks nothing
+}
+
+void TestPriceWizard::wizard_cancelledDialog_writesNothing()
+{
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    QSignalSpy refills(w.TariffPage, &TTariffPage::priceListUpdated);
+    TDialogScript script([](QDialog &d) {
+        if (auto *wizard = qobject_cast<TDialogPreisWizard *>(&d))
+            wizard->SetSeries(Series(1, 1, 3));
+        return int(QDialog::Rejected);
+    });
+    Commands(w).PriceWizard();
+    QCOMPARE(script.Shown, 1);
+    QCOMPARE(PriceCount(w.ZConnection1), 2);
+    QCOMPARE(refills.size(), 0);
+}
+
+void TestPriceWizard::wizard_longSeries_asksFirst_data()
+{
+    QTest::addColumn<double>("end");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("written");
+    QTest::newRow("1,000 points: no question") << 1000.0 << false << false << 1000;
+    QTest::newRow("1,001 points, Yes") << 1001.0 << true << true << 1001;
+    QTest::newRow("1,001 points, No") << 1001.0 << false << true << 0;
+}
+
+void TestPriceWizard::wizard_longSeries_asksFirst()
+{
+    QFETCH(double, end);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, written);
+
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    TMessages::SetNextAnswers({answer});
+    QList<qint64> progressTotals;
+    Commands(w).MakeProgress = [&](QWidget *, qint64 total) -> TPriceProgress {
+        progressTotals << total;
+        return [](qint64, qint64) { return true; };
+    };
+    TDialogScript script([end](QDialog &d) {
+        if (auto *wizard = qobject_cast<TDialogPreisWizard *>(&d)) {
+            wizard->SetSeries(Series(1, 1, end));
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    Commands(w).PriceWizard();
+    const QStringList questions = TMessages::Texts(TMessages::Kind::Question);
+    QCOMPARE(questions.size(), asked ? 1 : 0);
+    if (asked) {
+        QVERIFY2(questions.first().contains(QStringLiteral("1001")), qPrintable(questions.first()));
+        QVERIFY(!questions.first().contains(QStringLiteral("%s")));
+    }
+    QCOMPARE(StoredPrices(w.ZConnection1, 1).size(), written);
+    QCOMPARE(progressTotals, written > 1000 ? QList<qint64>{written} : QList<qint64>{});
+}
+
+void TestPriceWizard::wizard_longSeries_withItsProgressDialog_writesAll()
+{
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    TMessages::SetNextAnswers({true});
+    TDialogScript script([](QDialog &d) {
+        if (auto *wizard = qobject_cast<TDialogPreisWizard *>(&d)) {
+            wizard->SetSeries(Series(0.5, 0.5, 2500));
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    Commands(w).PriceWizard(); // the real progress dialog: it must not wait for anyone
+    QCOMPARE(StoredPrices(w.ZConnection1, 1).size(), 5000);
+    QCOMPARE(w.TariffPage->PriceTable->topLevelItemCount(), 5000);
+    QVERIFY(w.findChildren<QProgressDialog *>().isEmpty()); // gone with the command
+}
+
+void TestPriceWizard::wizard_failure_showsMessageAndKeepsList()
+{
+    TGuiFixture f(PriceCatalogueSql + RefuseThreeKiloSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 2));
+    const QStringList before = PriceListRows(w);
+    TDialogScript script([](QDialog &d) {
+        if (auto *wizard = qobject_cast<TDialogPreisWizard *>(&d)) {
+            wizard->SetSeries(Series(1, 1, 5));
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    Commands(w).ElMenuItem20->trigger(); // through the error boundary
+    const QStringList errors = TMessages::Texts(TMessages::Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("refused by test")), qPrintable(errors.first()));
+    QCOMPARE(StoredPrices(w.ZConnection1, 2).size(), 2);
+    QCOMPARE(PriceListRows(w), before);
+}
+
+QTEST_MAIN(TestPriceWizard)
+#include "tst_pricewizard.moc"

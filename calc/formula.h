@@ -7,7 +7,7 @@
 // locale's number syntax, so a formula that uses only L does not care what the width
 // cell holds. Parsing happens once per expression text, evaluation many times.
 //
-// The language (Part 3.4; the choices the spec leaves open are fixed here):
+// The language, with every choice it leaves open fixed here:
 //
 //   expr    := term   { ("+" | "-") term }            left to right
 //   term    := factor { ("*" | "/") factor }          left to right

@@ -312,7 +312,7 @@ private Q_SLOTS:
     }
     void decimalSeparators() { check(); }
 
-    // The tariff editor's check (Part 3.4): all four variables 1, in its order.
+    // The tariff editor's check: all four variables 1, in its order.
     void editorCheck()
     {
         TExpressionEval e(German);

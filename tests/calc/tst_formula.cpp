@@ -132,8 +132,8 @@ private Q_SLOTS:
         row("chained negative exponents", "en", QStringLiteral("-2^-1^2"), {}, -0.5); // -(2^(-(1^2)))
         row("negated parenthesis", "en", QStringLiteral("-(2+3)"), {}, -5);
         row("white space everywhere", "en", QStringLiteral(" \t( L +\n2 ) * 3 "), v, 36);
-        row("spec L*W*H/1000", "en", QStringLiteral("L*W*H/1000"), v, 6);
-        row("spec L+B+W+H", "en", QStringLiteral("L+B+W+H"), v, 80);
+        row("W is the width: L*W*H/1000", "en", QStringLiteral("L*W*H/1000"), v, 6);
+        row("L+B+W+H", "en", QStringLiteral("L+B+W+H"), v, 80);
         row("variables ignore case", "en", QStringLiteral("l*b*w*h"), v, 120000);
         row("zero result is positive", "en", QStringLiteral("-0"), {}, 0);
         row("underflowing literal is zero", "en", QStringLiteral("0.") + QString(400, u'0') + u'1', {}, 0);
@@ -254,9 +254,9 @@ private Q_SLOTS:
     void variables_data()
     {
         columns();
-        row("spec: width counts twice", "en", QStringLiteral("L+B+W+H"),
+        row("width counts twice", "en", QStringLiteral("L+B+W+H"),
             Measures(QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")), 80);
-        row("spec: only L used, width not a number", "en", QStringLiteral("L*2"),
+        row("only L used, width not a number", "en", QStringLiteral("L*2"),
             Measures(QStringLiteral("10"), QStringLiteral("abc"), QStringLiteral("30")), 20);
         row("unused variable never read", "de", QStringLiteral("L"), {QStringLiteral("L=5"), QStringLiteral("B=")}, 5);
         row("later variable wins", "en", QStringLiteral("L"), {QStringLiteral("L=1"), QStringLiteral("l=2")}, 2);

@@ -19,7 +19,9 @@ void TConnection::open(const QString &path, bool readOnly)
     close();
     sqlite3 *db = nullptr;
     const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+    // One thread uses a connection: no locking inside SQLite for it.
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close_v2(db);
@@ -29,6 +31,8 @@ void TConnection::open(const QString &path, bool readOnly)
     fPath = path;
     // Another program (a backup, a second viewer) may hold a short lock; wait for it.
     sqlite3_busy_timeout(fDb, 5000);
+    // A larger page cache keeps a big catalogue's indexes in memory between calculations.
+    sqlite3_exec(fDb, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     if (fTrace)
         sqlite3_trace_v2(fDb, SQLITE_TRACE_STMT, &TConnection::traceCallback, this);
     // Opening is lazy in SQLite; read the schema now so that a file which is not a

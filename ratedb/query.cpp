@@ -27,11 +27,6 @@ void TQuery::open()
     }
     if (!fStmt)
         throw DatabaseError(QStringLiteral("Query text is empty"), fText);
-    const int n = sqlite3_column_count(fStmt);
-    fColumns.reserve(n);
-    // The first of two equally named columns wins, as a reader by name would expect.
-    for (int i = n - 1; i >= 0; --i)
-        fColumns.insert(QString::fromUtf8(sqlite3_column_name(fStmt, i)).toLower(), i);
     step();
 }
 
@@ -63,7 +58,6 @@ void TQuery::close()
         fStmt = nullptr;
     }
     fEof = true;
-    fColumns.clear();
 }
 
 void TQuery::execSql()
@@ -72,14 +66,40 @@ void TQuery::execSql()
     fDb.exec(fText);
 }
 
+namespace {
+
+// Column names are ASCII in practice; compare those byte by byte, folding A-Z only, and
+// leave anything else to Qt's full comparison.
+bool SameColumnName(const QString &name, const char *column)
+{
+    const QChar *n = name.constData();
+    qsizetype i = 0;
+    for (; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(column[i]);
+        const char16_t u = n[i].unicode();
+        if (c == 0 || c >= 0x80 || u >= 0x80)
+            return c != 0 && QAnyStringView::compare(name, QUtf8StringView(column), Qt::CaseInsensitive) == 0;
+        auto lower = [](char16_t x) { return x >= u'A' && x <= u'Z' ? char16_t(x + 32) : x; };
+        if (lower(u) != lower(char16_t(c)))
+            return false;
+    }
+    return column[i] == 0;
+}
+
+} // namespace
+
 int TQuery::column(const QString &name) const
 {
     if (!fStmt || fEof)
         throw DatabaseError(QStringLiteral("No current row to read field '%1' from").arg(name), fText);
-    const auto it = fColumns.constFind(name.toLower());
-    if (it == fColumns.constEnd())
-        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name), fText);
-    return *it;
+    // A handful of columns: a scan without allocating beats building a map for every
+    // statement (the calculation opens thousands). The first of two equal names wins.
+    for (int i = 0, n = sqlite3_column_count(fStmt); i < n; ++i) {
+        const char *column = sqlite3_column_name(fStmt, i);
+        if (column && SameColumnName(name, column))
+            return i;
+    }
+    throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name), fText);
 }
 
 int TQuery::fieldAsInt(const QString &name) const

@@ -5,7 +5,6 @@
 
 #include "ratedb/connection.h"
 
-#include <QHash>
 #include <QString>
 
 struct sqlite3_stmt;
@@ -51,7 +50,6 @@ private:
     QString fText;
     sqlite3_stmt *fStmt = nullptr;
     bool fEof = true;
-    QHash<QString, int> fColumns;
 };
 
 } // namespace tarvio

@@ -226,40 +226,29 @@ void TFormZone::UpdateTrees(qint32 selectID)
 
 void TFormZone::ElPopupButton_AddClick()
 {
-    const QList<qint32> countries = SelectedCountries(ElTree_Available);
+    ChangeAssignments(ElTree_Available,
+                      QStringLiteral("INSERT INTO dbx_zone_has_country ( zone_id, country_id ) VALUES ( '%d', '%d' )"));
+}
+
+void TFormZone::ElPopupButton_RemoveClick()
+{
+    ChangeAssignments(ElTree_Used,
+                      QStringLiteral("DELETE FROM dbx_zone_has_country WHERE zone_id = '%d' AND country_id = '%d';"));
+}
+
+void TFormZone::ChangeAssignments(TTreeList *from, const QString &statement)
+{
+    const QList<qint32> countries = SelectedCountries(from);
     if (countries.isEmpty() || ZoneID < 0 || !ZQuery1)
         return;
+    // the available list keeps its scroll position, so the next pick is where it was
     QScrollBar *bar = ElTree_Available->verticalScrollBar();
     const int position = bar->value();
     {
         // one statement per country, landing together: a long selection costs one commit
         TTransaction transaction(ZQuery1->connection());
         for (const qint32 country : countries) {
-            ZQuery1->setText(FormatSQL(
-                QStringLiteral("INSERT INTO dbx_zone_has_country ( zone_id, country_id ) VALUES ( '%d', '%d' )"),
-                {ZoneID, country}));
-            ZQuery1->execSql();
-        }
-        transaction.commit();
-    }
-    UpdateTrees(-1);
-    ElTree_Available->doItemsLayout();
-    bar->setValue(position);
-}
-
-void TFormZone::ElPopupButton_RemoveClick()
-{
-    const QList<qint32> countries = SelectedCountries(ElTree_Used);
-    if (countries.isEmpty() || ZoneID < 0 || !ZQuery1)
-        return;
-    QScrollBar *bar = ElTree_Available->verticalScrollBar();
-    const int position = bar->value();
-    {
-        TTransaction transaction(ZQuery1->connection());
-        for (const qint32 country : countries) {
-            ZQuery1->setText(FormatSQL(
-                QStringLiteral("DELETE FROM dbx_zone_has_country WHERE zone_id = '%d' AND country_id = '%d';"),
-                {ZoneID, country}));
+            ZQuery1->setText(FormatSQL(statement, {ZoneID, country}));
             ZQuery1->execSql();
         }
         transaction.commit();

@@ -66,6 +66,8 @@ protected:
 
 private:
     void SetCountryItemsEnabled(bool enabled);
+    // Sends `statement` (zone id, country id) for each selected country of `from`.
+    void ChangeAssignments(TTreeList *from, const QString &statement);
     template <typename F> void Run(F &&action);
 
     QMenu *fCountryMenu = nullptr;

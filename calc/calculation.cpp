@@ -2,11 +2,13 @@
 
 #include "calc/formula.h"
 #include "foundation/globals.h"
+#include "foundation/uitexts.h"
 #include "ratedb/sql.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarvio {
 
@@ -108,7 +110,7 @@ bool CalculateShipping(TConnection &db, const TShipment &shipment, std::vector<T
     offers.clear();
 
     const double goodsValue = FromFixed4(shipment.Warenwert);
-    const QString listPriceName = GetLanguageString(59, QStringLiteral("Listenpreis"));
+    const QString listPriceName = UiText(59);
 
     // One parsed formula per tariff text: zones of many tariffs come in any order.
     QHash<QString, std::shared_ptr<TExpressionEval>> evaluators;
@@ -132,14 +134,17 @@ bool CalculateShipping(TConnection &db, const TShipment &shipment, std::vector<T
         SumPackages(shipment, *eval, formula, locale, realWeight, volumeWeight);
 
         const double chargeable = realWeight > volumeWeight ? realWeight : volumeWeight;
-        if (chargeable > 0.0) {
+        // A sum that overflowed has no price step at or above it: such a zone gets no
+        // offer, like any zone whose steps end below the weight.
+        const bool priced = chargeable > 0.0 && std::isfinite(chargeable);
+        if (priced) {
             lookup.setText(FormatSQL(PriceQuery, {chargeable, zoneId}));
             lookup.open();
             if (!lookup.eof())
                 listPrice = lookup.fieldAsDouble(QStringLiteral("preis"));
             lookup.close();
         }
-        if (chargeable > 0.0 && listPrice > 0.0) {
+        if (priced && listPrice > 0.0) {
             auto offer = std::make_unique<TOfferData>();
             offer->fListPrice = listPrice;
             offer->fFees.emplace_back(listPriceName, listPrice);
@@ -154,13 +159,16 @@ bool CalculateShipping(TConnection &db, const TShipment &shipment, std::vector<T
             offer->fRealWeight = realWeight;
             offer->fVolumeWeight = volumeWeight;
 
-            TOffer row;
-            row.SpeditionName = zones.fieldAsString(QStringLiteral("SpeditionName"));
-            row.TarifName = zones.fieldAsString(QStringLiteral("TarifName"));
-            row.ZoneName = zones.fieldAsString(QStringLiteral("ZoneName"));
-            row.TotalText = FormatAmount(runningTotal, locale);
-            row.Data = std::move(offer);
-            offers.push_back(std::move(row));
+            // fees that overflow the total leave nothing to show or to sort by
+            if (std::isfinite(runningTotal)) {
+                TOffer row;
+                row.SpeditionName = zones.fieldAsString(QStringLiteral("SpeditionName"));
+                row.TarifName = zones.fieldAsString(QStringLiteral("TarifName"));
+                row.ZoneName = zones.fieldAsString(QStringLiteral("ZoneName"));
+                row.TotalText = FormatAmount(runningTotal, locale);
+                row.Data = std::move(offer);
+                offers.push_back(std::move(row));
+            }
         }
         zones.next();
     }

@@ -162,6 +162,13 @@ std::optional<double> ParseGroupedNumber(const QString &text, const QLocale &loc
 
 Fixed4 ToFixed4(double v)
 {
+    // Beyond this the four decimals no longer fit in 64 bits: clamp instead of wrapping
+    // round to a negative amount.
+    constexpr double limit = 9.0e14;
+    if (std::isnan(v))
+        return 0;
+    if (std::abs(v) >= limit)
+        return Fixed4(std::copysign(limit, v)) * Fixed4Scale;
     return Fixed4(std::llround(RoundDecimal(v, 4) * double(Fixed4Scale)));
 }
 

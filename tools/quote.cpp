@@ -4,7 +4,9 @@
 //                --package COUNT,L,W,H,WEIGHT [--package ...] [--json]
 //
 // Numbers on the command line always use '.' as decimal separator, whatever the
-// machine's locale, so that a script gives the same answer everywhere. The database is
+// machine's locale, so that a script gives the same answer everywhere. Tariff formulas,
+// however, are read as the window reads them, in the user's locale, so that a formula
+// written with a decimal comma prices the same here as on screen. The database is
 // opened read-only: a quote never changes a file.
 //
 // Exit status: 0 success (also without offers), 2 usage error, 3 unknown or ambiguous
@@ -33,8 +35,11 @@ const char *Usage = "usage: tarvio-quote --db FILE (--country NAME | --country-i
                     "--package COUNT,L,W,H,WEIGHT [--package ...] [--json]";
 
 struct UsageError {
-    QString message;
+    QString message; // empty: --help
 };
+
+// The goods-value field of the window takes no more than this.
+constexpr double GoodsValueMaximum = 999999999.9999;
 
 struct Options {
     QString db;
@@ -81,18 +86,20 @@ Options ParseArguments(const QStringList &args)
             }
         } else if (a == QLatin1String("--goods-value")) {
             o.goodsValue = CommandLineNumber(value(), QStringLiteral("--goods-value"));
-            if (o.goodsValue < 0)
-                throw UsageError{QStringLiteral("--goods-value must not be negative")};
+            if (o.goodsValue < 0 || o.goodsValue > GoodsValueMaximum)
+                throw UsageError{QStringLiteral("--goods-value must lie between 0 and 999999999.9999")};
         } else if (a == QLatin1String("--package")) {
             const QStringList parts = value().split(u',');
             if (parts.size() != PackageColumnCount)
                 throw UsageError{QStringLiteral("--package needs COUNT,L,W,H,WEIGHT")};
             if (o.packages.size() == PackageRowCount)
                 throw UsageError{QStringLiteral("at most %1 --package lines").arg(PackageRowCount)};
+            // The cells carry the user's decimal separator, as typed into the window.
+            const QString decimal = QLocale().decimalPoint();
             TPackageRow row;
             for (int c = 0; c < PackageColumnCount; ++c) {
                 CommandLineNumber(parts[c], QStringLiteral("--package value"));
-                row[size_t(c)] = parts[c].trimmed();
+                row[size_t(c)] = parts[c].trimmed().replace(u'.', decimal);
             }
             o.packages.append(row);
         } else if (a == QLatin1String("--json")) {
@@ -171,9 +178,11 @@ int main(int argc, char **argv)
     try {
         o = ParseArguments(app.arguments());
     } catch (const UsageError &e) {
-        err << "tarvio-quote: " << (e.message.isEmpty() ? QString::fromLatin1(Usage) : e.message) << '\n';
-        if (!e.message.isEmpty())
-            err << Usage << '\n';
+        if (e.message.isEmpty()) {
+            out << Usage << '\n';
+            return ExitOk;
+        }
+        err << "tarvio-quote: " << e.message << " (--help shows the usage)\n";
         return ExitUsage;
     }
 
@@ -196,7 +205,7 @@ int main(int argc, char **argv)
             shipment.Rows[size_t(i)] = o.packages[i];
 
         std::vector<TOffer> offers;
-        CalculateShipping(db, shipment, offers, QLocale::c());
+        CalculateShipping(db, shipment, offers, QLocale());
 
         if (o.json) {
             QJsonArray list;
@@ -210,6 +219,10 @@ int main(int argc, char **argv)
         }
     } catch (const DatabaseError &e) {
         err << "tarvio-quote: " << e.message() << '\n';
+        return ExitDatabase;
+    } catch (const std::exception &e) {
+        // nothing else is expected here; still a message and a status, never an abort
+        err << "tarvio-quote: " << e.what() << '\n';
         return ExitDatabase;
     }
     return ExitOk;

@@ -234,6 +234,14 @@ private Q_SLOTS:
         QCOMPARE(d.fFees[2].fValue, 11.0);
         QCOMPARE(d.fFees[3].fValue, 12.1);
         QCOMPARE(d.fTotal, 133.1);
+        // equal sort values must not leave the order to the database
+        int feeQueries = 0;
+        for (const QString &sent : fSent)
+            if (sent.contains(QLatin1String("_has_fee WHERE"))) {
+                ++feeQueries;
+                QVERIFY2(sent.endsWith(QLatin1String("ORDER BY sort, id;")), qPrintable(sent));
+            }
+        QCOMPARE(feeQueries, 3);
         QCOMPARE(d.fSpeditionID, 1);
         QCOMPARE(d.fTarifID, 1);
         QCOMPARE(d.fZoneID, 1);
@@ -266,6 +274,25 @@ private Q_SLOTS:
         QCOMPARE(lookups, 4);
         QCOMPARE(fees, 9);
         QVERIFY(fSent.first().contains(QLatin1String("WHERE dbx_zone_has_country.country_id = '1';")));
+    }
+
+    // Sums that overflow have no price step above them: the zone is left out, the
+    // calculation goes on with the next one.
+    void overflowingWeight_zoneGetsNoOffer()
+    {
+        useDb(OneZone(QStringLiteral("L"), QStringLiteral("1000:10")) +
+              QStringLiteral("INSERT INTO dbx_tarif (id, spedition_id, name, volumengewicht) VALUES (2, 1, 'T2', '0');"
+                             "INSERT INTO dbx_zone (id, tarif_id, name) VALUES (2, 2, 'Z2');"
+                             "INSERT INTO dbx_zone_has_country VALUES (2, 1);"
+                             "INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (2, 1000, 10);"));
+        // the real weight overflows for every zone
+        auto offers = run(Lines({{"1", "1", "1", "1", "1e308"}, {"1", "1", "1", "1", "1e308"}}));
+        QVERIFY(offers.empty());
+        // the volumetric weight overflows for the first zone only
+        offers = run(Lines({{"1", "1e308", "1", "1", "1"}, {"1", "1e308", "1", "1", "1"}}));
+        QCOMPARE(offers.size(), size_t(1));
+        QCOMPARE(offers[0].ZoneName, QStringLiteral("Z2"));
+        QCOMPARE(offers[0].Data->fRealWeight, 2.0);
     }
 
     void offers_equalTotalsBothAppear()

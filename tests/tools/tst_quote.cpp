@@ -78,6 +78,8 @@ private Q_SLOTS:
         QTest::newRow("bad id") << QStringList{"--db", "x", "--country-id", "one", "--package", "1,1,1,1,1"};
         QTest::newRow("negative goods") << QStringList{"--db", "x", "--country", "L", "--goods-value", "-1", "--package",
                                                        "1,1,1,1,1"};
+        QTest::newRow("goods value beyond the field") << QStringList{"--db", "x", "--country", "L", "--goods-value",
+                                                                     "1e16", "--package", "1,1,1,1,1"};
         QTest::newRow("unknown option") << QStringList{"--db", "x", "--country", "L", "--package", "1,1,1,1,1", "--xml"};
         QStringList sixteen{"--db", "x", "--country", "L"};
         for (int i = 0; i < 16; ++i)
@@ -91,6 +93,59 @@ private Q_SLOTS:
         QCOMPARE(r.code, 2);
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.startsWith(QLatin1String("tarvio-quote: ")), qPrintable(r.err));
+        QCOMPARE(r.err.count(u'\n'), 1);
+    }
+
+    void help_printsUsageAndSucceeds()
+    {
+        const Run r = Quote({"--help"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith(QLatin1String("usage: tarvio-quote --db FILE")), qPrintable(r.out));
+        QVERIFY(r.err.isEmpty());
+    }
+
+    // A weight that overflows leaves the zone without an offer; it never aborts.
+    void overflowingWeight_isNoOfferNotACrash()
+    {
+        const Run r = Quote({"--db", fDb, "--country", "Land", "--package", "1,1,1,1,1e308", "--package", "1,1,1,1,1e308"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    }
+
+    // Formulas are read in the user's locale, as in the window; the command line keeps '.'.
+    void formulaWithDecimalComma_readInTheUsersLocale_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("total");
+        // L*0,5 with L = 10 is 5 kg under German rules (price step 5 -> 50); elsewhere the
+        // comma separates arguments, the formula fails and the real weight of 1 kg counts
+        QTest::newRow("German") << "de_DE.UTF-8" << "50.00";
+        QTest::newRow("C") << "C.UTF-8" << "10.00";
+    }
+    void formulaWithDecimalComma_readInTheUsersLocale()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, total);
+        QTemporaryDir dir;
+        const QString db = test::CreateRateDatabase(
+            dir, QStringLiteral("INSERT INTO dbx_spedition (id, name) VALUES (1, 'S');"
+                                "INSERT INTO dbx_tarif (id, spedition_id, name, volumengewicht) VALUES (1, 1, 'T', 'L*0,5');"
+                                "INSERT INTO dbx_zone (id, tarif_id, name) VALUES (1, 1, 'Z');"
+                                "INSERT INTO dbx_country (id, name) VALUES (1, 'Land');"
+                                "INSERT INTO dbx_zone_has_country VALUES (1, 1);"
+                                "INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (1, 1.5, 10), (1, 5, 50);"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), lang);
+        env.insert(QStringLiteral("LC_ALL"), lang);
+        p.setProcessEnvironment(env);
+        p.start(test::BinaryPath(QStringLiteral("bin/tarvio-quote")),
+                {"--db", db, "--country", "Land", "--package", "1,10,2.5,1,1.0"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(out, QStringLiteral("S\tT\tZ\t%1\n").arg(total));
     }
 
     void textOutput_cheapestFirstTabSeparated()

@@ -30,8 +30,12 @@ bool TLanguageItem::ReadFromFileStream(QIODevice *aFileStream)
     if (!ReadUInt32(aFileStream, fID))
         return false;
     // A damaged translation leaves the entry without text, which lookups treat as
-    // missing; the number itself was read fine.
-    ReadStreamString(aFileStream, fTranslatedText);
+    // missing; the number itself was read fine. The result tells the caller that the
+    // bytes behind it cannot be trusted.
+    if (!ReadStreamString(aFileStream, fTranslatedText)) {
+        fTranslatedText.clear();
+        return false;
+    }
     return true;
 }
 
@@ -113,10 +117,16 @@ bool TLanguage::LoadFromStream(QIODevice *FileStream, qint64 Position, qint64 Co
     fItems->Clear();
     while (!in.atEnd()) {
         auto item = std::make_unique<TLanguageItem>();
+        const qint64 start = in.pos();
+        const bool whole = item->ReadFromFileStream(&in);
         // An entry cut inside its number is dropped: there is nothing to key it by.
-        if (!item->ReadFromFileStream(&in))
+        if (in.pos() - start < 4)
             return false;
         fItems->Add(std::move(item));
+        // Behind a damaged translation lie its own text bytes, not entries: read as
+        // entries they would show texts that no translator wrote.
+        if (!whole)
+            break;
     }
     return true;
 }
@@ -128,9 +138,10 @@ bool TLanguage::LoadFromFile(const QString &aFileName)
     QFile file(aFileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const bool ok = LoadFromStream(&file, 0, file.size());
+    // A damaged file still counts as loaded: what could be read is kept.
+    LoadFromStream(&file, 0, file.size());
     fFileName = aFileName;
-    return ok;
+    return true;
 }
 
 bool TLanguage::WriteToStream(QIODevice *aStream) const
@@ -184,8 +195,9 @@ QString LanguageSymbolForLocale(const QLocale &locale, const QString &aDefault)
     case QLocale::Arabic:
         return QStringLiteral("ar");
     case QLocale::Chinese:
-        // Simplified script (mainland China) or traditional (Taiwan, Hong Kong, ...).
-        return locale.script() == QLocale::SimplifiedHanScript ? QStringLiteral("cn_sm") : QStringLiteral("cn_td");
+        // Mainland China gets the simplified symbol; every other Chinese territory
+        // (Taiwan, Hong Kong, Singapore, Macao) the traditional one.
+        return locale.territory() == QLocale::China ? QStringLiteral("cn_sm") : QStringLiteral("cn_td");
     case QLocale::German:
         return QStringLiteral("de");
     case QLocale::English:

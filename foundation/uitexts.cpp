@@ -162,7 +162,7 @@ constexpr bool TableIsWellFormed()
     }
     return expected == LastTextIndex + 1;
 }
-static_assert(TableIsWellFormed(), "the text table must hold 1 to 108 (not 28) once each, in order");
+static_assert(TableIsWellFormed(), "the text table must hold 1 to LastTextIndex (not 28) once each, in order");
 
 const QString DialogTitlePrefix = QStringLiteral("Tarvio! - ");
 const QString DialogItemSuffix = QStringLiteral(" ...");

@@ -34,13 +34,15 @@ enum class TTextPlace {
     PriceImport,
 };
 
-// True for 1 to 108 except 28.
+// True for 1 to LastTextIndex except 28: 1 to 108 are the classic texts, the numbers
+// above them texts the program added later.
 bool IsTextIndex(int index);
 
 // True for the texts whose default depends on the place (41, 55, 71, 74, 77, 89).
 bool DefaultDiffersByPlace(int index);
 
-// The built-in default of a text at a place; empty for 28 and anything outside 1..108.
+// The built-in default of a text at a place; empty for 28 and anything outside
+// 1..LastTextIndex.
 QString DefaultText(int index, TTextPlace place = TTextPlace::Standard);
 
 // The text in the active language, else its default: the one call every caller uses.

@@ -235,11 +235,18 @@ QString DumpLanguage(const QByteArray &bytes, const QString &what, QStringList &
     again.open(QIODevice::WriteOnly);
     language.WriteToStream(&again);
     QByteArray rewritten = again.data();
-    if (rewritten.size() >= 3 && bytes.size() >= 3) {
-        rewritten[0] = bytes[0];
-        rewritten[1] = bytes[1];
-        if (bytes[2] != 0)
+    // The reader takes any version and any non-zero direction byte; the source format
+    // knows only version 1 and 0 / 1, so such a file cannot come back byte for byte.
+    if (bytes.size() >= 3) {
+        if (version != FormatVersion)
+            warnings << QStringLiteral("%1: version %2 is written back as %3").arg(what).arg(version).arg(FormatVersion);
+        if (quint8(bytes[2]) > 1)
+            warnings << QStringLiteral("%1: direction byte %2 is written back as 1").arg(what).arg(quint8(bytes[2]));
+        if (rewritten.size() >= 3) {
+            rewritten[0] = bytes[0];
+            rewritten[1] = bytes[1];
             rewritten[2] = bytes[2];
+        }
     }
     if (rewritten != bytes)
         warnings << QStringLiteral("%1: the file holds bytes that do not read as a language (damaged?)").arg(what);
@@ -250,7 +257,7 @@ QString DumpLanguage(const QByteArray &bytes, const QString &what, QStringList &
             warnings << QStringLiteral("%1: \"%2\" holds a lone surrogate, which UTF-8 cannot carry").arg(what, key);
         out += key + u'=' + Escape(value) + u'\n';
     };
-    line(QStringLiteral("Version"), QString::number(version));
+    line(QStringLiteral("Version"), QString::number(FormatVersion));
     line(QStringLiteral("LeftToRight"), language.LeftToRight() ? QStringLiteral("1") : QStringLiteral("0"));
     line(QStringLiteral("NameInEnglish"), language.NameInEnglish());
     line(QStringLiteral("NameInTranslation"), language.NameInTranslation());
@@ -334,8 +341,10 @@ int Pack(const QString &outPath, const QStringList &inputs)
         } else {
             if (!IsExistingFile(input))
                 throw Failure{QStringLiteral("%1: no such file").arg(input)};
+            // LoadFromFile keeps whatever it could read; packing wants the whole file.
             TLanguage check;
-            if (!check.LoadFromFile(input))
+            QFile file(input);
+            if (!file.open(QIODevice::ReadOnly) || !check.LoadFromStream(&file, 0, file.size()))
                 throw Failure{QStringLiteral("%1: not a language file").arg(input)};
             files << input;
         }

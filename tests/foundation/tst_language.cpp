@@ -338,21 +338,18 @@ private Q_SLOTS:
             << QByteArray::fromHex("010001ffffffff") + StreamString(QStringLiteral("B")) << true
             << (QStringList{previous[0], QStringLiteral("B")} + previous.mid(2)) << TEntries{};
         // Entries: one cut inside its number is dropped and the load reports it; one cut
-        // inside its text keeps the number with an empty text.
+        // inside its text keeps the number with an empty text and ends the entries, since
+        // what follows it are its own text bytes.
         QTest::newRow("entry cut inside its number")
             << head + UInt32(1) + StreamString(QStringLiteral("one")) + QByteArray::fromHex("0200") << false << strings
             << TEntries{{1, QStringLiteral("one")}};
         QTest::newRow("entry cut inside its text")
             << head + UInt32(1) + StreamString(QStringLiteral("one")) + UInt32(2) +
                    StreamString(QStringLiteral("two")).left(8)
-            << true << strings
-            << TEntries{{1, QStringLiteral("one")}, {2, QString()}, {0x00770074, QString()}}; // "tw" read as a number
-        // The bytes left behind a failed text are read as the next entry; fewer than
-        // four of them make an entry cut inside its number.
-        QTest::newRow("entry cut inside its text, 2 bytes left")
-            << head + UInt32(1) + StreamString(QStringLiteral("one")) + UInt32(2) +
-                   StreamString(QStringLiteral("two")).left(6)
-            << false << strings << TEntries{{1, QStringLiteral("one")}, {2, QString()}};
+            << true << strings << TEntries{{1, QStringLiteral("one")}, {2, QString()}};
+        QTest::newRow("entry cut inside its text, a whole entry's bytes behind")
+            << head + UInt32(5) + QByteArray::fromHex("0a000000") + UInt32(7) + StreamString(QStringLiteral("Hi"))
+            << true << strings << TEntries{{5, QString()}};
         QTest::newRow("entry text with a negative length")
             << head + UInt32(1) + QByteArray::fromHex("ffffffff") << true << strings << TEntries{{1, QString()}};
     }
@@ -677,6 +674,7 @@ private Q_SLOTS:
         QTest::newRow("Chinese, mainland") << "zh_CN" << "cn_sm";
         QTest::newRow("Chinese, Taiwan") << "zh_TW" << "cn_td";
         QTest::newRow("Chinese, Hong Kong") << "zh_HK" << "cn_td";
+        QTest::newRow("Chinese, Singapore (simplified script)") << "zh_SG" << "cn_td";
         QTest::newRow("Dutch") << "nl_NL" << "<default>";
         QTest::newRow("Italian") << "it_IT" << "<default>";
         QTest::newRow("Arabic") << "ar_EG" << "ar";

@@ -331,6 +331,30 @@ private Q_SLOTS:
         QVERIFY2(loneRun.err.contains("lone surrogate"), loneRun.err.constData());
     }
 
+    // Any version and any non-zero direction byte read fine, but the source format has
+    // only version 1 and 0 / 1: the dump says what changes and still builds again.
+    void dump_unusualHeader_warnsAndBuildsAgain()
+    {
+        const QString lng = fDir.filePath(QStringLiteral("odd.lng"));
+        QCOMPARE(Run({QStringLiteral("build"), lng, write(QStringLiteral("odd.txt"), GermanSource)}).code, 0);
+        QByteArray bytes = read(lng);
+        bytes[0] = 2;
+        bytes[2] = 5;
+        write(QStringLiteral("odd.lng"), bytes);
+        const TRun dump = Run({QStringLiteral("dump"), lng});
+        QCOMPARE(dump.code, 1);
+        QVERIFY2(dump.err.contains("version 2 is written back as 1"), dump.err.constData());
+        QVERIFY2(dump.err.contains("direction byte 5 is written back as 1"), dump.err.constData());
+        QVERIFY2(!dump.err.contains("damaged"), dump.err.constData());
+        QVERIFY(dump.out.startsWith("Version=1\nLeftToRight=1\n"));
+        const QString again = fDir.filePath(QStringLiteral("odd-again.lng"));
+        QCOMPARE(Run({QStringLiteral("build"), again, write(QStringLiteral("odd2.txt"), dump.out)}).code, 0);
+        QByteArray expected = bytes;
+        expected[0] = 1;
+        expected[2] = 1;
+        QCOMPARE(read(again), expected);
+    }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("args");

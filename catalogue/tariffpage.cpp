@@ -188,7 +188,9 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
     MenuItem_SpeditionTarifInsert = PopupMenu_Spedition->addAction(DialogItemText(41));
 
     PopupMenu_Tarif = new QMenu(this);
-    MenuItem_TarifInsert = PopupMenu_Tarif->addAction(newIcon, DialogItemText(41, TTextPlace::TariffMenu));
+    // Until a language is active the item reads like its twin in the carrier menu; the
+    // relabelling gives it the tariff menu's own text.
+    MenuItem_TarifInsert = PopupMenu_Tarif->addAction(newIcon, DialogItemText(41));
     MenuItem_TarifUpdate = PopupMenu_Tarif->addAction(editIcon, DialogItemText(42));
     MenuItem_TarifDelete = PopupMenu_Tarif->addAction(deleteIcon, UiText(43));
     PopupMenu_Tarif->addSeparator();

@@ -110,8 +110,7 @@ TDialogInfo::TDialogInfo(const QString &hostName, const QString &address, QWidge
     LinkLabel->setTextFormat(Qt::RichText);
     LinkLabel->setOpenExternalLinks(true);
     LinkLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    auto *notice = new QLabel(QStringLiteral("© Tarvio developers. Rates are what you enter; check them with your carrier."), this);
-    notice->setWordWrap(true);
+    auto *notice = new QLabel(QStringLiteral("© Tarvio developers. No warranty for rates."), this);
 
     CloseButton = new QPushButton(UiText(95), this);
     CloseButton->setDefault(true);

@@ -13,7 +13,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvio"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarvio!"));
     QApplication::setApplicationVersion(tarvio::ProgramVersion());
     QApplication::setWindowIcon(tarvio::ProgramIcon());
 

@@ -40,10 +40,11 @@ namespace {
 const QString InternationalHost = QStringLiteral("www.tarvio.example");
 const QString GermanHost = QStringLiteral("www.tarvio-de.example");
 
-// Captions the window starts with, before any language is active.
-struct StartCaption {
-    const char *text;
-};
+// What opening a database reads at once; a file that lacks one of them is refused.
+constexpr const char *RateTables[] = {"dbx_config",         "dbx_paket",          "dbx_country",
+                                      "dbx_zone_has_country", "dbx_spedition",      "dbx_tarif",
+                                      "dbx_zone",           "dbx_preis",          "dbx_spedition_has_fee",
+                                      "dbx_tarif_has_fee",  "dbx_zone_has_fee"};
 
 QString StripArgument(const QString &argument)
 {
@@ -64,8 +65,9 @@ TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidg
 {
     setWindowTitle(QStringLiteral("Tarvio!"));
     setWindowIcon(ProgramIcon());
+    // Resizable, but never smaller than the pages need: the layouts set the minimum,
+    // which grows with longer captions in another language.
     resize(760, 560);
-    setMinimumSize(547, 429);
 
     PageControl1 = new QTabWidget(this);
     CalcPage = new TCalcPage(*this, PageControl1);
@@ -135,6 +137,10 @@ void TForm1::FormCreate()
     AfterZoneCountry = nullptr;
     ShowPage(0);
 
+    // The starting captions are German, so are Qt's own buttons and file dialogs until a
+    // language becomes active.
+    InstallQtTranslation(QStringLiteral("de_DE"));
+
     // Language steps. A manager replaced by Refresh is released at once; the global
     // pointer then names the new one.
     TLanguageManager *previous = LanguageManager;
@@ -202,13 +208,17 @@ bool TForm1::OpenDatabase(const QString &path)
         return false;
     }
     // Try the file on a connection of its own first: a file that is no rate database
-    // must not cost the user the database that is open now.
+    // must not cost the user the database that is open now, nor leave the window
+    // working on one file while its caption names another.
     {
         TConnection probe;
         probe.open(path);
         TQuery q(probe);
-        q.setText(QStringLiteral("SELECT * FROM dbx_config LIMIT 1"));
-        q.open();
+        for (const char *table : RateTables) {
+            q.setText(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(QLatin1String(table)));
+            q.open();
+            q.close();
+        }
     }
     ZQuery1.close();
     ZConnection1.close();
@@ -378,12 +388,10 @@ void TForm1::PageControl1Change(int index)
 {
     if (fSwitchingPage || index != 4)
         return;
-    bool calculated = false;
-    const auto back = qScopeGuard([&] {
-        if (!calculated)
-            ShowPage(0);
-    });
-    calculated = CalculateShipping();
+    // Back to the entry only when no country is chosen; after a database error the
+    // page shows what was found before it, next to the message.
+    if (!CalculateShipping())
+        ShowPage(0);
 }
 
 void TForm1::UpdateCountries(qint32 selectID)

@@ -40,8 +40,9 @@ public:
 
     // Start-up: language steps, then the example database of the active language.
     void FormCreate();
-    // Opens the rate database at `path`; false when it is missing or could not be used.
-    // Database errors propagate to the caller's error boundary.
+    // Opens the rate database at `path`; false (after the message) when the file is
+    // missing. A file that is no rate database raises the database error for the
+    // caller's error boundary and leaves the open database as it was.
     bool OpenDatabase(const QString &path);
     void RefreshUnitHeaders();
     void ApplyLanguage(TLanguage *activeLanguage);

@@ -2,16 +2,41 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <cerrno>
+#include <csignal>
+
 namespace tarvio {
 
 namespace {
+
 const QByteArray RaiseMessage = "raise\n";
+
+// Whether the process that holds `lock` still runs this program. A live owner may be
+// just starting and not listening yet, or may have failed to listen: either way it is
+// the one instance, and its lock must not be taken from it.
+bool OwnerAlive(const QLockFile &lock)
+{
+    qint64 pid = 0;
+    QString host, application;
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0)
+        return false; // nothing to attribute it to
+    if (host != QSysInfo::machineHostName())
+        return false; // the lock lies in this machine's runtime folder: a foreign host's is left over
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    // The number may have been given to another program since a crash.
+    const QString executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return executable.isEmpty() || executable == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
 }
+
+} // namespace
 
 TSingleInstance::TSingleInstance(const QString &name, const QString &folder, QObject *parent) : QObject(parent)
 {
@@ -42,6 +67,8 @@ bool TSingleInstance::Claim()
         QLocalSocket probe;
         probe.connectToServer(fSocketPath);
         if (probe.waitForConnected(500))
+            return false;
+        if (OwnerAlive(*fLock))
             return false;
         if (!fLock->removeStaleLockFile() || !fLock->tryLock(100))
             return false;

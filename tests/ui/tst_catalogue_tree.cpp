@@ -350,7 +350,8 @@ private Q_SLOTS:
         QCOMPARE(captions(p.page->PopupMenu_Spedition),
                  QStringList({DialogItemText(38), DialogItemText(39), UiText(40), "|", DialogItemText(41)}));
         QCOMPARE(captions(p.page->PopupMenu_Tarif),
-                 QStringList({DialogItemText(41, TTextPlace::TariffMenu), DialogItemText(42), UiText(43), "|",
+                 // before any language is active the first item reads like its twin above
+                 QStringList({QStringLiteral("Neuer Tarif ..."), DialogItemText(42), UiText(43), "|",
                               DialogItemText(44)}));
         QCOMPARE(captions(p.page->PopupMenu_Zone), QStringList({DialogItemText(44), DialogItemText(45), UiText(46)}));
         for (QMenu *menu : {p.page->PopupMenu_Spedition, p.page->PopupMenu_Tarif, p.page->PopupMenu_Zone}) {

@@ -1,6 +1,7 @@
 #include "calc/calcpage.h"
 #include "calc/resultpage.h"
 #include "catalogue/tariffpage.h"
+#include "foundation/filesystem.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
 #include "foundation/settings.h"
@@ -22,12 +23,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -74,6 +77,8 @@ private Q_SLOTS:
         QCOMPARE(w.MenuItem_File->title(), QStringLiteral("Datei"));
         QCOMPARE(w.MenuItem_Open->text(), QStringLiteral("Öffnen ..."));
         QCOMPARE(w.PackagePage->ElPopupMenu_Paket->actions().first()->text(), QStringLiteral("Neues Paket erstellen ..."));
+        QCOMPARE(w.TariffPage->PopupMenu_Tarif->actions().first()->text(), QStringLiteral("Neuer Tarif ..."));
+        QCOMPARE(w.TariffPage->PopupMenu_Spedition->actions().at(4)->text(), QStringLiteral("Neuer Tarif ..."));
         QVERIFY(w.MenuItem_Language->actions().isEmpty());
         QVERIFY(LanguageManager && !LanguageManager->ActiveLanguage());
         QCOMPARE(w.PageControl1->currentIndex(), 0);
@@ -150,6 +155,127 @@ private Q_SLOTS:
         QCOMPARE(again.LanguageName(), QStringLiteral("fr_FR"));
     }
 
+    // Every caption of the relabelling, with a language that translates none of them:
+    // each place shows its own default and suffix, and the starting captions are gone.
+    void applyLanguage_relabelsEveryPlaceWithItsDefault()
+    {
+        test::TGuiFixture f;
+        {
+            TLanguage bare;
+            bare.SetNameInEnglish(QStringLiteral("en_US"));
+            bare.SetNameInTranslation(QStringLiteral("Bare"));
+            const QString file = f.ProgramFolder() + QStringLiteral("/en_US.lng");
+            QVERIFY(bare.WriteToFile(file));
+            TFileSystem container(f.ProgramFolder() + QStringLiteral("/Tarvio.lng"), false, true);
+            container.Add(file);
+        }
+        TForm1 &w = f.Start();
+        QCOMPARE(LanguageManager->ActiveLanguageName(), QStringLiteral("en_US"));
+        auto item = [](QMenu *menu, int i) { return menu->actions().at(i)->text(); };
+        TTariffPage *t = w.TariffPage;
+        const QList<QPair<QString, const char *>> places = {
+            {w.MenuItem_File->title(), "File"},
+            {w.MenuItem_Exit->text(), "Exit"},
+            {w.MenuItem_Open->text(), "Open ..."},
+            {w.MenuItem_Preferences->text(), "Preferences ..."},
+            {w.MenuItem_Refresh->text(), "Refresh"},
+            {w.MenuItem_Extras->title(), "Extras"},
+            {w.MenuItem_Language->title(), "Language"},
+            {w.MenuItem_Help->title(), "Help"},
+            {w.MenuItem_Manual->text(), "Manual ..."},
+            {w.MenuItem_Web->text(), "Tarvio on the Web"},
+            {w.MenuItem_Info->text(), "About Tarvio"},
+            {w.PageControl1->tabText(0), "Berechnung"},
+            {w.CalcPage->LabelLand->text(), "Land des Empfängers"},
+            {w.CalcPage->LabelWarenwert->text(), "Warenwert"},
+            {w.CalcPage->Button1->text(), "Leeren"},
+            {w.CalcPage->Button2->text(), "Berechnen"},
+            {w.PageControl1->tabText(1), "Tarifübersicht"},
+            {w.PageControl1->tabText(2), "Länderliste"},
+            {w.PageControl1->tabText(3), "Packstücke"},
+            {w.PageControl1->tabText(4), "Ergebnis"},
+            {w.CalcPage->LabelPakete->text(), "Packstücke"},
+            {item(t->PopupMenu_Spedition, 0), "Neue Spedition ..."},
+            {item(t->PopupMenu_Spedition, 1), "Spedition bearbeiten ..."},
+            {item(t->PopupMenu_Spedition, 2), "Spedition löschen"},
+            {item(t->PopupMenu_Spedition, 4), "Neuer Tarif ..."},
+            {item(t->PopupMenu_Tarif, 0), "Neue Tarif ..."},
+            {item(t->PopupMenu_Tarif, 1), "Tarif bearbeiten ..."},
+            {item(t->PopupMenu_Tarif, 2), "Tarif löschen"},
+            {item(t->PopupMenu_Tarif, 4), "Neue Zone ..."},
+            {item(t->PopupMenu_Zone, 0), "Neue Zone ..."},
+            {item(t->PopupMenu_Zone, 1), "Zone bearbeiten ..."},
+            {item(t->PopupMenu_Zone, 2), "Zone löschen"},
+            {w.PackagePage->PackageTable->headerItem()->text(0), "Bezeichnung"},
+            {w.CountryPage->CountryTable->headerItem()->text(0), "Bezeichnung"},
+            {item(t->PopupMenu_Preis, 0), "Neuen Preis erstellen ..."},
+            {item(t->PopupMenu_Preis, 1), "Preis bearbeiten ..."},
+            {item(t->PopupMenu_Preis, 2), "Preis löschen"},
+            {item(t->PopupMenu_Preis, 4), "Alle Preise dieser Zone löschen"},
+            {item(t->PopupMenu_Preis, 6), "Preise importieren ..."},
+            {item(t->PopupMenu_Preis, 7), "Preise exportieren ..."},
+            {item(t->PopupMenu_Preis, 9), "Preis-Assistent ..."},
+            {item(w.CountryPage->ElPopupMenu_Land, 0), "Neues Land erstellen ..."},
+            {item(w.CountryPage->ElPopupMenu_Land, 1), "Land bearbeiten ..."},
+            {item(w.CountryPage->ElPopupMenu_Land, 3), "Land löschen"},
+            {item(w.PackagePage->ElPopupMenu_Paket, 0), "Neues Packstück erstellen ..."},
+            {item(w.PackagePage->ElPopupMenu_Paket, 1), "Packstück bearbeiten ..."},
+            {item(w.PackagePage->ElPopupMenu_Paket, 3), "Packstück löschen"},
+            {w.ResultPage->CalcTable->headerItem()->text(0), "Spedition"},
+            {w.ResultPage->CalcTable->headerItem()->text(1), "Tarif"},
+            {w.ResultPage->CalcTable->headerItem()->text(2), "Zone"},
+        };
+        for (const auto &[actual, expected] : places)
+            QVERIFY2(actual == QString::fromUtf8(expected),
+                     qPrintable(QStringLiteral("\"%1\" where \"%2\" belongs").arg(actual, QString::fromUtf8(expected))));
+        // the separators stay untouched
+        for (QMenu *menu : {t->PopupMenu_Spedition, t->PopupMenu_Tarif})
+            QVERIFY(menu->actions().at(3)->isSeparator());
+        for (int i : {3, 5, 8})
+            QVERIFY(t->PopupMenu_Preis->actions().at(i)->isSeparator());
+    }
+
+    // However small the user drags it, the window keeps the calculation page whole:
+    // the grid, its last "..." button and the two buttons below, also with the longer
+    // French captions.
+    void window_neverSmallerThanTheCalculationPage()
+    {
+        test::TGuiFixture f(QString(), true);
+        TForm1 &w = f.Start({QStringLiteral("-Lfr_FR")});
+        w.show();
+        w.resize(1, 1);
+        QCoreApplication::processEvents();
+        TCalcPage *page = w.CalcPage;
+        const QRect inside = page->rect();
+        auto placed = [page](QWidget *child) { return QRect(child->mapTo(page, QPoint(0, 0)), child->size()); };
+        const QRect grid = placed(page->StringGrid1);
+        QVERIFY2(inside.contains(grid), qPrintable(QStringLiteral("grid %1x%2 in a page of %3x%4")
+                                                      .arg(grid.width()).arg(grid.height())
+                                                      .arg(inside.width()).arg(inside.height())));
+        QVERIFY(inside.contains(placed(page->ElPopupButtons.back())));
+        QVERIFY(inside.contains(placed(page->Button2)));
+        QVERIFY(placed(page->Button2).top() >= grid.bottom());
+    }
+
+    // Refresh runs the start-up again: the command-line switch wins over a language
+    // chosen from the menu meanwhile.
+    void refresh_appliesTheSwitchAgain()
+    {
+        test::TGuiFixture f(QString(), true, GermanCatalogue());
+        TForm1 &w = f.Start({QStringLiteral("-Lde_DE")});
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - beispiel.dbx"));
+        w.MenuItem_Language->actions().at(1)->trigger(); // English
+        QCOMPARE(GlobalSettings->LanguageName(), QStringLiteral("en_US"));
+        QCOMPARE(w.MenuItem_File->title(), QStringLiteral("File"));
+        w.MenuItem_Refresh->trigger();
+        QCOMPARE(LanguageManager->ActiveLanguageName(), QStringLiteral("de_DE"));
+        QCOMPARE(GlobalSettings->LanguageName(), QStringLiteral("de_DE"));
+        QCOMPARE(w.MenuItem_File->title(), QStringLiteral("Datei"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - beispiel.dbx"));
+        QVERIFY(w.MenuItem_Language->actions().at(0)->isChecked());
+        QVERIFY(Errors().isEmpty());
+    }
+
     void refresh_returnsToExampleDatabase()
     {
         test::TGuiFixture f;
@@ -195,10 +321,16 @@ private Q_SLOTS:
 
     void open_unusableFile_showsDatabaseMessage_andKeepsCurrentDatabase_data()
     {
-        QTest::addColumn<QByteArray>("content"); // empty: an SQLite file without tables
+        QTest::addColumn<QByteArray>("content"); // "sql:" and the statements of an SQLite file
         QTest::addColumn<QString>("message");
         QTest::newRow("text file") << QByteArray(2048, 'x') << "not a database";
-        QTest::newRow("database without rate tables") << QByteArray() << "no such table: dbx_config";
+        QTest::newRow("database without rate tables") << QByteArray("sql:CREATE TABLE something (x)")
+                                                      << "no such table: dbx_config";
+        // the units would read fine, the lists filled next would not
+        QTest::newRow("database with the unit table only")
+            << QByteArray("sql:CREATE TABLE dbx_config (unit_currency, unit_weight, unit_dimension);"
+                          "INSERT INTO dbx_config VALUES ('$', 'lb', 'in')")
+            << "no such table: dbx_paket";
     }
     void open_unusableFile_showsDatabaseMessage_andKeepsCurrentDatabase()
     {
@@ -207,10 +339,10 @@ private Q_SLOTS:
         test::TGuiFixture f;
         TForm1 &w = f.Start();
         const QString path = f.Home() + QStringLiteral("/odd.dbx");
-        if (content.isEmpty()) {
+        if (content.startsWith("sql:")) {
             sqlite3 *db = nullptr;
             sqlite3_open(path.toUtf8().constData(), &db);
-            sqlite3_exec(db, "CREATE TABLE something (x)", nullptr, nullptr, nullptr);
+            QCOMPARE(sqlite3_exec(db, content.mid(4).constData(), nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(db);
         } else {
             QFile file(path);
@@ -224,6 +356,8 @@ private Q_SLOTS:
         QCOMPARE(GlobalSettings->DatabaseName(), f.TarvioFolder() + QStringLiteral("/example.dbx"));
         QVERIFY(w.ZConnection1.isOpen());
         QCOMPARE(w.ZConnection1.path(), f.TarvioFolder() + QStringLiteral("/example.dbx"));
+        QCOMPARE(UnitCurrency, QStringLiteral("€"));
+        QCOMPARE(GridTitles(w).at(4), QStringLiteral("Gewicht in kg"));
     }
 
     void preferences_relabelEveryUnitHeading()
@@ -358,6 +492,21 @@ private Q_SLOTS:
         QTimer::singleShot(0, [&] { answered = second.ActivateRunning(1000); });
         QVERIFY(raised.wait(3000));
         QTRY_VERIFY(answered);
+    }
+
+    // The first start holds its lock but is not listening yet (it is still starting, or
+    // its socket failed): a second start must not take the lock from it.
+    void singleInstance_liveOwnerWithoutSocketKeepsItsLock()
+    {
+        QTemporaryDir dir;
+        QLockFile held(dir.filePath(QStringLiteral("TARVIOMAP.lock")));
+        QVERIFY(held.tryLock(0));
+        TSingleInstance second(QStringLiteral("TARVIOMAP"), dir.path());
+        QVERIFY(!second.Claim());
+        QVERIFY(held.isLocked());
+        QLocalSocket probe;
+        probe.connectToServer(dir.filePath(QStringLiteral("TARVIOMAP")));
+        QVERIFY(!probe.waitForConnected(200));
     }
 
     void singleInstance_leftoversOfACrashDoNotBlock()

@@ -215,6 +215,9 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     PaketBox->setPalette(blue);
     PaketBox->hide();
     PaketBox->installEventFilter(this);
+    // Enter in the open list needs its own rule (see eventFilter).
+    fPaketList = PaketBox->view();
+    fPaketList->installEventFilter(this);
     connect(PaketBox, &QComboBox::activated, this, &TCalcPage::PaketBoxChange);
 
     Button1 = new QPushButton(UiText(15), this);
@@ -373,9 +376,17 @@ void TCalcPage::ElPopupButton1Click(int row)
     }
     PaketBox->clear();
     const TTreeList *templates = fForm.PackagePage->PackageTable;
-    for (int i = 0; i < templates->topLevelItemCount(); ++i)
+    for (int i = 0; i < templates->topLevelItemCount(); ++i) {
         PaketBox->addItem(templates->topLevelItem(i)->text(0));
+        // The open list is a window of its own that takes no palette from the box (the
+        // style may even paint it as a menu); the entries carry their colour themselves.
+        PaketBox->setItemData(i, QBrush(Qt::blue), Qt::ForegroundRole);
+    }
     PaketBox->setCurrentIndex(-1);
+    // Nothing is chosen until the user picks. A list that gets the keyboard without a
+    // current entry makes its first entry current, so Enter would take it and the first
+    // Down would skip it; setting "no entry" through the view itself prevents that.
+    fPaketList->setCurrentIndex(QModelIndex());
     fPaketRow = row;
     PlacePaketBox();
     PaketBox->show();
@@ -419,6 +430,15 @@ void TCalcPage::HidePaketBox()
 
 bool TCalcPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == fPaketList && fPaketList && event->type() == QEvent::KeyPress) {
+        // Enter in the open list before anything was picked closes it, as Escape does;
+        // the list itself would ignore it and stay open.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (IsEnter(key) && !fPaketList->currentIndex().isValid()) {
+            PaketBox->hidePopup();
+            return true;
+        }
+    }
     if (watched == PaketBox) {
         if (event->type() == QEvent::FocusOut) {
             // Its own open list takes the focus for a while; that is no leaving. Judge

@@ -10,6 +10,7 @@
 
 #include <array>
 
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -69,6 +70,8 @@ private:
 
     TForm1 &fForm;
     QWidget *fGridPanel = nullptr;
+    // The open list of PaketBox; set once the box is complete.
+    QAbstractItemView *fPaketList = nullptr;
     int fPaketRow = 0;
 };
 

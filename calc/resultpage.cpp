@@ -18,12 +18,22 @@ namespace {
 
 int gLiveOfferItems = 0;
 
-// Grid lines between the cells of the offer list, so long rows stay easy to follow.
+// Grid lines between the cells of the offer list, so long rows stay easy to follow,
+// and a light tint on the row under the pointer, which not every style draws. The list
+// selects whole rows, so the view marks every cell of the hovered row.
 class TGridLineDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if ((option.state & QStyle::State_MouseOver) && !(option.state & QStyle::State_Selected)) {
+            const QColor base = option.palette.color(QPalette::Base);
+            const QColor highlight = option.palette.color(QPalette::Highlight);
+            const auto mix = [](float a, float b) { return 0.75f * a + 0.25f * b; };
+            painter->fillRect(option.rect, QColor::fromRgbF(mix(base.redF(), highlight.redF()),
+                                                            mix(base.greenF(), highlight.greenF()),
+                                                            mix(base.blueF(), highlight.blueF())));
+        }
         QStyledItemDelegate::paint(painter, option, index);
         painter->save();
         painter->setPen(option.palette.color(QPalette::Midlight));

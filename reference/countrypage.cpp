@@ -69,7 +69,8 @@ TCountryPage::TCountryPage(TForm1 &form, QWidget *parent)
     connect(CountryTable, &TTreeList::deleteRequested, this, guarded(&TCountryPage::ElMenuItem_DeleteLand));
     connect(CountryTable, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { CountryTableChanging(current); });
-    connect(CountryTable, &QTreeWidget::itemClicked, this, &TCountryPage::CountryTableClick);
+    // any click, beside the rows as well
+    connect(CountryTable, &TTreeList::listClicked, this, &TCountryPage::CountryTableClick);
     connect(CountryTable, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         ElPopupMenu_Land->popup(CountryTable->viewport()->mapToGlobal(pos));
     });

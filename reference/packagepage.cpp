@@ -61,7 +61,7 @@ TPackagePage::TPackagePage(TForm1 &form, QWidget *parent)
     connect(PackageTable, &TTreeList::deleteRequested, this, guarded(&TPackagePage::ElMenuItem_DeletePaket));
     connect(PackageTable, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { PackageTableChanging(current); });
-    connect(PackageTable, &QTreeWidget::itemClicked, this, &TPackagePage::PackageTableClick);
+    connect(PackageTable, &TTreeList::listClicked, this, &TPackagePage::PackageTableClick);
     connect(PackageTable, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         ElPopupMenu_Paket->popup(PackageTable->viewport()->mapToGlobal(pos));
     });
@@ -73,8 +73,12 @@ void TPackagePage::PackageTableChanging(QTreeWidgetItem *next)
     ElMenuItem_PaketDelete->setEnabled(next != nullptr);
 }
 
-void TPackagePage::PackageTableClick()
+void TPackagePage::PackageTableClick(const QPoint &position)
 {
+    // The list keeps its rows selected when a click misses them; here a click on no row
+    // selects none. The current row stays, the list has no "no current row".
+    if (!PackageTable->itemAt(position))
+        PackageTable->clearSelection();
     const bool selected = !PackageTable->selectedItems().isEmpty();
     ElMenuItem_PaketUpdate->setEnabled(selected);
     ElMenuItem_PaketDelete->setEnabled(selected);
@@ -119,7 +123,7 @@ void TPackagePage::ElMenuItem_InsertPaket()
         query.execSql();
         FillPackageList(GetLastInsertID(query));
     } catch (const DatabaseError &e) {
-        TMessages::Info(&fForm, e.message());
+        TMessages::Plain(&fForm, e.message());
     }
 }
 

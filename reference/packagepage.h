@@ -48,7 +48,9 @@ public:
 
 private:
     void PackageTableChanging(QTreeWidgetItem *next);
-    void PackageTableClick();
+    // A click on the list: the row under the pointer (none beside the rows) becomes the
+    // selection, then edit and delete follow it.
+    void PackageTableClick(const QPoint &position);
 
     TForm1 &fForm;
 };

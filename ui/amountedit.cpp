@@ -46,24 +46,28 @@ void TAmountEdit::setDecimals(int decimals)
     fDecimals = std::clamp(decimals, 0, 4);
     setValue(fValue);
     updateText();
+    updateGeometry(); // the largest value takes a different width now
 }
 
 void TAmountEdit::setSuffix(const QString &suffix)
 {
     fSuffix = suffix;
     updateText();
+    updateGeometry();
 }
 
 void TAmountEdit::setGroupingShown(bool on)
 {
     fGrouping = on;
     updateText();
+    updateGeometry();
 }
 
 void TAmountEdit::setMaximum(Fixed4 maximum)
 {
     fMaximum = std::max<Fixed4>(0, maximum);
     setValue(fValue);
+    updateGeometry();
 }
 
 QString TAmountEdit::textFromValue(Fixed4 value) const
@@ -169,7 +173,19 @@ QSize TAmountEdit::sizeHint() const
 {
     ensurePolished();
     const QFontMetrics fm(font());
-    const int w = fm.horizontalAdvance(textFromValue(Fixed4(9999999) * Fixed4Scale + 9999)) + 8;
+    // Room for the largest value the field takes, as it is shown here (grouping,
+    // decimals, suffix), with every digit as wide as the widest one, so that no value
+    // pushes its leading digits out of sight.
+    QChar widest = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(widest))
+            widest = QChar(d);
+    QString largest = textFromValue(fMaximum);
+    for (QChar &c : largest)
+        if (c >= u'0' && c <= u'9')
+            c = widest;
+    // the line edit keeps 2 pixels free on either side, and the cursor needs one more
+    const int w = fm.horizontalAdvance(largest) + 8;
     QStyleOptionSpinBox opt;
     initStyleOption(&opt);
     return style()->sizeFromContents(QStyle::CT_SpinBox, &opt, QSize(w, QAbstractSpinBox::sizeHint().height()), this);

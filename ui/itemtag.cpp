@@ -13,7 +13,6 @@ bool CollatedLess(const QString &a, const QString &b)
         collatorLocale = QLocale();
         collator = QCollator(collatorLocale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        collator.setNumericMode(true);
     }
     return collator.compare(a, b) < 0;
 }

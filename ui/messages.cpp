@@ -34,6 +34,14 @@ void TMessages::Info(QWidget *parent, const QString &text)
         QMessageBox::information(parent, Title, text, QMessageBox::Ok);
 }
 
+void TMessages::Plain(QWidget *parent, const QString &text)
+{
+    if (Scripted(Kind::Plain, text))
+        return;
+    QMessageBox box(QMessageBox::NoIcon, Title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
 bool TMessages::Ask(QWidget *parent, const QString &text)
 {
     bool answer = false;

@@ -1,8 +1,9 @@
 #pragma once
 
-// Every message box of the program goes through here: errors (critical icon, OK) and
-// questions (question icon, Yes / No). Tests script the answers in advance and read
-// back what would have been shown, so no widget test ever blocks on a modal box.
+// Every message box of the program goes through here: errors (critical icon, OK),
+// notes (information icon, OK), plain messages (no icon, OK) and questions (question
+// icon, Yes / No). Tests script the answers in advance and read back what would have
+// been shown, so no widget test ever blocks on a modal box.
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,7 @@ namespace tarvio {
 
 class TMessages final {
 public:
-    enum class Kind { Error, Question, Info };
+    enum class Kind { Error, Question, Info, Plain };
     struct Shown {
         Kind kind;
         QString text;
@@ -21,6 +22,8 @@ public:
 
     static void Error(QWidget *parent, const QString &text);
     static void Info(QWidget *parent, const QString &text);
+    // The bare text in a box without an icon.
+    static void Plain(QWidget *parent, const QString &text);
     // true on Yes.
     static bool Ask(QWidget *parent, const QString &text);
 

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace tarvio {
 
@@ -72,6 +73,14 @@ void TTreeList::keyPressEvent(QKeyEvent *event)
     default:
         QTreeWidget::keyPressEvent(event);
     }
+}
+
+void TTreeList::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    // itemClicked knows only rows; the pages' click rules look at empty space, too
+    if (event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint()))
+        Q_EMIT listClicked(event->position().toPoint());
 }
 
 QItemSelectionModel::SelectionFlags TTreeList::selectionCommand(const QModelIndex &index, const QEvent *event) const

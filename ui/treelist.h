@@ -28,9 +28,13 @@ Q_SIGNALS:
     void insertRequested();
     void editRequested();
     void deleteRequested();
+    // A left click on the list, on a row or on the empty space beside the rows, after
+    // the list has handled it; `position` is in viewport coordinates.
+    void listClicked(const QPoint &position);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
 };

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -144,6 +145,45 @@ private Q_SLOTS:
         w.CalcPage->Warenwert->setValue(12345678); // 1234.5678
         QCOMPARE(w.CalcPage->Warenwert->text(), QStringLiteral("1.234,5678 €"));
         QCOMPARE(w.CalcPage->Shipment().Warenwert, Fixed4(12345678));
+    }
+
+    // The field is wide enough for the largest value it takes, written in the user's
+    // locale with grouping, four decimals and the currency, so no digit scrolls away.
+    void goodsValue_isWideEnoughForItsLargestValue_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("largest");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                                << QStringLiteral("999.999.999,0000 €");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                 << QStringLiteral("999,999,999.0000 €");
+        QTest::newRow("Swiss German") << QLocale(QLocale::German, QLocale::Switzerland)
+                                      << QStringLiteral("999’999’999.0000 €");
+    }
+    void goodsValue_isWideEnoughForItsLargestValue()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, largest);
+        QLocale::setDefault(locale);
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        TAmountEdit *edit = w.CalcPage->Warenwert;
+        QCOMPARE(edit->textFromValue(edit->maximum()), largest);
+        const QFontMetrics fm(edit->font());
+        const int needed = fm.horizontalAdvance(largest);
+        QVERIFY2(edit->sizeHint().width() >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(edit->sizeHint().width()).arg(needed)));
+
+        // and so it is on the page: the text field inside, less the 2 pixels a line
+        // edit keeps free on either side, shows the whole value
+        ShowActive(w);
+        edit->setValue(edit->maximum());
+        QCOMPARE(edit->text(), largest);
+        auto *line = edit->findChild<QLineEdit *>();
+        QVERIFY(line);
+        const QMargins margins = line->textMargins();
+        const int shown = line->contentsRect().width() - margins.left() - margins.right() - 4;
+        QVERIFY2(shown >= needed, qPrintable(QStringLiteral("%1 < %2").arg(shown).arg(needed)));
     }
 
     // Typed lines: line 1 gives a real weight of 10 (volumetric 2.4 / 3); Alpha charges
@@ -385,6 +425,70 @@ private Q_SLOTS:
         page->Warenwert->setFocus();
         QTRY_VERIFY(!box->isVisibleTo(page));
         QCOMPARE(Line(w, 5), QStringList(5, QString()));
+    }
+
+    // The list opens with nothing chosen: Enter or Escape straight away only closes it,
+    // and the first Down reaches the first entry. Keys go to the open list, as typed.
+    void templatePicker_keysInTheOpenList_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QStringList>("line");
+        const QStringList untouched(5, QString());
+        const QStringList karton = {QStringLiteral("1"), QStringLiteral("40,00"), QStringLiteral("30,00"),
+                                    QStringLiteral("20,00"), QStringLiteral("8,00")};
+        const QStringList palette = {QStringLiteral("1"), QStringLiteral("1234,50"), QStringLiteral("100,00"),
+                                     QStringLiteral("100,00"), QStringLiteral("300,00")};
+        QTest::newRow("Return at once") << QList<int>{Qt::Key_Return} << untouched;
+        QTest::newRow("Enter at once") << QList<int>{Qt::Key_Enter} << untouched;
+        QTest::newRow("Escape at once") << QList<int>{Qt::Key_Escape} << untouched;
+        QTest::newRow("Down, Return") << QList<int>{Qt::Key_Down, Qt::Key_Return} << karton;
+        QTest::newRow("Down, Down, Return") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << palette;
+        QTest::newRow("Down, Escape") << QList<int>{Qt::Key_Down, Qt::Key_Escape} << untouched;
+    }
+    void templatePicker_keysInTheOpenList()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, line);
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        QCOMPARE(w.PackagePage->PackageTable->topLevelItem(0)->text(0), QStringLiteral("Karton"));
+        QComboBox *box = w.CalcPage->PaketBox;
+        w.CalcPage->ElPopupButtons[1]->click();
+        QTRY_VERIFY(box->view()->isVisible());
+        // the open list has the keyboard, as it has for the user
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box->view()));
+        for (const int key : keys)
+            QTest::keyClick(box->view(), Qt::Key(key));
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(Line(w, 2), line);
+        QCOMPARE(Line(w, 1), QStringList(5, QString()));
+    }
+
+    // Template names are blue in the closed box and in its open list alike.
+    void templatePicker_entriesAreBlue()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        QComboBox *box = w.CalcPage->PaketBox;
+        w.CalcPage->ElPopupButton1Click(1);
+        QTRY_VERIFY(box->view()->isVisible());
+        QCOMPARE(box->palette().color(QPalette::ButtonText), QColor(Qt::blue));
+        // what the open list draws: its text pixels are blue, none of them dark grey or black
+        const QImage image = box->view()->viewport()->grab().toImage();
+        int blue = 0;
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.blue() > 150 && c.red() < 100 && c.green() < 100)
+                    ++blue;
+                else if (c.red() < 100 && c.green() < 100 && c.blue() < 100)
+                    ++dark;
+            }
+        QVERIFY2(blue > 20, qPrintable(QString::number(blue)));
+        QCOMPARE(dark, 0);
     }
 
     void templatePicker_emptyTemplateList_offersNothing()

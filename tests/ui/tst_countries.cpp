@@ -136,6 +136,41 @@ private Q_SLOTS:
         QCOMPARE(tag->ID, 3);
     }
 
+    // The list order is the locale's collation with case ignored and nothing more:
+    // digits compare as characters, so "10" comes before "9".
+    void list_plainCollationOrder_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("expected");
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QTest::newRow("umlaut and case") << german
+                                         << QStringList{QStringLiteral("Ägypten"), QStringLiteral("albanien"),
+                                                        QStringLiteral("Zypern")};
+        QTest::newRow("digits as characters")
+            << german << QStringList{QStringLiteral("Karton 10"), QStringLiteral("Karton 9")};
+        QTest::newRow("zones") << german
+                               << QStringList{QStringLiteral("Zone 1"), QStringLiteral("zone 10"),
+                                              QStringLiteral("Zone 2")};
+        QTest::newRow("Swedish: Ä after Z")
+            << QLocale(QLocale::Swedish, QLocale::Sweden)
+            << QStringList{QStringLiteral("albanien"), QStringLiteral("Zypern"), QStringLiteral("Ägypten")};
+    }
+    void list_plainCollationOrder()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, expected);
+        QLocale::setDefault(locale);
+        // handed to the database in reverse, so its own order proves nothing
+        QStringList values;
+        for (qsizetype i = expected.size() - 1; i >= 0; --i)
+            values << QStringLiteral("( %1, '%2' )").arg(i + 1).arg(expected[i]);
+        test::TGuiFixture f(QStringLiteral("INSERT INTO dbx_country ( id, name ) VALUES %1;")
+                                .arg(values.join(QStringLiteral(", "))));
+        TForm1 &w = f.Start();
+        QCOMPARE(Names(w.CountryPage->CountryTable), expected);
+        QCOMPARE(BoxNames(w.CalcPage->ComboBoxLand), expected);
+    }
+
     void dialog_okRule_data()
     {
         QTest::addColumn<QString>("name");
@@ -297,6 +332,41 @@ private Q_SLOTS:
         w.UpdateCountries(-1);
         QVERIFY(!page->ElMenuItem_LandUpdate->isEnabled());
         QVERIFY(!page->ElMenuItem_LandDelete->isEnabled());
+    }
+
+    // A click anywhere on the list, beside the rows too, sets edit and delete by
+    // whether a row is selected; a click beside the rows takes no selection away.
+    void click_setsEditAndDeleteBySelection()
+    {
+        test::TGuiFixture f(CountrySql);
+        TForm1 &w = f.Start();
+        w.ShowPage(2);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TCountryPage *page = w.CountryPage;
+        TTreeList *list = page->CountryTable;
+        const QPoint below(10, list->viewport()->height() - 3);
+        QVERIFY(!list->itemAt(below));
+
+        // a current row left without selection (as after a refill that kept it)
+        list->setCurrentItem(Row(list, QStringLiteral("Chile")));
+        list->clearSelection();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+        QVERIFY(list->selectedItems().isEmpty());
+        QVERIFY(!page->ElMenuItem_LandUpdate->isEnabled());
+        QVERIFY(!page->ElMenuItem_LandDelete->isEnabled());
+
+        QTreeWidgetItem *bolivien = Row(list, QStringLiteral("Bolivien"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(bolivien).center());
+        QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem *>{bolivien});
+        QVERIFY(page->ElMenuItem_LandUpdate->isEnabled());
+        QVERIFY(page->ElMenuItem_LandDelete->isEnabled());
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+        QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem *>{bolivien});
+        QCOMPARE(list->currentItem(), bolivien);
+        QVERIFY(page->ElMenuItem_LandUpdate->isEnabled());
+        QVERIFY(page->ElMenuItem_LandDelete->isEnabled());
     }
 
     // Three countries, three statements, each with its own id; the database takes their

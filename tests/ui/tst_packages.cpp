@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -256,10 +257,33 @@ private Q_SLOTS:
                true);
         w.PackagePage->ElMenuItem_PaketInsert->trigger();
         QCOMPARE(TMessages::Log().size(), 1);
-        QCOMPARE(TMessages::Log().first().kind, TMessages::Kind::Info);
+        QCOMPARE(TMessages::Log().first().kind, TMessages::Kind::Plain);
         QCOMPARE(TMessages::Log().first().text, QStringLiteral("Keine neuen Pakete"));
         QCOMPARE(list->topLevelItemCount(), 4);
         QCOMPARE(list->currentItem()->text(0), QStringLiteral("Container"));
+    }
+
+    // The box the insert's error goes to, as it is really shown: the bare text, no icon.
+    void plainMessage_showsTheTextWithoutIcon()
+    {
+        TMessages::StopScripting();
+        bool isMessageBox = false;
+        QMessageBox::Icon icon = QMessageBox::Critical;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                isMessageBox = true;
+                icon = box->icon();
+                text = box->text();
+            }
+            if (modal)
+                modal->close();
+        });
+        TMessages::Plain(nullptr, QStringLiteral("Keine neuen Pakete"));
+        QVERIFY(isMessageBox);
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(text, QStringLiteral("Keine neuen Pakete"));
     }
 
     // A measure written by other means with three decimals loads as it is and goes back
@@ -370,6 +394,42 @@ private Q_SLOTS:
         QVERIFY(TMessages::Log().isEmpty());
         QVERIFY(trace.Statements.isEmpty());
         QCOMPARE(w.PackagePage->PackageTable->topLevelItemCount(), 4);
+    }
+
+    // A click makes the row under the pointer the selected one; a click below the rows
+    // leaves none selected (the current row stays), and edit and delete follow.
+    void click_selectsTheRowUnderThePointerOrNone()
+    {
+        test::TGuiFixture f(PackageSql);
+        TForm1 &w = f.Start();
+        w.ShowPage(3);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TPackagePage *page = w.PackagePage;
+        TTreeList *list = page->PackageTable;
+        QTreeWidgetItem *container = Find(list, QStringLiteral("Container"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(container).center());
+        QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem *>{container});
+        QVERIFY(page->ElMenuItem_PaketUpdate->isEnabled());
+        QVERIFY(page->ElMenuItem_PaketDelete->isEnabled());
+
+        const QPoint below(10, list->viewport()->height() - 3);
+        QVERIFY(!list->itemAt(below));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+        QVERIFY(list->selectedItems().isEmpty());
+        QCOMPARE(list->currentItem(), container);
+        QVERIFY(!page->ElMenuItem_PaketUpdate->isEnabled());
+        QVERIFY(!page->ElMenuItem_PaketDelete->isEnabled());
+        // nothing selected: Delete asks nothing
+        QTest::keyClick(list, Qt::Key_Delete);
+        QVERIFY(TMessages::Log().isEmpty());
+
+        QTreeWidgetItem *archiv = Find(list, QStringLiteral("Archiv"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(archiv).center());
+        QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem *>{archiv});
+        QCOMPARE(list->currentItem(), archiv);
+        QVERIFY(page->ElMenuItem_PaketUpdate->isEnabled());
+        QVERIFY(page->ElMenuItem_PaketDelete->isEnabled());
     }
 
     void menu_orderAndEnabledStates()

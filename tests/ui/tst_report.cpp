@@ -104,6 +104,54 @@ private Q_SLOTS:
         QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
 
+    // The offer under the pointer lights up across the whole row; the selection keeps
+    // its own colour.
+    void offerList_rowUnderPointerLightsUp()
+    {
+        test::TGuiFixture f(ReportSql);
+        TForm1 &w = f.Start();
+        Calculate(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TTreeList *list = w.ResultPage->CalcTable;
+        QCOMPARE(list->topLevelItemCount(), 2);
+        list->clearSelection();
+        // the colour of each cell of a row where no text is drawn
+        auto cells = [list](int row) {
+            const QImage image = list->viewport()->grab().toImage();
+            QList<QColor> colours;
+            for (int c = 0; c < 4; ++c) {
+                const QRect cell = list->visualRect(list->model()->index(row, c));
+                const QPoint spot = c == 3 ? QPoint(cell.left() + 4, cell.center().y())
+                                           : QPoint(cell.right() - 4, cell.center().y());
+                colours << image.pixelColor(spot);
+            }
+            return colours;
+        };
+        const QList<QColor> plain0 = cells(0);
+        const QList<QColor> plain1 = cells(1);
+
+        QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(1, 1)).center());
+        QTRY_VERIFY(cells(1) != plain1);
+        const QList<QColor> lit = cells(1);
+        for (int c = 1; c < 4; ++c)
+            QCOMPARE(lit[c], lit[0]);
+        QVERIFY(lit[0] != plain0[0]);
+        QCOMPARE(cells(0), plain0);
+
+        // away from the rows, nothing is lit
+        QTest::mouseMove(list->viewport(), QPoint(10, list->viewport()->height() - 3));
+        QTRY_COMPARE(cells(1), plain1);
+
+        // a selected row under the pointer shows the selection, not the tint
+        list->setCurrentItem(list->topLevelItem(1));
+        const QList<QColor> selected = cells(1);
+        QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(1, 2)).center());
+        QTest::qWait(50);
+        QCOMPARE(cells(1), selected);
+        QVERIFY(selected[0] != lit[0]);
+    }
+
     void report_fixedCaptionsAndPlacement()
     {
         TDialogReport report;

@@ -138,6 +138,12 @@ TFormZone::TFormZone(QWidget *parent) : TEditorWindow(QStringLiteral("zone"), pa
             [this] { Run([this] { ElPopupButton_RemoveClick(); }); });
     // Delete on the assigned list takes the countries back, as "<<" does
     connect(ElTree_Used, &TTreeList::deleteRequested, this, [this] { Run([this] { ElPopupButton_RemoveClick(); }); });
+    // A double click moves a country across, as in any pair of pick lists; renaming stays
+    // with Enter and the menu.
+    for (TTreeList *list : {ElTree_Available, ElTree_Used})
+        list->setDoubleClickEdits(false);
+    connect(ElTree_Available, &TTreeList::rowDoubleClicked, this, [this] { Run([this] { ElPopupButton_AddClick(); }); });
+    connect(ElTree_Used, &TTreeList::rowDoubleClicked, this, [this] { Run([this] { ElPopupButton_RemoveClick(); }); });
     connect(ElTree_Available, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { ElTree_AvailableChanging(current); });
     connect(ElTree_Available, &QTreeWidget::itemClicked, this, [this] { ElTree_AvailableClick(); });

@@ -18,8 +18,12 @@ TTreeList::TTreeList(QWidget *parent) : QTreeWidget(parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     header()->setSectionsMovable(false);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        if (item)
+        if (!item)
+            return;
+        if (fDoubleClickEdits)
             Q_EMIT editRequested();
+        else
+            Q_EMIT rowDoubleClicked();
     });
 }
 

@@ -28,15 +28,24 @@ Q_SIGNALS:
     void insertRequested();
     void editRequested();
     void deleteRequested();
+    // A double click on a row where double clicks do not edit (see setDoubleClickEdits).
+    void rowDoubleClicked();
     // A left click on the list, on a row or on the empty space beside the rows, after
     // the list has handled it; `position` is in viewport coordinates.
     void listClicked(const QPoint &position);
+
+public:
+    // A double click edits the row (default) or, off, only reports rowDoubleClicked.
+    void setDoubleClickEdits(bool on) { fDoubleClickEdits = on; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
+
+private:
+    bool fDoubleClickEdits = true;
 };
 
 } // namespace tarvio

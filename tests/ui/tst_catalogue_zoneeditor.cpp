@@ -140,6 +140,40 @@ private Q_SLOTS:
         QCOMPARE(z.Assigned(101), QList<qint64>({1, 2})); // the other zone keeps Cyprus
     }
 
+    // A double click moves the country across; it never opens the rename dialog.
+    void doubleClick_movesTheCountryAcross()
+    {
+        TZone z;
+        int renames = 0;
+        z.window->CountryPage->ExecDialog = [&renames](TDialog_Land &) {
+            ++renames;
+            return int(QDialog::Rejected);
+        };
+        QStringList usedAfterAdd, availableAfterRemove;
+        z.Edit(100, [&](TFormZone &w) {
+            auto doubleClick = [](TTreeList *list, const QString &name) {
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    if (list->topLevelItem(i)->text(0) == name) {
+                        const QRect r = list->visualItemRect(list->topLevelItem(i));
+                        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+                        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+                        return;
+                    }
+                QFAIL("no such row");
+            };
+            w.show();
+            doubleClick(w.ElTree_Available, QStringLiteral("Estland"));
+            usedAfterAdd = ColumnTexts(w.ElTree_Used);
+            doubleClick(w.ElTree_Used, QStringLiteral("Belgien"));
+            availableAfterRemove = ColumnTexts(w.ElTree_Available);
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(usedAfterAdd, QStringList({"Belgien", "Estland"}));
+        QVERIFY(availableAfterRemove.contains(QStringLiteral("Belgien")));
+        QCOMPARE(z.Assigned(100), QList<qint64>({6}));
+        QCOMPARE(renames, 0);
+    }
+
     void remove_severalCountries_takesThemBack()
     {
         TZone z(ZoneSql + QStringLiteral("INSERT INTO dbx_zone_has_country ( zone_id, country_id ) VALUES ( 100, 6 ), "

@@ -44,7 +44,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2) {
+    if (args.size() < 2 || args[1].startsWith(u'-')) {
         std::fprintf(stderr, "usage: tarvio-bench-calc DB.dbx [COUNTRY_ID] [RUNS]\n");
         return 2;
     }
@@ -53,7 +53,12 @@ int main(int argc, char **argv)
     const TShipment shipment = FifteenLines(country);
 
     TConnection db;
-    db.open(args[1], true);
+    try {
+        db.open(args[1], true);
+    } catch (const DatabaseError &e) {
+        std::fprintf(stderr, "tarvio-bench-calc: %s\n", qPrintable(e.message()));
+        return 1;
+    }
 
     // one run to warm the page cache and to record what the calculation sends
     QStringList statements;
@@ -81,9 +86,20 @@ int main(int argc, char **argv)
             sqlite3_stmt *stmt = nullptr;
             sqlite3_prepare_v2(handle, s.constData(), int(s.size()), &stmt, nullptr);
             while (sqlite3_step(stmt) == SQLITE_ROW) {
-                // read the columns the way a reader would
-                for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c)
-                    sqlite3_column_text(stmt, c);
+                // read every column in its stored type, no dearer than a reader can
+                for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
+                    switch (sqlite3_column_type(stmt, c)) {
+                    case SQLITE_INTEGER:
+                        sqlite3_column_int64(stmt, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        sqlite3_column_double(stmt, c);
+                        break;
+                    default:
+                        sqlite3_column_text(stmt, c);
+                        break;
+                    }
+                }
             }
             sqlite3_finalize(stmt);
         }

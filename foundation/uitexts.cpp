@@ -138,6 +138,8 @@ constexpr TDefaultText DefaultTexts[] = {
     {109, Standard, u"Der Assistent legt %s Preise an. Möchten Sie fortfahren?"},
     {110, Standard,
      u"Das Einlesen endete in Zeile %s bei „%s“, das keine Zahl ist; was danach folgt, fehlt in der Liste."},
+    {111, Standard,
+     u"Das Einlesen endete in Zeile %s, die in Spalte %s keinen Wert hat; was danach folgt, fehlt in der Liste."},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard

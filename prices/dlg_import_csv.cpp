@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -28,6 +29,16 @@ QString NoteValue(const QString &value)
     if (value.size() <= NoteValueLength)
         return value;
     return value.left(NoteValueLength) + QChar(0x2026);
+}
+
+QString StopNote(const TImportStop &stop)
+{
+    const QString line = QString::number(stop.FileLine);
+    // A line that ends before a field (or leaves it empty) is named by its column
+    // instead of quoting an empty value as "not a number".
+    if (stop.NoValue())
+        return FillTemplate(UiText(111), QStringList{line, QString::number(stop.Field + 1)});
+    return FillTemplate(UiText(110), QStringList{line, NoteValue(stop.Value)});
 }
 
 } // namespace
@@ -96,8 +107,12 @@ TDialog_ImportCSV::TDialog_ImportCSV(QWidget *parent) : QDialog(parent)
     connect(ElTree_CSV, &TTreeList::insertRequested, this, guarded(&TDialog_ImportCSV::InsertRow));
     connect(ElTree_CSV, &TTreeList::editRequested, this, guarded(&TDialog_ImportCSV::UpdateRow));
     connect(ElTree_CSV, &TTreeList::deleteRequested, this, guarded(&TDialog_ImportCSV::DeleteRow));
-    connect(ElTree_CSV, &QTreeWidget::currentItemChanged, this, &TDialog_ImportCSV::UpdateButtons);
-    connect(ElTree_CSV, &QTreeWidget::itemSelectionChanged, this, &TDialog_ImportCSV::UpdateButtons);
+    // Edit and delete follow the current row, which is what they work on; a click, which
+    // can also take the selection away from the current row, follows the selection.
+    connect(ElTree_CSV, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current) { SetRowButtons(current != nullptr); });
+    connect(ElTree_CSV, &QAbstractItemView::clicked, this, &TDialog_ImportCSV::RowClicked);
+    ElTree_CSV->viewport()->installEventFilter(this);
     connect(ElPopupButton1, &QPushButton::clicked, this, guarded(&TDialog_ImportCSV::OKClick));
     connect(ElPopupButton2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -124,6 +139,7 @@ void TDialog_ImportCSV::SetColumns(const QStringList &fieldnames)
     titles[WeightColumn] = UnitText(21);
     titles[PriceColumn] = UnitText(22);
     ElTree_CSV->clear();
+    SetRowButtons(false); // clearing drops the current row without a signal
     ElTree_CSV->setColumnCount(int(titles.size()));
     ElTree_CSV->setHeaderLabels(titles);
     for (int c = 0; c < titles.size(); ++c)
@@ -148,17 +164,33 @@ void TDialog_ImportCSV::Show(const TPriceImportData &data)
     ElTree_CSV->addTopLevelItems(items);
     fStop = data.Stop;
     if (fStop)
-        StopText->setText(FillTemplate(UiText(110),
-                                            QStringList{QString::number(fStop->FileLine), NoteValue(fStop->Value)}));
+        StopText->setText(StopNote(*fStop));
     StopPanel->setVisible(fStop.has_value());
-    UpdateButtons();
+    // Start on the first row, so that Enter, Delete and the buttons agree from the start.
+    if (QTreeWidgetItem *first = ElTree_CSV->topLevelItem(0))
+        ElTree_CSV->setCurrentItem(first);
 }
 
-void TDialog_ImportCSV::UpdateButtons()
+void TDialog_ImportCSV::SetRowButtons(bool enabled)
 {
-    const bool row = ElTree_CSV->currentItem() != nullptr && !ElTree_CSV->selectedItems().isEmpty();
-    ElPopupButton_Update->setEnabled(row);
-    ElPopupButton_Delete->setEnabled(row);
+    ElPopupButton_Update->setEnabled(enabled);
+    ElPopupButton_Delete->setEnabled(enabled);
+}
+
+void TDialog_ImportCSV::RowClicked()
+{
+    SetRowButtons(!ElTree_CSV->selectedItems().isEmpty());
+}
+
+bool TDialog_ImportCSV::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click beside the rows reaches no clicked signal, but it is a click all the same.
+    if (watched == ElTree_CSV->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        if (!ElTree_CSV->indexAt(mouse->position().toPoint()).isValid())
+            RowClicked();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 std::optional<TPricePoint> TDialog_ImportCSV::RowPoint(const QTreeWidgetItem &item)
@@ -203,9 +235,9 @@ void TDialog_ImportCSV::DeleteRow()
 {
     if (!TMessages::Ask(this, UiText(89, TTextPlace::PriceImport)))
         return;
+    // the list moves the current row to a neighbour, and the buttons follow it
     if (QTreeWidgetItem *item = ElTree_CSV->currentItem())
         delete item;
-    UpdateButtons();
 }
 
 QList<TPricePoint> TDialog_ImportCSV::PricePoints() const

@@ -55,7 +55,9 @@ private:
     void Show(const TPriceImportData &data);
     void SetColumns(const QStringList &fieldnames);
     QTreeWidgetItem *NewRow(const QStringList &texts) const;
-    void UpdateButtons();
+    void SetRowButtons(bool enabled);
+    void RowClicked();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void OKClick();
     // The row as weight and price; nothing when either does not read.
     static std::optional<TPricePoint> RowPoint(const QTreeWidgetItem &item);

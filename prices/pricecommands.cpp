@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QProgressDialog>
 
@@ -149,9 +150,8 @@ void TPriceCommands::InsertPricePoint(double weight, double price)
 
 void TPriceCommands::NewPrice()
 {
-    // without a zone the values typed in would go nowhere; better not to ask for them
-    if (ZoneID() < 0)
-        return;
+    // Without a zone (the Insert key still reaches here while a carrier or tariff is
+    // selected) the dialog shows all the same; InsertPricePoint then writes nothing.
     TDialog_Preis dialog(&fForm);
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
@@ -241,7 +241,7 @@ void TPriceCommands::PriceWizard()
     if (count > LargeSeries) {
         // a slip of a decimal place in the step turns a list of fifty points into
         // fifty thousand; let the user see the number before it is written
-        if (!TMessages::Ask(&fForm, UiText(109, QString::number(count))))
+        if (!TMessages::Ask(&fForm, UiText(109, QLocale().toString(count))))
             return;
         if (MakeProgress)
             progress = MakeProgress(&fForm, count);

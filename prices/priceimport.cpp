@@ -41,7 +41,7 @@ TPriceImportData Collect(const TCSVReader &reader, const QList<int> &sourceRows)
                 if (!row.isEmpty())
                     data.Rows.append(row);
                 const int source = line < sourceRows.size() ? sourceRows.at(line) : line;
-                data.Stop = TImportStop{source + 1, value};
+                data.Stop = TImportStop{source + 1, field, value};
                 return data;
             }
             row.append(FormatAmount(*number));
@@ -66,9 +66,42 @@ std::optional<double> ParsePriceValue(const QString &text, const QLocale &locale
 {
     if (const std::optional<double> plain = ParseNumber(text, locale))
         return plain;
-    if (!text.contains(locale.decimalPoint()))
+
+    QLocale writer = locale;
+    writer.setNumberOptions(QLocale::DefaultNumberOptions);
+    const QString group = writer.groupSeparator();
+    if (group.isEmpty())
         return std::nullopt;
-    return ParseGroupedNumber(text, locale);
+    QString t = text.trimmed();
+    // Where the locale groups with a blank of its own (a narrow no-break space, say),
+    // files written elsewhere carry a plain or a no-break one: all mean the same.
+    if (group.size() == 1 && group.front().isSpace())
+        for (QChar &c : t)
+            if (c.isSpace())
+                c = group.front();
+    if (!t.contains(group))
+        return std::nullopt;
+    // Nobody writes a grouped mantissa with an exponent; such a text is not ours.
+    if (t.contains(writer.exponential(), Qt::CaseInsensitive))
+        return std::nullopt;
+
+    QStringView digits = t;
+    for (const QString &sign : {writer.negativeSign(), writer.positiveSign()}) {
+        if (digits.startsWith(sign)) {
+            digits = digits.mid(sign.size());
+            break;
+        }
+    }
+    const qsizetype point = digits.indexOf(writer.decimalPoint());
+    const QString integerPart = (point < 0 ? digits : digits.left(point)).toString();
+    // Well-formed grouping is what the locale itself would write for that number: this
+    // refuses a separator in the wrong place or a group of the wrong size, and it keeps
+    // the locale's own group sizes wherever they are not all threes.
+    bool ok = false;
+    const qulonglong whole = writer.toULongLong(integerPart, &ok);
+    if (!ok || writer.toString(whole) != integerPart)
+        return std::nullopt;
+    return ParseGroupedNumber(t, locale);
 }
 
 TPriceImportData ReadPriceFile(TCSVReader &reader, const QString &fileName)

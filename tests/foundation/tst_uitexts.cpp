@@ -286,7 +286,7 @@ void TestUiTexts::everyUsedText_hasABareDefault()
     // Callers add " ..." and ":" and fill "%s" themselves, so a default must arrive bare:
     // no caller mark, no surrounding blanks, no format sign other than its "%s".
     const QList<int> templates = {18, 19, 20, 21, 22, 108, 109};
-    const QList<int> twoArguments = {110};
+    const QList<int> twoArguments = {110, 111};
     for (int index = FirstTextIndex; index <= LastTextIndex; ++index) {
         if (index == UnusedTextIndex)
             continue;

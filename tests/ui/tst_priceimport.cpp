@@ -3,6 +3,7 @@
 // dialog and its buttons, and the write on OK in one transaction.
 
 #include "foundation/csvreader.h"
+#include "foundation/uitexts.h"
 #include "prices/dlg_import_csv.h"
 #include "prices/preis.h"
 #include "prices/priceimport.h"
@@ -12,7 +13,6 @@
 #include "ui/amountedit.h"
 #include "ui/messages.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -89,11 +89,16 @@ private Q_SLOTS:
 
     void dialog_columnsAndTitles();
     void dialog_saysWhereLoadingStopped();
+    void dialog_lineWithoutValue_saysWhichColumn_data();
+    void dialog_lineWithoutValue_saysWhichColumn();
     void dialog_wholeFile_showsNoNote();
     void dialog_insertButton_appendsRow();
     void dialog_editButton_replacesWeightAndPrice();
     void dialog_deleteButton_asksAndRemovesCurrentRow();
     void dialog_buttonsFollowTheCurrentRow();
+    void dialog_opensOnTheFirstRow();
+    void dialog_deletingTheMiddleOfThree_keepsTheButtonsOnItsNeighbour();
+    void dialog_click_setsTheButtonsBySelection();
     void dialog_ok_refusesRowWithoutPrice();
     void dialog_emptyFile_canStillBeFilled();
 
@@ -102,7 +107,7 @@ private Q_SLOTS:
     void import_cancel_writesNothing();
     void import_failureInTheMiddle_writesNothing();
     void import_unreadableFile_showsErrorAndNoDialog();
-    void import_tenThousandRows_writtenInWellUnderTwoSeconds();
+    void import_tenThousandRows_allWrittenInOneTransaction();
 };
 
 void TestPriceImport::read_data()
@@ -112,38 +117,45 @@ void TestPriceImport::read_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<int>("stopLine"); // 0: read to the end
     QTest::addColumn<QString>("stopValue");
+    QTest::addColumn<int>("stopField");
 
     QTest::newRow("German") << "de_DE" << "Gewicht;Preis;\r\n0,5;4,90\r\n1;5,90\r\n"
-                            << QStringList{"0,50|4,90", "1,00|5,90"} << 0 << "";
+                            << QStringList{"0,50|4,90", "1,00|5,90"} << 0 << "" << 0;
     QTest::newRow("English") << "en_US" << "Gewicht;Preis;\n0.5;4.90\n1;5.90\n"
-                             << QStringList{"0.50|4.90", "1.00|5.90"} << 0 << "";
+                             << QStringList{"0.50|4.90", "1.00|5.90"} << 0 << "" << 0;
     QTest::newRow("German 1234,5 shows grouped") << "de_DE" << "Gewicht;Preis\n1234,5;10\n"
-                                                 << QStringList{"1.234,50|10,00"} << 0 << "";
+                                                 << QStringList{"1.234,50|10,00"} << 0 << "" << 0;
     QTest::newRow("German export with grouping reads back")
         << "de_DE" << "Gewicht;Preis;\r\n1.000,00;1.250,00;\r\n2.500,50;12.345.678,00;\r\n"
-        << QStringList{"1.000,00|1.250,00", "2.500,50|12.345.678,00"} << 0 << "";
+        << QStringList{"1.000,00|1.250,00", "2.500,50|12.345.678,00"} << 0 << "" << 0;
     QTest::newRow("English export with grouping reads back")
-        << "en_US" << "Gewicht;Preis;\r\n1,000.00;1,250.00;\r\n" << QStringList{"1,000.00|1,250.00"} << 0 << "";
-    QTest::newRow("grouping without decimals is ambiguous: stop")
-        << "de_DE" << "Gewicht;Preis\n1;2\n1.250;3\n" << QStringList{"1,00|2,00"} << 3 << "1.250";
+        << "en_US" << "Gewicht;Preis;\r\n1,000.00;1,250.00;\r\n" << QStringList{"1,000.00|1,250.00"} << 0 << "" << 0;
+    QTest::newRow("German grouping without decimals")
+        << "de_DE" << "Gewicht;Preis\n1;2\n1.250;3\n" << QStringList{"1,00|2,00", "1.250,00|3,00"} << 0 << "" << 0;
+    QTest::newRow("English grouping without decimals")
+        << "en_US" << "Gewicht;Preis\n1,250;3\n" << QStringList{"1,250.00|3.00"} << 0 << "" << 0;
+    QTest::newRow("German grouping in the wrong place: stop")
+        << "de_DE" << "Gewicht;Preis\n1;2\n3;12.50\n" << QStringList{"1,00|2,00", "3,00"} << 3 << "12.50" << 1;
     QTest::newRow("English file under German format: stop")
-        << "de_DE" << "Gewicht;Preis\n0.5;4.90\n" << QStringList{} << 2 << "0.5";
-    QTest::newRow("header only") << "de_DE" << "Gewicht;Preis;\r\n" << QStringList{} << 0 << "";
-    QTest::newRow("empty file") << "de_DE" << "" << QStringList{} << 0 << "";
+        << "de_DE" << "Gewicht;Preis\n0.5;4.90\n" << QStringList{} << 2 << "0.5" << 0;
+    QTest::newRow("header only") << "de_DE" << "Gewicht;Preis;\r\n" << QStringList{} << 0 << "" << 0;
+    QTest::newRow("empty file") << "de_DE" << "" << QStringList{} << 0 << "" << 0;
     QTest::newRow("a header holding data is still the header")
-        << "de_DE" << "1;2\n3;4\n" << QStringList{"3,00|4,00"} << 0 << "";
+        << "de_DE" << "1;2\n3;4\n" << QStringList{"3,00|4,00"} << 0 << "" << 0;
     QTest::newRow("stops at text")
-        << "de_DE" << "Gewicht;Preis\n1;2\nabc;3\n4;5\n" << QStringList{"1,00|2,00"} << 3 << "abc";
+        << "de_DE" << "Gewicht;Preis\n1;2\nabc;3\n4;5\n" << QStringList{"1,00|2,00"} << 3 << "abc" << 0;
     QTest::newRow("text in a third column")
-        << "de_DE" << "Gewicht;Preis;Notiz\n1;2;Paket\n3;4;5\n" << QStringList{"1,00|2,00"} << 2 << "Paket";
+        << "de_DE" << "Gewicht;Preis;Notiz\n1;2;Paket\n3;4;5\n" << QStringList{"1,00|2,00"} << 2 << "Paket" << 2;
     QTest::newRow("a line with a weight only")
-        << "de_DE" << "Gewicht;Preis\n1;2\n3\n4;5\n" << QStringList{"1,00|2,00", "3,00"} << 3 << "";
+        << "de_DE" << "Gewicht;Preis\n1;2\n3\n4;5\n" << QStringList{"1,00|2,00", "3,00"} << 3 << "" << 1;
+    QTest::newRow("an empty field")
+        << "de_DE" << "Gewicht;Preis;Notiz\n1;;x\n" << QStringList{"1,00"} << 2 << "" << 1;
     QTest::newRow("blank lines count as lines of the file")
-        << "de_DE" << "\nGewicht;Preis\n\n1;2\n   \nx;3\n" << QStringList{"1,00|2,00"} << 6 << "x";
+        << "de_DE" << "\nGewicht;Preis\n\n1;2\n   \nx;3\n" << QStringList{"1,00|2,00"} << 6 << "x" << 0;
     QTest::newRow("signs, blanks and exponents")
-        << "en_US" << "a;b\n +1.5 ; -2\n1e3;2.5E-1\n" << QStringList{"1.50|-2.00", "1,000.00|0.25"} << 0 << "";
+        << "en_US" << "a;b\n +1.5 ; -2\n1e3;2.5E-1\n" << QStringList{"1.50|-2.00", "1,000.00|0.25"} << 0 << "" << 0;
     QTest::newRow("quoted numbers") << "de_DE" << "\"Gewicht\";\"Preis\"\n\"0,5\";\"4,9\"\n"
-                                    << QStringList{"0,50|4,90"} << 0 << "";
+                                    << QStringList{"0,50|4,90"} << 0 << "" << 0;
 }
 
 void TestPriceImport::read()
@@ -153,6 +165,7 @@ void TestPriceImport::read()
     QFETCH(QStringList, rows);
     QFETCH(int, stopLine);
     QFETCH(QString, stopValue);
+    QFETCH(int, stopField);
     TLocaleScope pinned(locale);
 
     TCSVReader reader;
@@ -163,6 +176,8 @@ void TestPriceImport::read()
     if (data.Stop) {
         QCOMPARE(data.Stop->FileLine, stopLine);
         QCOMPARE(data.Stop->Value, stopValue);
+        QCOMPARE(data.Stop->Field, stopField);
+        QCOMPARE(data.Stop->NoValue(), stopValue.isEmpty());
     }
 }
 
@@ -173,12 +188,34 @@ void TestPriceImport::parseValue_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<double>("value");
     QTest::newRow("de plain") << "de_DE" << "1250,5" << true << 1250.5;
+    QTest::newRow("de decimal comma, not grouping") << "de_DE" << "1,250" << true << 1.25;
     QTest::newRow("de grouped display") << "de_DE" << "1.250,00" << true << 1250.0;
-    QTest::newRow("de grouped, misplaced") << "de_DE" << "12.50,00" << false << 0.0;
-    QTest::newRow("de grouped, no decimals") << "de_DE" << "1.250" << false << 0.0;
+    QTest::newRow("de grouped, no decimals") << "de_DE" << "1.250" << true << 1250.0;
+    QTest::newRow("de grouped, two groups") << "de_DE" << "1.234.567" << true << 1234567.0;
+    QTest::newRow("de grouped, signed, blanks") << "de_DE" << " -1.250,5 " << true << -1250.5;
+    QTest::newRow("de group of two") << "de_DE" << "12.50" << false << 0.0;
+    QTest::newRow("de group of two, decimals") << "de_DE" << "12.50,00" << false << 0.0;
+    QTest::newRow("de group of four") << "de_DE" << "1.2345" << false << 0.0;
+    QTest::newRow("de first group of four") << "de_DE" << "1234.567" << false << 0.0;
+    QTest::newRow("de two separators in a row") << "de_DE" << "1..250" << false << 0.0;
+    QTest::newRow("de broken groups") << "de_DE" << "1.25.0" << false << 0.0;
+    QTest::newRow("de trailing separator") << "de_DE" << "1.250." << false << 0.0;
+    QTest::newRow("de leading zero group") << "de_DE" << "0.250" << false << 0.0;
+    QTest::newRow("de grouped with exponent") << "de_DE" << "1.250e3" << false << 0.0;
+    QTest::newRow("de English grouping") << "de_DE" << "1,250.00" << false << 0.0;
     QTest::newRow("en plain") << "en_US" << "1250.5" << true << 1250.5;
+    QTest::newRow("en decimal point, not grouping") << "en_US" << "1.250" << true << 1.25;
     QTest::newRow("en grouped display") << "en_US" << "1,250.00" << true << 1250.0;
-    QTest::newRow("en grouped, no decimals") << "en_US" << "1,250" << false << 0.0;
+    QTest::newRow("en grouped, no decimals") << "en_US" << "1,250" << true << 1250.0;
+    QTest::newRow("en grouped, two groups") << "en_US" << "12,345,678.5" << true << 12345678.5;
+    QTest::newRow("en group of two") << "en_US" << "12,50" << false << 0.0;
+    QTest::newRow("en broken groups") << "en_US" << "1,25,0" << false << 0.0;
+    QTest::newRow("en leading zero group") << "en_US" << "0,250" << false << 0.0;
+    QTest::newRow("en German grouping") << "en_US" << "1.250,00" << false << 0.0;
+    QTest::newRow("fr blank") << "fr_FR" << "1 250" << true << 1250.0;
+    QTest::newRow("fr no-break blank") << "fr_FR" << "1\u00a0250,5" << true << 1250.5;
+    QTest::newRow("fr narrow no-break blank") << "fr_FR" << "1\u202f250" << true << 1250.0;
+    QTest::newRow("fr group of two") << "fr_FR" << "12 50" << false << 0.0;
     QTest::newRow("empty") << "de_DE" << "" << false << 0.0;
     QTest::newRow("text") << "en_US" << "abc" << false << 0.0;
     QTest::newRow("infinite") << "en_US" << "1e999" << false << 0.0;
@@ -239,6 +276,37 @@ void TestPriceImport::dialog_saysWhereLoadingStopped()
     dialog.LoadFromString(QStringLiteral("Gewicht;Preis\n1;2\n"));
     QVERIFY(dialog.StopPanel->isHidden());
     QVERIFY(!dialog.Stop());
+}
+
+void TestPriceImport::dialog_lineWithoutValue_saysWhichColumn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::newRow("line ends after the weight") << "Gewicht;Preis\n1;2\n3\n4;5\n" << 3 << 2;
+    QTest::newRow("empty price field") << "Gewicht;Preis;Notiz\n1;;7\n" << 2 << 2;
+    QTest::newRow("empty weight field") << "Gewicht;Preis\n\n;5\n" << 3 << 1;
+}
+
+void TestPriceImport::dialog_lineWithoutValue_saysWhichColumn()
+{
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    TDialog_ImportCSV dialog;
+    dialog.LoadFromString(text);
+    QVERIFY(!dialog.StopPanel->isHidden());
+    QVERIFY(dialog.Stop());
+    QCOMPARE(dialog.Stop()->FileLine, line);
+    QCOMPARE(dialog.Stop()->Field, column - 1);
+    QVERIFY(dialog.Stop()->NoValue());
+    const QString note = dialog.StopText->text();
+    QVERIFY(!note.isEmpty());
+    QCOMPARE(note, QStringLiteral("Das Einlesen endete in Zeile %1, die in Spalte %2 keinen Wert hat; was danach "
+                                  "folgt, fehlt in der Liste.")
+                       .arg(line)
+                       .arg(column));
 }
 
 void TestPriceImport::dialog_wholeFile_showsNoNote()
@@ -308,20 +376,111 @@ void TestPriceImport::dialog_deleteButton_asksAndRemovesCurrentRow()
 void TestPriceImport::dialog_buttonsFollowTheCurrentRow()
 {
     TDialog_ImportCSV dialog;
-    QVERIFY(dialog.ElPopupButton_Insert->isEnabled());
-    QVERIFY(!dialog.ElPopupButton_Update->isEnabled());
-    QVERIFY(!dialog.ElPopupButton_Delete->isEnabled());
+    auto buttons = [&dialog] {
+        return QList<bool>{dialog.ElPopupButton_Insert->isEnabled(), dialog.ElPopupButton_Update->isEnabled(),
+                           dialog.ElPopupButton_Delete->isEnabled()};
+    };
+    const QList<bool> rowButtons{true, true, true}, insertOnly{true, false, false};
+    QCOMPARE(buttons(), insertOnly);
+    dialog.LoadFromString(QStringLiteral("Gewicht;Preis\n1;2\n3;4\n"));
+    QCOMPARE(buttons(), rowButtons);
+    dialog.ElTree_CSV->setCurrentItem(dialog.ElTree_CSV->topLevelItem(1));
+    QCOMPARE(buttons(), rowButtons);
+
+    // the last row gone, there is nothing left to edit or delete
+    TMessages::SetNextAnswers({true, true});
+    dialog.DeleteRow();
+    QCOMPARE(buttons(), rowButtons);
+    dialog.DeleteRow();
+    QVERIFY(!dialog.ElTree_CSV->currentItem());
+    QCOMPARE(buttons(), insertOnly);
+
+    // a later load of a file without rows leaves no current row either
     dialog.LoadFromString(QStringLiteral("Gewicht;Preis\n1;2\n"));
-    QVERIFY(!dialog.ElPopupButton_Update->isEnabled());
-    dialog.ElTree_CSV->setCurrentItem(dialog.ElTree_CSV->topLevelItem(0));
+    QCOMPARE(buttons(), rowButtons);
+    dialog.LoadFromString(QStringLiteral("Gewicht;Preis\n"));
+    QCOMPARE(buttons(), insertOnly);
+}
+
+void TestPriceImport::dialog_opensOnTheFirstRow()
+{
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    TDialog_ImportCSV dialog;
+    dialog.LoadFromString(QStringLiteral("Gewicht;Preis\n1;2\n3;4\n5;6\n"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.ElTree_CSV->currentItem(), dialog.ElTree_CSV->topLevelItem(0));
     QVERIFY(dialog.ElPopupButton_Update->isEnabled());
     QVERIFY(dialog.ElPopupButton_Delete->isEnabled());
-    TMessages::StartScripting();
+
+    // Enter and the edit button work on the same row
+    QList<Fixed4> shown;
+    TDialogScript script([&](QDialog &d) {
+        shown << qobject_cast<TDialog_Preis *>(&d)->Weight();
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(dialog.ElTree_CSV, Qt::Key_Return);
+    dialog.ElPopupButton_Update->click();
+    QCOMPARE(shown, (QList<Fixed4>{ToFixed4(1), ToFixed4(1)}));
+
+    // and so do the Delete key and the delete button
     TMessages::SetNextAnswers({true});
-    dialog.DeleteRow();
-    TMessages::StopScripting();
-    QVERIFY(!dialog.ElPopupButton_Update->isEnabled());
-    QVERIFY(!dialog.ElPopupButton_Delete->isEnabled());
+    QTest::keyClick(dialog.ElTree_CSV, Qt::Key_Delete);
+    QCOMPARE(GridRows(dialog), (QStringList{"3,00|4,00", "5,00|6,00"}));
+}
+
+void TestPriceImport::dialog_deletingTheMiddleOfThree_keepsTheButtonsOnItsNeighbour()
+{
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    TDialog_ImportCSV dialog;
+    dialog.LoadFromString(QStringLiteral("Gewicht;Preis\n1;2\n3;4\n5;6\n"));
+    dialog.ElTree_CSV->setCurrentItem(dialog.ElTree_CSV->topLevelItem(1));
+    TMessages::SetNextAnswers({true, true});
+    dialog.ElPopupButton_Delete->click();
+    QCOMPARE(GridRows(dialog), (QStringList{"1,00|2,00", "5,00|6,00"}));
+    QTreeWidgetItem *neighbour = dialog.ElTree_CSV->currentItem();
+    QVERIFY(neighbour);
+    QVERIFY(dialog.ElPopupButton_Update->isEnabled());
+    QVERIFY(dialog.ElPopupButton_Delete->isEnabled());
+
+    // the button deletes that neighbour next
+    const QString neighbourText = neighbour->text(0);
+    dialog.ElPopupButton_Delete->click();
+    QCOMPARE(dialog.ElTree_CSV->topLevelItemCount(), 1);
+    QVERIFY(dialog.ElTree_CSV->topLevelItem(0)->text(0) != neighbourText);
+    QVERIFY(dialog.ElPopupButton_Delete->isEnabled());
+}
+
+void TestPriceImport::dialog_click_setsTheButtonsBySelection()
+{
+    TDialog_ImportCSV dialog;
+    dialog.LoadFromString(QStringLiteral("Gewicht;Preis\n1;2\n3;4\n5;6\n"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    TTreeList *grid = dialog.ElTree_CSV;
+    auto rowPoint = [grid](int row) { return grid->visualItemRect(grid->topLevelItem(row)).center(); };
+    auto enabled = [&dialog] {
+        return dialog.ElPopupButton_Update->isEnabled() && dialog.ElPopupButton_Delete->isEnabled();
+    };
+
+    // Ctrl and a click take the selection off the current row
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(0));
+    QCOMPARE(grid->currentItem(), grid->topLevelItem(0));
+    QVERIFY(grid->selectedItems().isEmpty());
+    QVERIFY(!enabled());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowPoint(1));
+    QVERIFY(enabled());
+
+    // a current row without a selection (as the focus gives one) enables them; a click
+    // beside the rows then finds no row selected
+    grid->setCurrentItem(grid->topLevelItem(2), 0, QItemSelectionModel::Clear);
+    QVERIFY(grid->selectedItems().isEmpty());
+    QVERIFY(enabled());
+    const QPoint below(grid->viewport()->width() / 2, grid->viewport()->height() - 3);
+    QVERIFY(!grid->itemAt(below));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, below);
+    QVERIFY(grid->currentItem());
+    QVERIFY(!enabled());
 }
 
 void TestPriceImport::dialog_ok_refusesRowWithoutPrice()
@@ -476,7 +635,7 @@ void TestPriceImport::import_unreadableFile_showsErrorAndNoDialog()
     QCOMPARE(PriceCount(w.ZConnection1), 2);
 }
 
-void TestPriceImport::import_tenThousandRows_writtenInWellUnderTwoSeconds()
+void TestPriceImport::import_tenThousandRows_allWrittenInOneTransaction()
 {
     TLocaleScope pinned(QStringLiteral("de_DE"));
     QByteArray file("Gewicht;Preis;\r\n");
@@ -488,19 +647,17 @@ void TestPriceImport::import_tenThousandRows_writtenInWellUnderTwoSeconds()
     TForm1 &w = f.Start();
     QVERIFY(SelectZone(w, 1));
     Commands(w).GetOpenFileName = [&](QWidget *, const QString &) { return path; };
-    QElapsedTimer timer;
-    qint64 dialogMs = 0;
-    TDialogScript script([&](QDialog &d) {
-        dialogMs = timer.elapsed();
-        return PressImportOK(d);
-    });
-    timer.start();
+    TDialogScript script([&](QDialog &d) { return PressImportOK(d); });
+    QStringList sent;
+    w.ZConnection1.setTrace([&sent](const QString &sql) { sent << sql; });
     Commands(w).ImportPrices();
-    const qint64 totalMs = timer.elapsed();
+    w.ZConnection1.setTrace({});
     QVERIFY(TMessages::Log().isEmpty());
-    QCOMPARE(StoredPrices(w.ZConnection1, 1).size(), 10000);
-    qInfo("10,000 rows: read and shown in %lld ms, written and listed in %lld ms", dialogMs, totalMs - dialogMs);
-    QVERIFY2(totalMs - dialogMs < 2000, qPrintable(QStringLiteral("%1 ms").arg(totalMs - dialogMs)));
+    const auto stored = StoredPrices(w.ZConnection1, 1);
+    QCOMPARE(stored.size(), 10000);
+    QCOMPARE(sent.count(QStringLiteral("BEGIN")), 1);
+    QCOMPARE(sent.count(QStringLiteral("COMMIT")), 1);
+    QVERIFY(sent.indexOf(QStringLiteral("BEGIN")) < sent.indexOf(QStringLiteral("COMMIT")));
 }
 
 QTEST_MAIN(TestPriceImport)

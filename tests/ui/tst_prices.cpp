@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(tarvio::TTagKind)
+
 using namespace tarvio;
 using namespace tarvio::test;
 
@@ -70,7 +72,8 @@ private Q_SLOTS:
     void enabledStates_followTheCurrentRow();
     void contextMenu_onlyWhileAZoneIsSelected();
     void newPrice_insertKey_writesAndRefills();
-    void newPrice_withoutZone_showsNoDialog();
+    void newPrice_withoutZone_showsDialogWritesNothingRefills_data();
+    void newPrice_withoutZone_showsDialogWritesNothingRefills();
     void editPrice_enterKey_updatesAndSelectsTheRow();
     void editPrice_vanishedPoint_opensEmptyAndChangesNothing();
     void editPrice_cancel_writesNothingAndKeepsList();
@@ -320,16 +323,42 @@ void TestPrices::newPrice_insertKey_writesAndRefills()
     QCOMPARE(StoredPrices(w.ZConnection1, 1).size(), 2);
 }
 
-void TestPrices::newPrice_withoutZone_showsNoDialog()
+void TestPrices::newPrice_withoutZone_showsDialogWritesNothingRefills_data()
 {
+    QTest::addColumn<TTagKind>("kind");
+    QTest::newRow("carrier") << TTagKind::Spedition;
+    QTest::newRow("tariff") << TTagKind::Tarif;
+}
+
+void TestPrices::newPrice_withoutZone_showsDialogWritesNothingRefills()
+{
+    QFETCH(TTagKind, kind);
     TGuiFixture f(PriceCatalogueSql);
     TForm1 &w = f.Start();
-    QVERIFY(SelectNode(w, TTagKind::Tarif, 1));
+    QVERIFY(SelectNode(w, kind, 1));
+    TTreeList *list = w.TariffPage->PriceTable;
+    QStringList trace;
+    w.ZConnection1.setTrace([&](const QString &s) { trace << s; });
+    QSignalSpy refills(w.TariffPage, &TTariffPage::priceListUpdated);
     TDialogScript script([](QDialog &d) { return AcceptPrice(d, 1, 1); });
-    QTest::keyClick(w.TariffPage->PriceTable, Qt::Key_Insert);
-    Commands(w).NewPrice();
+    QTest::keyClick(list, Qt::Key_Insert);
+    QCOMPARE(script.Shown, 1);
+    QVERIFY2(trace.filter(QStringLiteral("INSERT")).isEmpty(), qPrintable(trace.join(u'\n')));
+    QCOMPARE(PriceCount(w.ZConnection1), 2);
+    QCOMPARE(refills.size(), 1);
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QVERIFY(!list->currentItem());
+
+    // the wizard and the import belong to the menu, which only a zone's price list has
+    int filesAsked = 0;
+    Commands(w).GetOpenFileName = [&](QWidget *, const QString &) {
+        ++filesAsked;
+        return QString();
+    };
     Commands(w).PriceWizard();
-    QCOMPARE(script.Shown, 0);
+    Commands(w).ImportPrices();
+    QCOMPARE(script.Shown, 1);
+    QCOMPARE(filesAsked, 0);
     QCOMPARE(PriceCount(w.ZConnection1), 2);
 }
 

@@ -9,7 +9,6 @@
 #include "ui/amountedit.h"
 #include "ui/messages.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -63,7 +62,7 @@ private Q_SLOTS:
     void noZone_writesNothing();
     void failureInTheMiddle_leavesNoPointOfTheSeries();
     void cancelledProgress_leavesNoPointOfTheSeries();
-    void tenThousandPoints_storedInWellUnderTwoSeconds();
+    void tenThousandPoints_storedInOneTransaction();
 
     // through the window
     void wizard_writesSeriesIntoSelectedZoneAndRefillsOnce();
@@ -282,17 +281,20 @@ void TestPriceWizard::cancelledProgress_leavesNoPointOfTheSeries()
     QVERIFY(!db.Db().inTransaction());
 }
 
-void TestPriceWizard::tenThousandPoints_storedInWellUnderTwoSeconds()
+void TestPriceWizard::tenThousandPoints_storedInOneTransaction()
 {
+    // One transaction around the whole series: one disk sync instead of ten thousand
+    // (bench/ has the figures).
     TPriceDatabase db;
-    db.Db().setTrace({});
-    QElapsedTimer timer;
-    timer.start();
+    QStringList sent;
+    db.Db().setTrace([&sent](const QString &sql) { sent << sql; });
     QVERIFY(InsertPriceSeries(db.Query(), 1, Series(0.5, 0.5, 5000, 1, 0.1)));
-    const qint64 ms = timer.elapsed();
+    db.Db().setTrace({});
     QCOMPARE(StoredPrices(db.Db(), 1).size(), 10000);
-    qInfo("10,000 wizard points stored in %lld ms", ms);
-    QVERIFY2(ms < 2000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QCOMPARE(sent.count(QStringLiteral("BEGIN")), 1);
+    QCOMPARE(sent.count(QStringLiteral("COMMIT")), 1);
+    QCOMPARE(sent.first(), QStringLiteral("BEGIN"));
+    QCOMPARE(sent.last(), QStringLiteral("COMMIT"));
 }
 
 // ---- through the window ------------------------------------------------------------
@@ -338,21 +340,26 @@ void TestPriceWizard::wizard_cancelledDialog_writesNothing()
 
 void TestPriceWizard::wizard_longSeries_asksFirst_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<double>("end");
     QTest::addColumn<bool>("answer");
-    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("count"); // as the question shows it; empty: no question
     QTest::addColumn<int>("written");
-    QTest::newRow("1,000 points: no question") << 1000.0 << false << false << 1000;
-    QTest::newRow("1,001 points, Yes") << 1001.0 << true << true << 1001;
-    QTest::newRow("1,001 points, No") << 1001.0 << false << true << 0;
+    QTest::newRow("1,000 points: no question") << "de_DE" << 1000.0 << false << "" << 1000;
+    QTest::newRow("1,001 points, Yes, German") << "de_DE" << 1001.0 << true << "1.001" << 1001;
+    QTest::newRow("1,001 points, Yes, English") << "en_US" << 1001.0 << true << "1,001" << 1001;
+    QTest::newRow("1,001 points, No") << "de_DE" << 1001.0 << false << "1.001" << 0;
+    QTest::newRow("12,346 points, English") << "en_US" << 12346.0 << true << "12,346" << 12346;
 }
 
 void TestPriceWizard::wizard_longSeries_asksFirst()
 {
+    QFETCH(QString, locale);
     QFETCH(double, end);
     QFETCH(bool, answer);
-    QFETCH(bool, asked);
+    QFETCH(QString, count);
     QFETCH(int, written);
+    TLocaleScope pinned(locale);
 
     TGuiFixture f(PriceCatalogueSql);
     TForm1 &w = f.Start();
@@ -372,11 +379,11 @@ void TestPriceWizard::wizard_longSeries_asksFirst()
     });
     Commands(w).PriceWizard();
     const QStringList questions = TMessages::Texts(TMessages::Kind::Question);
-    QCOMPARE(questions.size(), asked ? 1 : 0);
-    if (asked) {
-        QVERIFY2(questions.first().contains(QStringLiteral("1001")), qPrintable(questions.first()));
-        QVERIFY(!questions.first().contains(QStringLiteral("%s")));
-    }
+    if (count.isEmpty())
+        QVERIFY(questions.isEmpty());
+    else
+        QCOMPARE(questions,
+                 QStringList{QStringLiteral("Der Assistent legt %1 Preise an. Möchten Sie fortfahren?").arg(count)});
     QCOMPARE(StoredPrices(w.ZConnection1, 1).size(), written);
     QCOMPARE(progressTotals, written > 1000 ? QList<qint64>{written} : QList<qint64>{});
 }

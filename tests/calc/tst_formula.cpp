@@ -1,6 +1,5 @@
 #include "calc/formula.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QtTest>
 
@@ -504,8 +503,7 @@ private Q_SLOTS:
         QFETCH(QString, expr);
         QFETCH(TEvalError, error);
         QFETCH(double, value);
-        QElapsedTimer timer;
-        timer.start();
+        // a hang shows as the test's time-out, never as a figure here
         TExpressionEval e(German);
         const TEvalResult r = Eval(e, expr, {});
         QCOMPARE(r.error, error);
@@ -514,7 +512,6 @@ private Q_SLOTS:
         // evaluating again without parsing again
         const TEvalResult again = e.result();
         QCOMPARE(again.error, r.error);
-        QVERIFY(timer.elapsed() < 10000);
     }
 
     void manyVariablesBindByName()

@@ -12,6 +12,7 @@
 #include "shell/info.h"
 #include "shell/singleinstance.h"
 #include "tests/support/guifixture.h"
+#include "tests/support/testdb.h"
 #include "ui/amountedit.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
@@ -19,6 +20,7 @@
 #include "ui/treelist.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QLockFile>
 #include <QMenu>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -492,6 +495,39 @@ private Q_SLOTS:
         QTimer::singleShot(0, [&] { answered = second.ActivateRunning(1000); });
         QVERIFY(raised.wait(3000));
         QTRY_VERIFY(answered);
+    }
+
+    // The real program, started twice: the second start hands over and ends with status 0
+    // while the first goes on running.
+    void singleInstance_secondProgramStartEndsWithZero()
+    {
+        QTemporaryDir home, runtime;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Documents/Tarvio"))));
+        QVERIFY(QFile::copy(test::BinaryPath(QStringLiteral("examples/example.dbx")),
+                            home.filePath(QStringLiteral("Documents/Tarvio/example.dbx"))));
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString program = test::BinaryPath(QStringLiteral("bin/tarvio"));
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(program, {QStringLiteral("-Len_US")});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(runtime.filePath(QStringLiteral("TARVIOMAP"))), 20000);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(program, {QStringLiteral("-Len_US")});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
     }
 
     // The first start holds its lock but is not listening yet (it is still starting, or

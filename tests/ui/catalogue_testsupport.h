@@ -8,6 +8,7 @@
 #include "ratedb/connection.h"
 #include "ratedb/query.h"
 #include "shell/mainwindow.h"
+#include "tests/support/statementtrace.h"
 #include "ui/itemtag.h"
 
 #include <QDialog>
@@ -60,32 +61,6 @@ template <typename TWindow> int PressOK(TWindow &window)
     window.ElPopupButton1->click();
     return window.result();
 }
-
-// Every statement the connection sends while the trace is attached.
-class TStatementTrace {
-public:
-    explicit TStatementTrace(TConnection &db) : fDb(db)
-    {
-        fDb.setTrace([this](const QString &sql) { fStatements << sql.trimmed(); });
-    }
-    ~TStatementTrace() { fDb.setTrace(nullptr); }
-
-    const QStringList &Statements() const { return fStatements; }
-    void Clear() { fStatements.clear(); }
-    // Statements that begin with `verb` ("DELETE", "INSERT", ...).
-    QStringList Starting(const QString &verb) const
-    {
-        QStringList out;
-        for (const QString &s : fStatements)
-            if (s.startsWith(verb, Qt::CaseInsensitive))
-                out << s;
-        return out;
-    }
-
-private:
-    TConnection &fDb;
-    QStringList fStatements;
-};
 
 // The first column of the first row of `sql` as a number, or as text.
 inline qint64 ScalarInt(TConnection &db, const QString &sql)

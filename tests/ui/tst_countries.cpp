@@ -5,6 +5,7 @@
 #include "reference/countrypage.h"
 #include "reference/dlg_land.h"
 #include "tests/support/guifixture.h"
+#include "tests/support/statementtrace.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
 
@@ -72,24 +73,6 @@ QString StoredName(TForm1 &w, qint32 id)
 }
 
 // Collects the statements the window sends.
-struct TTrace {
-    explicit TTrace(TForm1 &w) : fWindow(w)
-    {
-        w.ZConnection1.setTrace([this](const QString &sql) { Statements << sql; });
-    }
-    ~TTrace() { fWindow.ZConnection1.setTrace(nullptr); }
-    QStringList Matching(const QString &start) const
-    {
-        QStringList out;
-        for (const QString &s : Statements)
-            if (s.startsWith(start))
-                out << s;
-        return out;
-    }
-    QStringList Statements;
-    TForm1 &fWindow;
-};
-
 // The dialog is answered by the test: `fill` types into it, `accept` decides.
 void Answer(TForm1 &w, std::function<void(TDialog_Land &)> fill, bool accept)
 {
@@ -242,10 +225,10 @@ private Q_SLOTS:
     {
         test::TGuiFixture f(CountrySql);
         TForm1 &w = f.Start();
-        TTrace trace(w);
+        test::TStatementTrace trace(w.ZConnection1);
         Answer(w, [](TDialog_Land &d) { d.ElEdit1->setText(QStringLiteral("Peru")); }, false);
         w.CountryPage->ElMenuItem_LandInsert->trigger();
-        QVERIFY(trace.Statements.isEmpty());
+        QVERIFY(trace.Statements().isEmpty());
         QCOMPARE(Count(w, QStringLiteral("SELECT COUNT(*) AS n FROM dbx_country")), 5);
     }
 
@@ -262,10 +245,10 @@ private Q_SLOTS:
                    d.ElEdit1->setText(QStringLiteral("Aaachile"));
                },
                true);
-        TTrace trace(w);
+        test::TStatementTrace trace(w.ZConnection1);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(shown, QStringLiteral("Chile"));
-        QCOMPARE(trace.Matching(QStringLiteral("UPDATE")),
+        QCOMPARE(trace.Starting(QStringLiteral("UPDATE")),
                  QStringList{QStringLiteral("UPDATE dbx_country SET name = 'Aaachile' WHERE id = '4';")});
         QCOMPARE(StoredName(w, 4), QStringLiteral("Aaachile"));
         // re-sorted, and the renamed country stays selected
@@ -283,10 +266,10 @@ private Q_SLOTS:
         list->setCurrentItem(chile);
         int shownTimes = 0;
         Answer(w, [&shownTimes](TDialog_Land &) { ++shownTimes; }, false);
-        TTrace trace(w);
+        test::TStatementTrace trace(w.ZConnection1);
         Q_EMIT list->itemDoubleClicked(chile, 0);
         QCOMPARE(shownTimes, 1);
-        QVERIFY(trace.Matching(QStringLiteral("UPDATE")).isEmpty());
+        QVERIFY(trace.Starting(QStringLiteral("UPDATE")).isEmpty());
     }
 
     void rename_vanishedCountry_opensEmptyWithOkDisabled()
@@ -380,18 +363,18 @@ private Q_SLOTS:
             Row(list, name)->setSelected(true);
         w.CalcPage->ComboBoxLand->setCurrentIndex(1);
         TMessages::SetNextAnswers({true});
-        TTrace trace(w);
+        test::TStatementTrace trace(w.ZConnection1);
         QTest::keyClick(list, Qt::Key_Delete);
 
         const QString question =
             QStringLiteral("Möchten Sie die markierten Länder und deren Zonen-Zuordnungen löschen?");
         QCOMPARE(TMessages::Texts(TMessages::Kind::Question), QStringList{question});
         // in the list's order: albanien, Chile, Zypern
-        QCOMPARE(trace.Matching(QStringLiteral("DELETE")),
+        QCOMPARE(trace.Starting(QStringLiteral("DELETE")),
                  QStringList({QStringLiteral("DELETE FROM dbx_country WHERE id = '1';"),
                               QStringLiteral("DELETE FROM dbx_country WHERE id = '4';"),
                               QStringLiteral("DELETE FROM dbx_country WHERE id = '2';")}));
-        QVERIFY(trace.Matching(QStringLiteral("DELETE FROM dbx_zone_has_country")).isEmpty());
+        QVERIFY(trace.Starting(QStringLiteral("DELETE FROM dbx_zone_has_country")).isEmpty());
         const QString leftOver =
             QStringLiteral("SELECT COUNT(*) AS n FROM dbx_zone_has_country WHERE country_id IN (1, 2, 4)");
         QCOMPARE(Count(w, leftOver), 0);
@@ -409,10 +392,10 @@ private Q_SLOTS:
         TTreeList *list = w.CountryPage->CountryTable;
         list->setCurrentItem(Row(list, QStringLiteral("Chile")));
         TMessages::SetNextAnswers({false});
-        TTrace trace(w);
+        test::TStatementTrace trace(w.ZConnection1);
         w.CountryPage->ElMenuItem_LandDelete->trigger();
         QCOMPARE(TMessages::Texts(TMessages::Kind::Question).size(), 1);
-        QVERIFY(trace.Statements.isEmpty());
+        QVERIFY(trace.Statements().isEmpty());
         QCOMPARE(list->topLevelItemCount(), 5);
     }
 
@@ -424,10 +407,10 @@ private Q_SLOTS:
         TTreeList *list = w.CountryPage->CountryTable;
         QVERIFY(list->selectedItems().isEmpty());
         TMessages::SetNextAnswers({true});
-        TTrace trace(w);
+        test::TStatementTrace trace(w.ZConnection1);
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(TMessages::Texts(TMessages::Kind::Question).size(), 1);
-        QVERIFY(trace.Statements.isEmpty());
+        QVERIFY(trace.Statements().isEmpty());
         QCOMPARE(list->topLevelItemCount(), 5);
     }
 
@@ -494,9 +477,9 @@ private Q_SLOTS:
         available.clearSelection();
         available.topLevelItem(0)->setSelected(true);
         TMessages::SetNextAnswers({true});
-        TTrace trace(w);
+        test::TStatementTrace trace(w.ZConnection1);
         w.CountryPage->ElMenuItem_LandDelete->trigger();
-        QCOMPARE(trace.Matching(QStringLiteral("DELETE")),
+        QCOMPARE(trace.Starting(QStringLiteral("DELETE")),
                  QStringList{QStringLiteral("DELETE FROM dbx_country WHERE id = '2';")});
         QCOMPARE(heard.last(), -1);
 

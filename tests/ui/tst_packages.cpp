@@ -4,6 +4,7 @@
 #include "reference/dlg_paket.h"
 #include "reference/packagepage.h"
 #include "tests/support/guifixture.h"
+#include "tests/support/statementtrace.h"
 #include "ui/amountedit.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
@@ -44,24 +45,6 @@ QTreeWidgetItem *Find(const QTreeWidget *list, const QString &name)
             return list->topLevelItem(i);
     return nullptr;
 }
-
-struct TTrace {
-    explicit TTrace(TForm1 &w) : fWindow(w)
-    {
-        w.ZConnection1.setTrace([this](const QString &sql) { Statements << sql; });
-    }
-    ~TTrace() { fWindow.ZConnection1.setTrace(nullptr); }
-    QStringList Matching(const QString &start) const
-    {
-        QStringList out;
-        for (const QString &s : Statements)
-            if (s.startsWith(start))
-                out << s;
-        return out;
-    }
-    QStringList Statements;
-    TForm1 &fWindow;
-};
 
 // The dialog is answered by the test: `fill` works on it; it is accepted through its OK
 // button when that is enabled and `accept` asks for it.
@@ -225,10 +208,10 @@ private Q_SLOTS:
                    Type(d.ElEdit_Gewicht, QStringLiteral("0,125"));
                },
                true);
-        TTrace trace(w);
+        test::TStatementTrace trace(w.ZConnection1);
         QTest::keyClick(w.PackagePage->PackageTable, Qt::Key_Insert);
         QVERIFY(TMessages::Log().isEmpty());
-        QCOMPARE(trace.Matching(QStringLiteral("INSERT")),
+        QCOMPARE(trace.Starting(QStringLiteral("INSERT")),
                  QStringList{QStringLiteral("INSERT INTO dbx_paket ( name, length, width, height, weight ) VALUES "
                                             "( 'Kiste ''groß''', '12.35', '2000.00', '30.00', '0.13' )")});
         TTreeList *list = w.PackagePage->PackageTable;
@@ -303,11 +286,11 @@ private Q_SLOTS:
                    d.ElEdit_Bezeichnung->setText(QStringLiteral("Zarchiv"));
                },
                true);
-        TTrace trace(w);
+        test::TStatementTrace trace(w.ZConnection1);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(loadedName, QStringLiteral("Archiv"));
         QCOMPARE(loadedLength, Fixed4(123450));
-        QCOMPARE(trace.Matching(QStringLiteral("UPDATE")),
+        QCOMPARE(trace.Starting(QStringLiteral("UPDATE")),
                  QStringList{QStringLiteral("UPDATE dbx_paket SET name = 'Zarchiv', length = '12.35', width = '30.00', "
                                             "height = '25.00', weight = '0.50' WHERE id = '3'")});
         // re-sorted to the end, still selected
@@ -324,10 +307,10 @@ private Q_SLOTS:
         list->setCurrentItem(box);
         int shown = 0;
         Answer(w, [&shown](TDialog_Paket &) { ++shown; }, false);
-        TTrace trace(w);
+        test::TStatementTrace trace(w.ZConnection1);
         Q_EMIT list->itemDoubleClicked(box, 0);
         QCOMPARE(shown, 1);
-        QVERIFY(trace.Matching(QStringLiteral("UPDATE")).isEmpty());
+        QVERIFY(trace.Starting(QStringLiteral("UPDATE")).isEmpty());
     }
 
     void edit_vanishedTemplate_opensEmptyWithOkDisabled()
@@ -375,11 +358,11 @@ private Q_SLOTS:
         list->setCurrentItem(Find(list, QStringLiteral("Archiv")));
         Find(list, QStringLiteral("Container"))->setSelected(true);
         TMessages::SetNextAnswers({answer});
-        TTrace trace(w);
+        test::TStatementTrace trace(w.ZConnection1);
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(TMessages::Texts(TMessages::Kind::Question),
                  QStringList{QStringLiteral("Möchten Sie die markierten Packstücke wirklich löschen?")});
-        QCOMPARE(trace.Matching(QStringLiteral("DELETE")), statements);
+        QCOMPARE(trace.Starting(QStringLiteral("DELETE")), statements);
         QCOMPARE(list->topLevelItemCount(), rowsAfter);
         if (answer)
             QVERIFY(list->selectedItems().isEmpty());
@@ -389,10 +372,10 @@ private Q_SLOTS:
     {
         test::TGuiFixture f(PackageSql);
         TForm1 &w = f.Start();
-        TTrace trace(w);
+        test::TStatementTrace trace(w.ZConnection1);
         w.PackagePage->DeleteSelectedPackages();
         QVERIFY(TMessages::Log().isEmpty());
-        QVERIFY(trace.Statements.isEmpty());
+        QVERIFY(trace.Statements().isEmpty());
         QCOMPARE(w.PackagePage->PackageTable->topLevelItemCount(), 4);
     }
 

@@ -1,6 +1,7 @@
 #include "foundation/filesystem.h"
 #include "foundation/streamstring.h"
 #include "tests/foundation/tst_memorylimit.h"
+#include "tests/support/bytes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,23 +13,9 @@
 #include <new>
 
 using namespace tarvio;
+using namespace tarvio::test;
 
 namespace {
-
-QByteArray StreamString(const QString &text)
-{
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    WriteStreamString(&out, text);
-    return out.data();
-}
-
-QByteArray Int64(qint64 value)
-{
-    QByteArray raw(8, Qt::Uninitialized);
-    qToLittleEndian<qint64>(value, raw.data());
-    return raw;
-}
 
 // One entry as it lies in a container: name, size, data.
 QByteArray Entry(const QString &name, const QByteArray &data)
@@ -67,20 +54,8 @@ class TestFileSystem : public QObject {
 
     QTemporaryDir fDir;
 
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = fDir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            qFatal("cannot write the fixture %s", qPrintable(path));
-        return path;
-    }
-
-    static QByteArray read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    QString write(const QString &name, const QByteArray &bytes) { return test::WriteFixture(fDir, name, bytes); }
+    static QByteArray read(const QString &path) { return test::ReadFixture(path); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(fDir.isValid()); }

@@ -3,6 +3,7 @@
 #include "foundation/languagemanager.h"
 #include "foundation/streamstring.h"
 #include "tests/foundation/tst_memorylimit.h"
+#include "tests/support/bytes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,30 +16,9 @@
 #include <new>
 
 using namespace tarvio;
+using namespace tarvio::test;
 
 namespace {
-
-QByteArray StreamString(const QString &text)
-{
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    WriteStreamString(&out, text);
-    return out.data();
-}
-
-QByteArray UInt32(quint32 value)
-{
-    QByteArray raw(4, Qt::Uninitialized);
-    qToLittleEndian<quint32>(value, raw.data());
-    return raw;
-}
-
-QByteArray Int64(qint64 value)
-{
-    QByteArray raw(8, Qt::Uninitialized);
-    qToLittleEndian<qint64>(value, raw.data());
-    return raw;
-}
 
 using TEntries = QList<std::pair<quint32, QString>>;
 
@@ -124,21 +104,8 @@ class TestLanguage : public QObject {
 
     QTemporaryDir fDir;
 
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = fDir.filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            qFatal("cannot write the fixture %s", qPrintable(path));
-        return path;
-    }
-
-    static QByteArray read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    QString write(const QString &name, const QByteArray &bytes) { return test::WriteFixture(fDir, name, bytes); }
+    static QByteArray read(const QString &path) { return test::ReadFixture(path); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(fDir.isValid()); }

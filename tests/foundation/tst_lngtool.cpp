@@ -3,6 +3,7 @@
 
 #include "foundation/filesystem.h"
 #include "foundation/languagemanager.h"
+#include "tests/support/bytes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 using namespace tarvio;
+using namespace tarvio::test;
 
 namespace {
 
@@ -76,20 +78,8 @@ class TestLngTool : public QObject {
 
     QTemporaryDir fDir;
 
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = fDir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            qFatal("cannot write the fixture %s", qPrintable(path));
-        return path;
-    }
-
-    static QByteArray read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    QString write(const QString &name, const QByteArray &bytes) { return test::WriteFixture(fDir, name, bytes); }
+    static QByteArray read(const QString &path) { return test::ReadFixture(path); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -10,6 +10,7 @@
 #include "ui/treelist.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -218,6 +219,10 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     // Enter in the open list needs its own rule (see eventFilter).
     fPaketList = PaketBox->view();
     fPaketList->installEventFilter(this);
+    // The box lives only as long as its list is open: a closed box over the line would
+    // hide the line's values, and arrow keys on it would put a template in silently.
+    fPaketPopup = fPaketList->window();
+    fPaketPopup->installEventFilter(this);
     connect(PaketBox, &QComboBox::activated, this, &TCalcPage::PaketBoxChange);
 
     Button1 = new QPushButton(UiText(15), this);
@@ -438,6 +443,19 @@ bool TCalcPage::eventFilter(QObject *watched, QEvent *event)
             PaketBox->hidePopup();
             return true;
         }
+    }
+    if (watched == fPaketPopup && event->type() == QEvent::Hide) {
+        // closed by a pick, by Escape, by Enter without a pick or by a click elsewhere
+        QTimer::singleShot(0, this, [this] {
+            if (PaketBox->isHidden() || fPaketPopup->isVisible())
+                return;
+            // The keyboard goes back to the lines, unless a click elsewhere took it.
+            QWidget *focus = QApplication::focusWidget();
+            const bool ours = !focus || focus == PaketBox || focus == fPaketPopup || fPaketPopup->isAncestorOf(focus);
+            PaketBox->hide();
+            if (ours)
+                StringGrid1->setFocus(Qt::OtherFocusReason);
+        });
     }
     if (watched == PaketBox) {
         if (event->type() == QEvent::FocusOut) {

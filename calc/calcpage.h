@@ -72,6 +72,8 @@ private:
     QWidget *fGridPanel = nullptr;
     // The open list of PaketBox; set once the box is complete.
     QAbstractItemView *fPaketList = nullptr;
+    // The window the open list lives in.
+    QWidget *fPaketPopup = nullptr;
     int fPaketRow = 0;
 };
 

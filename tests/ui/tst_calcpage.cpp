@@ -461,6 +461,13 @@ private Q_SLOTS:
         for (const int key : keys)
             QTest::keyClick(box->view(), Qt::Key(key));
         QTRY_VERIFY(!box->view()->isVisible());
+        // the box goes with its list, the keyboard goes back to the lines, and a further
+        // arrow key moves in the grid instead of picking a template unseen
+        QTRY_VERIFY(!box->isVisibleTo(w.CalcPage));
+        QWidget *focus = w.focusWidget(); // the window's own: the test platform may not hand activation back
+        QVERIFY2(focus == w.CalcPage->StringGrid1 || w.CalcPage->StringGrid1->isAncestorOf(focus),
+                 focus ? focus->metaObject()->className() : "no focus");
+        QTest::keyClick(focus, Qt::Key_Down);
         QCOMPARE(Line(w, 2), line);
         QCOMPARE(Line(w, 1), QStringList(5, QString()));
     }

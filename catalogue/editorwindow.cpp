@@ -55,10 +55,29 @@ void TEditorWindow::SetContinueMode()
     ElPageControl1->setCurrentIndex(0);
     ElPageControl1->tabBar()->hide();
     ElPageControl1->setDocumentMode(true);
+    // without its tabs the page control has nothing to offer the keyboard; Tab must not
+    // stop on it
+    ElPageControl1->setFocusPolicy(Qt::NoFocus);
+    ElPageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
     // the other pages need a stored record; they must not be reachable by keyboard either
     for (int i = 1; i < ElPageControl1->count(); ++i)
         ElPageControl1->setTabEnabled(i, false);
     ElPopupButton1->setText(UiText(53));
+}
+
+void TEditorWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    QWidget *page = ElPageControl1->currentWidget();
+    if (!page)
+        return;
+    // So that typing goes into the name at once, also when no tab holds the focus.
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void TEditorWindow::SetExecDialog(const TModalRunner &run)

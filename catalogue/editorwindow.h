@@ -42,6 +42,8 @@ public:
     virtual void ElPopupButton1Click();
 
 protected:
+    // The keyboard starts in the first field of the page shown first.
+    void showEvent(QShowEvent *event) override;
     // Puts the pages and buttons into the window; derived windows add pages first.
     void FinishLayout();
     // The query the window's statements run on, and the id of its record.

@@ -219,9 +219,30 @@ private Q_SLOTS:
         const QStringList before = ChildTexts(p.page->TreeView1);
         TStatementTrace trace(p.Db());
         bool weiter = false;
+        bool focusOnName = false;
+        QString focusClass;
+        QStringList tabStops;
         p.script.Then([&](QDialog &d) {
             auto &w = dynamic_cast<TEditorWindow &>(d);
             weiter = w.ContinueMode();
+            // the keyboard starts in the name, and Tab walks only what can be seen
+            QWidget *name = nullptr;
+            if (auto *carrier = dynamic_cast<TFormSpedition *>(&w))
+                name = carrier->Name;
+            else if (auto *tariff = dynamic_cast<TFormTarif *>(&w))
+                name = tariff->Bezeichnung;
+            else if (auto *zone = dynamic_cast<TFormZone *>(&w))
+                name = zone->Bezeichnung;
+            w.show();
+            focusOnName = name && w.focusWidget() == name;
+            focusClass = w.focusWidget() ? QString::fromLatin1(w.focusWidget()->metaObject()->className()) : QString();
+            for (int i = 0; focusOnName && i < 12 && w.focusWidget(); ++i) {
+                QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+                QWidget *now = w.focusWidget();
+                if (now && !now->isVisible())
+                    tabStops << QString::fromLatin1(now->metaObject()->className());
+            }
+            w.hide();
             for (QLineEdit *edit : w.findChildren<QLineEdit *>())
                 edit->setText(QStringLiteral("Neu"));
             return int(QDialog::Rejected);
@@ -233,6 +254,8 @@ private Q_SLOTS:
         else
             p.page->MenuItem_ZoneInsert->trigger();
         QCOMPARE(p.script.Shown(), 1);
+        QVERIFY2(focusOnName, qPrintable(QStringLiteral("the focus is on a ") + focusClass));
+        QVERIFY2(tabStops.isEmpty(), qPrintable(tabStops.join(u',')));
         QVERIFY(weiter);
         QVERIFY(trace.Starting(QStringLiteral("INSERT")).isEmpty());
         QVERIFY(trace.Starting(QStringLiteral("UPDATE")).isEmpty());

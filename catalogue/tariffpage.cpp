@@ -10,6 +10,7 @@
 #include "ui/treelist.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -513,6 +514,13 @@ void TTariffPage::TreeView1MouseDown(Qt::MouseButton button, const QPoint &pos)
 
 bool TTariffPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == TreeView1 && event->type() == QEvent::KeyPress &&
+        IsContextMenuKey(static_cast<QKeyEvent *>(event))) {
+        // Shift+F10 gets no menu event of its own; both keys open the menu as below
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+        eventFilter(TreeView1, &menu);
+        return true;
+    }
     if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Insert || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete) {

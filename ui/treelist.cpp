@@ -59,8 +59,24 @@ void TTreeList::SelectID(qint32 id)
     }
 }
 
+bool IsContextMenuKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Menu ||
+           (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
+}
+
 void TTreeList::keyPressEvent(QKeyEvent *event)
 {
+    if (IsContextMenuKey(event)) {
+        // the menu opens beside the current row (at the top without one), not wherever
+        // the mouse happens to rest
+        QPoint at(4, 4);
+        if (QTreeWidgetItem *row = currentItem())
+            at = visualItemRect(row).bottomLeft() + QPoint(8, 0);
+        Q_EMIT customContextMenuRequested(at);
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

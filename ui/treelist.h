@@ -10,7 +10,12 @@
 
 #include <QTreeWidget>
 
+class QKeyEvent;
+
 namespace tarvio {
+
+// The keys that open a context menu from the keyboard: the menu key and Shift+F10.
+bool IsContextMenuKey(const QKeyEvent *event);
 
 class TTreeList : public QTreeWidget {
     Q_OBJECT

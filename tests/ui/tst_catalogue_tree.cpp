@@ -338,6 +338,43 @@ private Q_SLOTS:
         QVERIFY(expected->geometry().contains(tree->viewport()->mapToGlobal(at) + QPoint(2, 2)));
     }
 
+    // The menu key and Shift+F10 open the menus from the keyboard, beside the current
+    // node or row, in the tree and in the price list alike.
+    void keyboard_opensTheContextMenus_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void keyboard_opensTheContextMenus()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TPage p;
+        p.Show();
+        QTreeWidget *tree = p.page->TreeView1;
+        tree->expandAll();
+        QVERIFY(SelectNode(*p.page, TTagKind::Zone, 100));
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(p.page->PopupMenu_Zone));
+        const QRect node = tree->visualItemRect(tree->currentItem());
+        QVERIFY(qAbs(p.page->PopupMenu_Zone->y() - tree->viewport()->mapToGlobal(node.bottomLeft()).y()) <= 2);
+        CloseMenus();
+
+        TTreeList *prices = p.page->PriceTable;
+        QVERIFY(prices->topLevelItemCount() > 0);
+        prices->setCurrentItem(prices->topLevelItem(0));
+        prices->setFocus();
+        QTest::keyClick(prices, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(p.page->PopupMenu_Preis));
+        // plain F10 is no menu key
+        CloseMenus();
+        QTest::keyClick(prices, Qt::Key_F10);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
     void menus_keepTheirItemsInOrderWithIcons()
     {
         TPage p;

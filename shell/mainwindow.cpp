@@ -136,6 +136,8 @@ void TForm1::FormCreate()
     ZoneHasCountryTable = nullptr;
     AfterZoneCountry = nullptr;
     ShowPage(0);
+    // a consignment starts with its country: typing picks one at once
+    CalcPage->ComboBoxLand->setFocus(Qt::OtherFocusReason);
 
     // The starting captions are German, so are Qt's own buttons and file dialogs until a
     // language becomes active.
@@ -355,6 +357,8 @@ bool TForm1::CalculateShipping()
     const TShipment shipment = CalcPage->Shipment();
     if (!shipment.CountryID) {
         TMessages::Error(this, UiText(27));
+        // straight to what is missing
+        CalcPage->ComboBoxLand->setFocus(Qt::OtherFocusReason);
         return false;
     }
     std::vector<TOffer> offers;
@@ -372,8 +376,14 @@ bool TForm1::CalculateShipping()
 void TForm1::Button2Click()
 {
     Guard(this, [this] {
-        if (CalculateShipping())
-            ShowPage(4);
+        if (!CalculateShipping())
+            return;
+        ShowPage(4);
+        // the cheapest offer is current, so Enter opens its report at once
+        QTreeWidget *offers = ResultPage->CalcTable;
+        offers->setFocus(Qt::OtherFocusReason);
+        if (QTreeWidgetItem *cheapest = offers->topLevelItem(0))
+            offers->setCurrentItem(cheapest);
     });
 }
 

@@ -2,6 +2,7 @@
 // drop-down, "Leeren" and "Berechnen", and the way to the offer list.
 
 #include "calc/calcpage.h"
+#include "calc/report.h"
 #include "calc/resultpage.h"
 #include "reference/packagepage.h"
 #include "tests/support/guifixture.h"
@@ -115,6 +116,12 @@ private Q_SLOTS:
 
     void page_startsWithTitlesAndFifteenEmptyLines()
     {
+        {
+            // typing picks a country at once
+            test::TGuiFixture f(CalcSql);
+            TForm1 &w = f.Start();
+            QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.CalcPage->ComboBoxLand));
+        }
         test::TGuiFixture f(CalcSql);
         TForm1 &w = f.Start();
         QTableWidget *grid = w.CalcPage->StringGrid1;
@@ -211,6 +218,13 @@ private Q_SLOTS:
         QCOMPARE(w.ResultPage->CalcTable->topLevelItem(1)->text(1), QStringLiteral("Standard"));
         QCOMPARE(w.ResultPage->CalcTable->topLevelItem(1)->text(2), QStringLiteral("Zone 1"));
         QCOMPARE(w.ResultPage->CalcTable->selectionMode(), QAbstractItemView::SingleSelection);
+        // the cheapest offer waits for Enter
+        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.ResultPage->CalcTable));
+        QCOMPARE(w.ResultPage->CalcTable->currentItem(), w.ResultPage->CalcTable->topLevelItem(0));
+        int reports = 0;
+        w.ResultPage->ExecReport = [&reports](TDialogReport &) { ++reports; };
+        QTest::keyClick(w.ResultPage->CalcTable, Qt::Key_Return);
+        QCOMPARE(reports, 1);
     }
 
     // What is still being typed into a cell belongs to the consignment.
@@ -251,6 +265,7 @@ private Q_SLOTS:
         QCOMPARE(TMessages::Texts(TMessages::Kind::Error), QStringList{QStringLiteral("Bitte wählen Sie ein Land!")});
         QCOMPARE(w.PageControl1->currentIndex(), 0);
         QCOMPARE(Offers(w), before);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.CalcPage->ComboBoxLand));
     }
 
     // Entering "Ergebnis" recalculates from the entry as it is now; without a country

@@ -138,12 +138,16 @@ TFormZone::TFormZone(QWidget *parent) : TEditorWindow(QStringLiteral("zone"), pa
             [this] { Run([this] { ElPopupButton_RemoveClick(); }); });
     // Delete on the assigned list takes the countries back, as "<<" does
     connect(ElTree_Used, &TTreeList::deleteRequested, this, [this] { Run([this] { ElPopupButton_RemoveClick(); }); });
-    // A double click moves a country across, as in any pair of pick lists; renaming stays
-    // with Enter and the menu.
+    // Enter and a double click move the selected countries across, as in any pair of pick
+    // lists; renaming a country stays with the menu (also on the menu key).
     for (TTreeList *list : {ElTree_Available, ElTree_Used})
         list->setDoubleClickEdits(false);
-    connect(ElTree_Available, &TTreeList::rowDoubleClicked, this, [this] { Run([this] { ElPopupButton_AddClick(); }); });
-    connect(ElTree_Used, &TTreeList::rowDoubleClicked, this, [this] { Run([this] { ElPopupButton_RemoveClick(); }); });
+    const auto add = [this] { Run([this] { ElPopupButton_AddClick(); }); };
+    const auto remove = [this] { Run([this] { ElPopupButton_RemoveClick(); }); };
+    connect(ElTree_Available, &TTreeList::rowDoubleClicked, this, add);
+    connect(ElTree_Available, &TTreeList::editRequested, this, add);
+    connect(ElTree_Used, &TTreeList::rowDoubleClicked, this, remove);
+    connect(ElTree_Used, &TTreeList::editRequested, this, remove);
     connect(ElTree_Available, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { ElTree_AvailableChanging(current); });
     connect(ElTree_Available, &QTreeWidget::itemClicked, this, [this] { ElTree_AvailableClick(); });
@@ -151,7 +155,7 @@ TFormZone::TFormZone(QWidget *parent) : TEditorWindow(QStringLiteral("zone"), pa
         if (fCountryMenu)
             fCountryMenu->popup(ElTree_Available->viewport()->mapToGlobal(pos));
     });
-    // the keys of the country list work here too: Insert new, Enter rename, Delete delete
+    // the country list's other keys work here too: Insert new, Delete delete
     auto trigger = [this](int position) {
         return [this, position] {
             if (QAction *item = MenuItem(fCountryMenu, position))
@@ -159,7 +163,6 @@ TFormZone::TFormZone(QWidget *parent) : TEditorWindow(QStringLiteral("zone"), pa
         };
     };
     connect(ElTree_Available, &TTreeList::insertRequested, this, trigger(CountryMenuNew));
-    connect(ElTree_Available, &TTreeList::editRequested, this, trigger(CountryMenuEdit));
     connect(ElTree_Available, &TTreeList::deleteRequested, this, trigger(CountryMenuDelete));
 
     FinishLayout();

@@ -140,9 +140,16 @@ private Q_SLOTS:
         QCOMPARE(z.Assigned(101), QList<qint64>({1, 2})); // the other zone keeps Cyprus
     }
 
-    // A double click moves the country across; it never opens the rename dialog.
-    void doubleClick_movesTheCountryAcross()
+    // A double click or Enter moves the country across; neither opens the rename dialog.
+    void doubleClickOrEnter_movesTheCountryAcross_data()
     {
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("double click") << false;
+        QTest::newRow("Enter") << true;
+    }
+    void doubleClickOrEnter_movesTheCountryAcross()
+    {
+        QFETCH(bool, enter);
         TZone z;
         int renames = 0;
         z.window->CountryPage->ExecDialog = [&renames](TDialog_Land &) {
@@ -151,12 +158,15 @@ private Q_SLOTS:
         };
         QStringList usedAfterAdd, availableAfterRemove;
         z.Edit(100, [&](TFormZone &w) {
-            auto doubleClick = [](TTreeList *list, const QString &name) {
+            auto doubleClick = [enter](TTreeList *list, const QString &name) {
                 for (int i = 0; i < list->topLevelItemCount(); ++i)
                     if (list->topLevelItem(i)->text(0) == name) {
                         const QRect r = list->visualItemRect(list->topLevelItem(i));
                         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-                        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+                        if (enter)
+                            QTest::keyClick(list, Qt::Key_Return);
+                        else
+                            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
                         return;
                     }
                 QFAIL("no such row");

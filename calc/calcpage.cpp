@@ -195,6 +195,15 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
         if (StringGrid1->currentRow() >= 0)
             ElPopupButton1Click(StringGrid1->currentRow() + 1);
     };
+    // A cell the calculation cannot read leaves its whole line out, silently; red text
+    // shows it before the offers come out too cheap (8.5 where the locale writes 8,5).
+    connect(grid, &QTableWidget::itemChanged, this, [](QTableWidgetItem *item) {
+        const QString text = item->text();
+        const bool unreadable = !text.trimmed().isEmpty() && !ParseNumber(text, QLocale());
+        const QVariant colour = unreadable ? QVariant(QBrush(Qt::red)) : QVariant();
+        if (item->data(Qt::ForegroundRole) != colour)
+            item->setData(Qt::ForegroundRole, colour);
+    });
     // new column titles (units, language) may need wider columns
     connect(grid->model(), &QAbstractItemModel::headerDataChanged, this, [this] { PlacePackageGrid(); });
 

@@ -227,6 +227,31 @@ private Q_SLOTS:
         QCOMPARE(reports, 1);
     }
 
+    // A cell the calculation cannot read shows in red; the user's own number syntax not.
+    void unreadableCell_showsRed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("German decimal comma") << "8,5" << false;
+        QTest::newRow("point under German rules") << "8.5" << true;
+        QTest::newRow("letters") << "abc" << true;
+        QTest::newRow("grouped") << "1.250" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blanks") << "  " << false;
+    }
+    void unreadableCell_showsRed()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, red);
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        QTableWidgetItem *cell = w.CalcPage->StringGrid1->item(0, 4);
+        cell->setText(QStringLiteral("x")); // red first: mending the text must take it away again
+        cell->setText(text);
+        QCOMPARE(cell->data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red), red);
+        QCOMPARE(cell->data(Qt::ForegroundRole).isValid(), red);
+    }
+
     // What is still being typed into a cell belongs to the consignment.
     void berechnen_takesTheCellBeingTyped()
     {

@@ -382,6 +382,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         Calculate(w);
         TTreeList *list = w.ResultPage->CalcTable;
+        // "Berechnen" makes the cheapest offer current; without any selection:
+        list->setCurrentItem(nullptr);
+        list->clearSelection();
         int shown = 0;
         w.ResultPage->ExecReport = [&shown](TDialogReport &) { ++shown; };
         w.ResultPage->CalcTableDblClick();

@@ -68,13 +68,16 @@ bool IsContextMenuKey(const QKeyEvent *event)
 void TTreeList::keyPressEvent(QKeyEvent *event)
 {
     if (IsContextMenuKey(event)) {
-        // the menu opens beside the current row (at the top without one), not wherever
-        // the mouse happens to rest
+        // only where the list offers a menu at the moment (the price list has none while
+        // no zone is selected); it opens beside the current row (at the top without one),
+        // not wherever the mouse happens to rest
+        event->accept();
+        if (contextMenuPolicy() != Qt::CustomContextMenu)
+            return;
         QPoint at(4, 4);
         if (QTreeWidgetItem *row = currentItem())
             at = visualItemRect(row).bottomLeft() + QPoint(8, 0);
         Q_EMIT customContextMenuRequested(at);
-        event->accept();
         return;
     }
     switch (event->key()) {

@@ -373,6 +373,12 @@ private Q_SLOTS:
         CloseMenus();
         QTest::keyClick(prices, Qt::Key_F10);
         QVERIFY(!QApplication::activePopupWidget());
+        // without a zone the price list offers no menu, from the keyboard neither
+        QVERIFY(SelectNode(*p.page, TTagKind::Spedition, 1));
+        prices->setFocus();
+        QTest::keyClick(prices, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void menus_keepTheirItemsInOrderWithIcons()

@@ -10,7 +10,6 @@
 #include "ui/treelist.h"
 
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -512,13 +511,20 @@ void TTariffPage::TreeView1MouseDown(Qt::MouseButton button, const QPoint &pos)
     TreeMenu()->popup(TreeView1->viewport()->mapToGlobal(pos));
 }
 
+void TTariffPage::OpenTreeMenuBesideSelection()
+{
+    QPoint at(PathMargin, PathMargin);
+    if (QTreeWidgetItem *node = SelectedNode())
+        at = TreeView1->visualItemRect(node).bottomLeft();
+    TreeMenu()->popup(TreeView1->viewport()->mapToGlobal(at));
+}
+
 bool TTariffPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == TreeView1 && event->type() == QEvent::KeyPress &&
         IsContextMenuKey(static_cast<QKeyEvent *>(event))) {
-        // Shift+F10 gets no menu event of its own; both keys open the menu as below
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
-        eventFilter(TreeView1, &menu);
+        // Shift+F10 gets no menu event of its own: both keys are handled here
+        OpenTreeMenuBesideSelection();
         return true;
     }
     if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
@@ -538,13 +544,8 @@ bool TTariffPage::eventFilter(QObject *watched, QEvent *event)
     if ((watched == TreeView1 || watched == TreeView1->viewport()) && event->type() == QEvent::ContextMenu) {
         // The mouse's menu opened on the press already; the keyboard's (menu key,
         // Shift+F10) opens beside the selected node, or at the top for none.
-        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-        if (menuEvent->reason() != QContextMenuEvent::Mouse) {
-            QPoint at(PathMargin, PathMargin);
-            if (QTreeWidgetItem *node = SelectedNode())
-                at = TreeView1->visualItemRect(node).bottomLeft();
-            TreeMenu()->popup(TreeView1->viewport()->mapToGlobal(at));
-        }
+        if (static_cast<QContextMenuEvent *>(event)->reason() != QContextMenuEvent::Mouse)
+            OpenTreeMenuBesideSelection();
         return true;
     }
     return QWidget::eventFilter(watched, event);

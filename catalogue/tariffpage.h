@@ -70,6 +70,9 @@ public:
     void TreeView1MouseDown(Qt::MouseButton button, const QPoint &pos);
     // The context menu for the selected node, its items enabled to fit.
     QMenu *TreeMenu();
+    // The keyboard's menu (menu key, Shift+F10): beside the selected node, or at the top
+    // for none.
+    void OpenTreeMenuBesideSelection();
 
     // How the editor windows and their dialogs are shown. Tests replace it.
     TModalRunner ExecDialog = RunModal;

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -111,8 +110,7 @@ TDialog_ImportCSV::TDialog_ImportCSV(QWidget *parent) : QDialog(parent)
     // can also take the selection away from the current row, follows the selection.
     connect(ElTree_CSV, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { SetRowButtons(current != nullptr); });
-    connect(ElTree_CSV, &QAbstractItemView::clicked, this, &TDialog_ImportCSV::RowClicked);
-    ElTree_CSV->viewport()->installEventFilter(this);
+    connect(ElTree_CSV, &TTreeList::listClicked, this, &TDialog_ImportCSV::RowClicked);
     connect(ElPopupButton1, &QPushButton::clicked, this, guarded(&TDialog_ImportCSV::OKClick));
     connect(ElPopupButton2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -180,17 +178,6 @@ void TDialog_ImportCSV::SetRowButtons(bool enabled)
 void TDialog_ImportCSV::RowClicked()
 {
     SetRowButtons(!ElTree_CSV->selectedItems().isEmpty());
-}
-
-bool TDialog_ImportCSV::eventFilter(QObject *watched, QEvent *event)
-{
-    // A click beside the rows reaches no clicked signal, but it is a click all the same.
-    if (watched == ElTree_CSV->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<const QMouseEvent *>(event);
-        if (!ElTree_CSV->indexAt(mouse->position().toPoint()).isValid())
-            RowClicked();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 std::optional<TPricePoint> TDialog_ImportCSV::RowPoint(const QTreeWidgetItem &item)

@@ -57,7 +57,6 @@ private:
     QTreeWidgetItem *NewRow(const QStringList &texts) const;
     void SetRowButtons(bool enabled);
     void RowClicked();
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void OKClick();
     // The row as weight and price; nothing when either does not read.
     static std::optional<TPricePoint> RowPoint(const QTreeWidgetItem &item);

@@ -8,6 +8,7 @@
 #include "shell/mainwindow.h"
 #include "ui/amountedit.h"
 #include "ui/treelist.h"
+#include "ui/plaintext.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -154,19 +155,19 @@ TPackageGrid *Grid(QTableWidget *grid)
 
 TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(form)
 {
-    LabelLand = new QLabel(UiText(13), this);
+    LabelLand = PlainLabel(UiText(13), this);
     ComboBoxLand = new QComboBox(this);
     ComboBoxLand->setEditable(false);
     ComboBoxLand->setMinimumContentsLength(24);
     ComboBoxLand->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     LabelLand->setBuddy(ComboBoxLand);
-    LabelWarenwert = new QLabel(UiText(14), this);
+    LabelWarenwert = PlainLabel(UiText(14), this);
     Warenwert = new TAmountEdit(this);
     Warenwert->setDecimals(4);
     Warenwert->setGroupingShown(true);
     Warenwert->setSuffix(QStringLiteral(" ") + UnitCurrency);
     LabelWarenwert->setBuddy(Warenwert);
-    LabelPakete = new QLabel(UiText(25), this);
+    LabelPakete = PlainLabel(UiText(25), this);
 
     fGridPanel = new QWidget(this);
     auto *grid = new TPackageGrid(PackageRowCount, PackageColumnCount, fGridPanel);

@@ -35,8 +35,9 @@ bool AllCellsFilled(const TPackageRow &row)
     return std::all_of(row.begin(), row.end(), [](const QString &cell) { return !cell.isEmpty(); });
 }
 
-// Sums of one zone over the package lines. A line whose count or weight does not read
-// is left out; a line whose formula fails still counts its real weight.
+// Sums of one zone over the package lines. A line whose count or weight does not read,
+// or whose count × weight is not a finite number, is left out; a line whose formula
+// fails or gives a volume that is not finite still counts its real weight.
 void SumPackages(const TShipment &shipment, TExpressionEval &eval, const QString &formula, const QLocale &locale,
                  double &realWeight, double &volumeWeight)
 {
@@ -56,11 +57,21 @@ void SumPackages(const TShipment &shipment, TExpressionEval &eval, const QString
         const auto weight = ParseNumber(row[4], locale);
         if (!weight)
             continue;
-        realWeight += *count * *weight;
+        // A line whose weight is beyond any number (10 × 1e308) cannot be read as a
+        // weight: it is left out like any other unreadable line, so it cannot take the
+        // other lines' offers with it. A volume beyond any number counts like a formula
+        // that fails: the line keeps its real weight.
+        const double lineWeight = *count * *weight;
+        if (!std::isfinite(lineWeight))
+            continue;
+        realWeight += lineWeight;
         const TEvalResult volume = eval.result();
         if (!volume.ok())
             continue;
-        volumeWeight += *count * volume.value;
+        const double lineVolume = *count * volume.value;
+        if (!std::isfinite(lineVolume))
+            continue;
+        volumeWeight += lineVolume;
     }
 }
 

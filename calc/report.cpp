@@ -5,12 +5,14 @@
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "ratedb/sql.h"
+#include "ui/plaintext.h"
 
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTreeWidget>
 #include <QUrl>
@@ -51,14 +53,57 @@ QString WeightText(double weight)
 
 } // namespace
 
+QString WebsiteLinkTarget(const QString &website)
+{
+    const QString text = website.trimmed();
+    if (text.isEmpty() || text.contains(QRegularExpression(QStringLiteral("[\\s<>\"]"))))
+        return QString();
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return url.isValid() && !url.host().isEmpty() ? text : QString();
+    // A host without a scheme, as carriers often write their address. Only the usual
+    // "www." form counts: "name.desktop" or "setup.sh" would be file names.
+    static const QRegularExpression bareHost(
+        QStringLiteral("^www\\.[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*(:[0-9]{1,5})?([/?#].*)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (url.scheme().isEmpty() && bareHost.match(text).hasMatch()) {
+        const QUrl completed(QStringLiteral("https://") + text, QUrl::StrictMode);
+        return completed.isValid() ? completed.toString() : QString();
+    }
+    return QString();
+}
+
+QString EmailLinkTarget(const QString &email)
+{
+    // local@domain and nothing else: no second scheme, no query that adds recipients or
+    // attachments, no blanks or markup.
+    static const QRegularExpression address(
+        QStringLiteral("^[\\p{L}\\p{N}.!#$%&'*+=^_`{|}~-]+@[\\p{L}\\p{N}-]+(\\.[\\p{L}\\p{N}-]+)+$"));
+    const QString text = email.trimmed();
+    return address.match(text).hasMatch() ? QStringLiteral("mailto:") + text : QString();
+}
+
+bool IsOpenableLink(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    return scheme == QLatin1String("mailto") && !url.path().isEmpty();
+}
+
 TURLLabel::TURLLabel(QWidget *parent) : QLabel(parent)
 {
-    setTextFormat(Qt::RichText);
-    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    setTextFormat(Qt::PlainText);
     setOpenExternalLinks(false);
     connect(this, &QLabel::linkActivated, this, [](const QString &link) {
-        const QUrl url(link);
-        QDesktopServices::openUrl(url.scheme().isEmpty() ? QUrl::fromUserInput(link) : url);
+        // Only targets this label built itself arrive here; check again all the same,
+        // as this is the one place that hands anything to the desktop.
+        const QUrl url(link, QUrl::StrictMode);
+        if (IsOpenableLink(url))
+            QDesktopServices::openUrl(url);
     });
 }
 
@@ -66,8 +111,18 @@ void TURLLabel::SetLink(const QString &caption, const QString &target)
 {
     fCaption = caption;
     fTarget = target;
+    if (target.isEmpty() || !IsOpenableLink(QUrl(target, QUrl::StrictMode))) {
+        fTarget.clear();
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setText(caption);
+        setToolTip(QString());
+        return;
+    }
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), caption.toHtmlEscaped()));
-    setToolTip(target);
+    setToolTip(PlainToolTip(target));
 }
 
 TDialogReport::TDialogReport(QWidget *parent) : QDialog(parent)
@@ -79,16 +134,16 @@ TDialogReport::TDialogReport(QWidget *parent) : QDialog(parent)
     QFont large = bold;
     large.setPointSizeF(bold.pointSizeF() * 1.6);
 
-    Spedition = new QLabel(this);
+    Spedition = PlainLabel(this);
     Spedition->setFont(large);
     const int titleHeight = QFontMetrics(large).height() + 4;
     Spedition->setGeometry(Margin, Margin, DialogWidth - 2 * Margin, titleHeight);
-    ElLabel_Tarif = new QLabel(this);
+    ElLabel_Tarif = PlainLabel(this);
     ElLabel_Tarif->setFont(bold);
     ElLabel_Tarif->setGeometry(Margin, Margin + titleHeight + 2, DialogWidth - 2 * Margin, LineHeight);
 
     auto caption = [&](int y) {
-        auto *label = new QLabel(this);
+        auto *label = PlainLabel(this);
         label->setFont(bold);
         label->move(Margin, y);
         return label;
@@ -99,13 +154,13 @@ TDialogReport::TDialogReport(QWidget *parent) : QDialog(parent)
     };
     const int top = Margin + titleHeight + 2 + LineHeight + 10;
     ElLabel3 = caption(top);
-    Laufzeit = new QLabel(this);
+    Laufzeit = PlainLabel(this);
     value(Laufzeit, top);
     ElLabel9 = caption(top + LineHeight);
-    Telefon = new QLabel(this);
+    Telefon = PlainLabel(this);
     value(Telefon, top + LineHeight);
     ElLabel11 = caption(top + 2 * LineHeight);
-    Telefax = new QLabel(this);
+    Telefax = PlainLabel(this);
     value(Telefax, top + 2 * LineHeight);
     ElLabel1 = caption(top + 3 * LineHeight);
     ElURLLabel_email = new TURLLabel(this);
@@ -116,16 +171,16 @@ TDialogReport::TDialogReport(QWidget *parent) : QDialog(parent)
 
     // The weights stand on the right, their figures right-aligned under each other;
     // the captions are placed once their texts are known.
-    ElLabel2 = new QLabel(this);
+    ElLabel2 = PlainLabel(this);
     ElLabel2->setFont(bold);
     ElLabel2->move(0, top);
-    Realgewicht = new QLabel(this);
+    Realgewicht = PlainLabel(this);
     Realgewicht->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Realgewicht->setGeometry(WeightValueX, top, DialogWidth - Margin - WeightValueX, LineHeight);
-    ElLabel8 = new QLabel(this);
+    ElLabel8 = PlainLabel(this);
     ElLabel8->setFont(bold);
     ElLabel8->move(0, top + LineHeight);
-    Volumengewicht = new QLabel(this);
+    Volumengewicht = PlainLabel(this);
     Volumengewicht->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Volumengewicht->setGeometry(WeightValueX, top + LineHeight, DialogWidth - Margin - WeightValueX, LineHeight);
 
@@ -229,9 +284,9 @@ void TDialogReport::Fill(TQuery &query, const TOfferData &offer)
         Telefax->setText(query.fieldAsString(QStringLiteral("fax")));
         Telefon->setText(query.fieldAsString(QStringLiteral("phone")));
         const QString email = query.fieldAsString(QStringLiteral("email"));
-        ElURLLabel_email->SetLink(email, QStringLiteral("mailto:") + email);
+        ElURLLabel_email->SetLink(email, EmailLinkTarget(email));
         const QString internet = query.fieldAsString(QStringLiteral("internet"));
-        ElURLLabel_internet->SetLink(internet, internet);
+        ElURLLabel_internet->SetLink(internet, WebsiteLinkTarget(internet));
         fNotes = query.fieldAsString(QStringLiteral("notes"));
     }
     query.close();

@@ -10,6 +10,7 @@
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
+class QUrl;
 
 namespace tarvio {
 
@@ -17,12 +18,15 @@ class TOfferData;
 class TQuery;
 
 // A label that shows a text as a link to a target of its own (a mail address shown
-// plainly, leading to "mailto:..."). A target without a scheme ("www.example.com")
-// opens as the web address it evidently is.
+// plainly, leading to "mailto:..."). The target comes from the database, so it becomes
+// a link only when it is a web or mail address (see WebsiteLinkTarget and
+// EmailLinkTarget); anything else is shown as plain text and never handed to the
+// desktop, which would run a program or open a local file for it.
 class TURLLabel : public QLabel {
     Q_OBJECT
 public:
     explicit TURLLabel(QWidget *parent = nullptr);
+    // An empty target shows the caption as plain text.
     void SetLink(const QString &caption, const QString &target);
     QString Caption() const { return fCaption; }
     QString Target() const { return fTarget; }
@@ -31,6 +35,15 @@ private:
     QString fCaption;
     QString fTarget;
 };
+
+// The link target of a carrier's website: the address itself when it is an http or
+// https address, "https://" + the text for a bare host that starts with "www.", and
+// empty (no link) for anything else: file: and other schemes, paths, file names.
+QString WebsiteLinkTarget(const QString &website);
+// "mailto:" + the address when the text is one plain mail address, else empty.
+QString EmailLinkTarget(const QString &email);
+// Whether the desktop may be asked to open this target: http, https and mailto only.
+bool IsOpenableLink(const QUrl &url);
 
 class TDialogReport : public QDialog {
     Q_OBJECT

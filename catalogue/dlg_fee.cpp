@@ -4,6 +4,7 @@
 #include "foundation/uitexts.h"
 #include "prices/preis.h"
 #include "ui/amountedit.h"
+#include "ui/plaintext.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -53,7 +54,7 @@ TDialogFee::TDialogFee(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(DialogTitle(55));
 
-    LabelName = new QLabel(UiText(64), this);
+    LabelName = PlainLabel(UiText(64), this);
     ElComboBox_Name = new QComboBox(this);
     ElComboBox_Name->setEditable(true);
     ElComboBox_Name->setInsertPolicy(QComboBox::NoInsert);
@@ -65,7 +66,7 @@ TDialogFee::TDialogFee(QWidget *parent) : QDialog(parent)
     ElComboBox_Name->setMinimumWidth(260);
     LabelName->setBuddy(ElComboBox_Name);
 
-    LabelAmount = new QLabel(UiText(56), this);
+    LabelAmount = PlainLabel(UiText(56), this);
     ElFloatSpinEdit_Amount = new TAmountEdit(this);
     ElFloatSpinEdit_Amount->setDecimals(CurrencyDecimals());
     LabelAmount->setBuddy(ElFloatSpinEdit_Amount);
@@ -73,7 +74,7 @@ TDialogFee::TDialogFee(QWidget *parent) : QDialog(parent)
     ElComboBox_Unit->addItems({UnitCurrency, PercentSign});
     ElComboBox_Unit->setCurrentIndex(FeeUnitCurrency);
 
-    LabelBasis = new QLabel(UiText(58), this);
+    LabelBasis = PlainLabel(UiText(58), this);
     ElComboBox_Basis = new QComboBox(this);
     ElComboBox_Basis->addItems({UiText(59), UiText(14), UiText(60)});
     ElComboBox_Basis->setCurrentIndex(FeeBasisRunningTotal);

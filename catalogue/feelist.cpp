@@ -7,6 +7,7 @@
 #include "ratedb/sql.h"
 #include "ui/guard.h"
 #include "ui/treelist.h"
+#include "ui/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -265,7 +266,7 @@ TFeePage::TFeePage(const QString &level, QWidget *parent) : QWidget(parent), fLe
         b->setIconSize(QSize(16, 16));
         b->setAutoRaise(false);
         b->setFixedSize(30, 28);
-        b->setToolTip(hint);
+        SetPlainToolTip(b, hint);
         return b;
     };
     ElPopupButton_Insert = button(TCatalogueIcon::New, DialogItemText(61));

@@ -2,6 +2,7 @@
 
 #include "catalogue/memoedit.h"
 #include "foundation/uitexts.h"
+#include "ui/plaintext.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -30,12 +31,12 @@ TFormSpedition::TFormSpedition(QWidget *parent) : TEditorWindow(QStringLiteral("
     EMail = LineEdit(200, page);
     Internet = LineEdit(250, page);
     Bemerkungen = new TMemoEdit(20000, page);
-    LabelName = new QLabel(UiText(47), page);
-    LabelTelefon = new QLabel(UiText(48), page);
-    LabelFax = new QLabel(UiText(49), page);
-    LabelEMail = new QLabel(UiText(50), page);
-    LabelInternet = new QLabel(UiText(51), page);
-    LabelBemerkungen = new QLabel(UiText(52), page);
+    LabelName = PlainLabel(UiText(47), page);
+    LabelTelefon = PlainLabel(UiText(48), page);
+    LabelFax = PlainLabel(UiText(49), page);
+    LabelEMail = PlainLabel(UiText(50), page);
+    LabelInternet = PlainLabel(UiText(51), page);
+    LabelBemerkungen = PlainLabel(UiText(52), page);
     LabelName->setBuddy(Name);
     LabelTelefon->setBuddy(Telefon);
     LabelFax->setBuddy(Fax);

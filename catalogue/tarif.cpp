@@ -3,6 +3,7 @@
 #include "catalogue/memoedit.h"
 #include "foundation/uitexts.h"
 #include "ui/messages.h"
+#include "ui/plaintext.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,9 +21,9 @@ TFormTarif::TFormTarif(QWidget *parent) : TEditorWindow(QStringLiteral("tarif"),
     FormelGewicht->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FormelGewicht->setVisibleLines(2);
     Beschreibung = new TMemoEdit(20000, page);
-    LabelBezeichnung = new QLabel(UiText(64), page);
-    LabelFormelGewicht = new QLabel(UiText(65), page);
-    LabelBeschreibung = new QLabel(UiText(52), page);
+    LabelBezeichnung = PlainLabel(UiText(64), page);
+    LabelFormelGewicht = PlainLabel(UiText(65), page);
+    LabelBeschreibung = PlainLabel(UiText(52), page);
     LabelBezeichnung->setBuddy(Bezeichnung);
     LabelFormelGewicht->setBuddy(FormelGewicht);
     LabelBeschreibung->setBuddy(Beschreibung);

@@ -8,6 +8,7 @@
 #include "shell/mainwindow.h"
 #include "ui/guard.h"
 #include "ui/treelist.h"
+#include "ui/plaintext.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -56,6 +57,8 @@ public:
         QFont f = font();
         f.setBold(true);
         setFont(f);
+        // carrier, tariff and zone names are shown as they are stored, never as markup
+        setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         setContentsMargins(PathMargin, 0, PathMargin, 0);
@@ -426,7 +429,7 @@ void TTariffPage::ShowPath(QTreeWidgetItem *node)
             names.prepend(n->text(0));
         const QString path = names.join(PathSeparator);
         ElLabel_STZ->setText(path);
-        ElLabel_STZ->setToolTip(path);
+        SetPlainToolTip(ElLabel_STZ, path);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ratedb/sql.h"
 #include "ui/guard.h"
 #include "ui/treelist.h"
+#include "ui/plaintext.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -87,9 +88,9 @@ TFormZone::TFormZone(QWidget *parent) : TEditorWindow(QStringLiteral("zone"), pa
     Laufzeit = new QLineEdit(general);
     Laufzeit->setMaxLength(20);
     Beschreibung = new TMemoEdit(20000, general);
-    LabelBezeichnung = new QLabel(UiText(64), general);
-    LabelLaufzeit = new QLabel(UiText(66), general);
-    LabelBeschreibung = new QLabel(UiText(52), general);
+    LabelBezeichnung = PlainLabel(UiText(64), general);
+    LabelLaufzeit = PlainLabel(UiText(66), general);
+    LabelBeschreibung = PlainLabel(UiText(52), general);
     LabelBezeichnung->setBuddy(Bezeichnung);
     LabelLaufzeit->setBuddy(Laufzeit);
     LabelBeschreibung->setBuddy(Beschreibung);
@@ -107,8 +108,8 @@ TFormZone::TFormZone(QWidget *parent) : TEditorWindow(QStringLiteral("zone"), pa
     // destinations page
     ElTabSheet3 = new QWidget(ElPageControl1);
     ElPageControl1->addTab(ElTabSheet3, UiText(67));
-    LabelAvailable = new QLabel(UiText(68), ElTabSheet3);
-    LabelUsed = new QLabel(UiText(69), ElTabSheet3);
+    LabelAvailable = PlainLabel(UiText(68), ElTabSheet3);
+    LabelUsed = PlainLabel(UiText(69), ElTabSheet3);
     ElTree_Available = CountryList(ElTabSheet3);
     ElTree_Used = CountryList(ElTabSheet3);
     LabelAvailable->setBuddy(ElTree_Available);

@@ -98,23 +98,24 @@ QString DisplayName(const QIODevice &device)
     return QString();
 }
 
-QString ReadError(const QString &name, const QString &reason)
+CsvError ReadError(const QString &name, const QString &reason)
 {
-    return name.isEmpty() ? QStringLiteral("Cannot read the data: %1").arg(reason)
-                          : QStringLiteral("Cannot read the file \"%1\": %2").arg(name, reason);
+    if (name.isEmpty())
+        return CsvError(QStringLiteral("Cannot read the data: %1").arg(reason));
+    return CsvError(TErrorKind::Other, TErrorAction::Reading, name, reason);
 }
 
-QString TooLargeError(const QString &name)
+CsvError TooLargeError(const QString &name)
 {
     const QString limit = QString::number(TCSVReader::MaxFileSize / (1024 * 1024));
     if (name.isEmpty())
-        return QStringLiteral("The data is too large to be read (more than %1 MB).").arg(limit);
-    return QStringLiteral("The file \"%1\" is too large to be read (more than %2 MB).").arg(name, limit);
+        return CsvError(QStringLiteral("The data is too large to be read (more than %1 MB).").arg(limit));
+    CsvError error(TErrorKind::TooLarge, TErrorAction::Reading, name, QString());
+    error.setDetails({limit});
+    return error;
 }
 
 } // namespace
-
-CsvError::CsvError(const QString &message) : std::runtime_error(message.toStdString()), fMessage(message) {}
 
 TCSVReader::TCSVReader(QObject *AOwner) : QObject(AOwner) {}
 
@@ -161,14 +162,14 @@ void TCSVReader::LoadFromFilename(const QString &Filename)
     const QString shown = QDir::toNativeSeparators(Filename);
     const QFileInfo info(Filename);
     if (!info.exists())
-        throw CsvError(QStringLiteral("Cannot open the file \"%1\": it does not exist.").arg(shown));
+        throw CsvError(TErrorKind::FileMissing, TErrorAction::Opening, shown, QString());
     if (!info.isFile())
-        throw CsvError(QStringLiteral("Cannot open the file \"%1\": it is not a regular file.").arg(shown));
+        throw CsvError(TErrorKind::NotRegularFile, TErrorAction::Opening, shown, QString());
     if (info.size() > MaxFileSize)
-        throw CsvError(TooLargeError(shown));
+        throw TooLargeError(shown);
     QFile file(Filename);
     if (!file.open(QIODevice::ReadOnly))
-        throw CsvError(QStringLiteral("Cannot open the file \"%1\": %2").arg(shown, file.errorString()));
+        throw CsvError(TErrorKind::Other, TErrorAction::Opening, shown, file.errorString());
     LoadFromDevice(file);
 }
 
@@ -177,7 +178,7 @@ void TCSVReader::LoadFromDevice(QIODevice &device)
     CheckNotInEvent();
     const QString name = DisplayName(device);
     if (!device.isOpen() || !device.isReadable())
-        throw CsvError(ReadError(name, QStringLiteral("not open for reading")));
+        throw ReadError(name, QStringLiteral("not open for reading"));
 
     // What arrives has to fit, whatever size the device reports: files under /proc report
     // none, and a file may grow while it is read. The reported size only saves copying.
@@ -185,18 +186,18 @@ void TCSVReader::LoadFromDevice(QIODevice &device)
     if (!device.isSequential()) {
         const qint64 reported = device.size() - device.pos();
         if (reported > MaxFileSize)
-            throw CsvError(TooLargeError(name));
+            throw TooLargeError(name);
         bytes.reserve(qsizetype(qMax<qint64>(0, reported)));
     }
     char buffer[16 * 1024];
     for (;;) {
         const qint64 got = device.read(buffer, qint64(sizeof buffer));
         if (got < 0)
-            throw CsvError(ReadError(name, device.errorString()));
+            throw ReadError(name, device.errorString());
         if (got == 0)
             break;
         if (bytes.size() + got > MaxFileSize)
-            throw CsvError(TooLargeError(name));
+            throw TooLargeError(name);
         bytes.append(buffer, qsizetype(got));
     }
     const QString text = DecodeText(bytes);

@@ -29,6 +29,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "foundation/errors.h"
+
 #include <functional>
 #include <stdexcept>
 
@@ -36,14 +38,11 @@ class QIODevice;
 
 namespace tarvio {
 
-// A file that cannot be opened or read, or input too large to be read.
-class CsvError : public std::runtime_error {
+// A file that cannot be opened or read, or input too large to be read. For a file,
+// file() names it and message() is the system's reason.
+class CsvError : public TFileProblem {
 public:
-    explicit CsvError(const QString &message);
-    QString message() const { return fMessage; }
-
-private:
-    QString fMessage;
+    using TFileProblem::TFileProblem;
 };
 
 // The grid that CopytoGrid writes to; a table widget implements it. The reader never

@@ -16,12 +16,6 @@ const QString SettingsFile = QStringLiteral("settings.cfg");
 
 } // namespace
 
-FileError::FileError(const QString &message)
-    : std::runtime_error(message.toStdString())
-    , fMessage(message)
-{
-}
-
 QString DocumentsFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -58,24 +52,20 @@ bool TGlobalSettings::WriteContent(QIODevice *out) const
 void TGlobalSettings::SaveToFile()
 {
     if (!QDir().mkpath(fDatabaseFolder))
-        throw FileError(
-            QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(fDatabaseFolder)));
+        throw FileError(TErrorKind::Other, TErrorAction::Writing, fDatabaseFolder, QString());
 
     // Written beside the old file and renamed over it only when complete: a crash or a
     // full disk in the middle must not leave a cut file that loses both settings.
     const QString path = SettingsFileName();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Cannot create the file \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw FileError(TErrorKind::Other, TErrorAction::Writing, path, file.errorString());
     if (!WriteContent(&file)) {
         file.cancelWriting();
-        throw FileError(QStringLiteral("Cannot write the file \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw FileError(TErrorKind::Other, TErrorAction::Writing, path, file.errorString());
     }
     if (!file.commit())
-        throw FileError(QStringLiteral("Cannot write the file \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw FileError(TErrorKind::Other, TErrorAction::Writing, path, file.errorString());
 }
 
 void TGlobalSettings::LoadFromFile()
@@ -86,8 +76,7 @@ void TGlobalSettings::LoadFromFile()
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot open the file \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw FileError(TErrorKind::Other, TErrorAction::Opening, path, file.errorString());
     // A value that cannot be read keeps what it had; the second read is tried regardless.
     ReadStreamString(&file, fLanguageName);
     ReadStreamString(&file, fDatabaseName);

@@ -4,6 +4,8 @@
 // last, kept in "settings.cfg" in the Tarvio folder of the user's documents folder.
 // The file is two stream strings and nothing else.
 
+#include "foundation/errors.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -12,15 +14,11 @@ class QIODevice;
 
 namespace tarvio {
 
-// A file or folder that could not be created, opened or written. The message is meant
-// for the user.
-class FileError : public std::runtime_error {
+// A file or folder that could not be created, opened or written; file() names it,
+// message() gives the system's reason.
+class FileError : public TFileProblem {
 public:
-    explicit FileError(const QString &message);
-    QString message() const { return fMessage; }
-
-private:
-    QString fMessage;
+    using TFileProblem::TFileProblem;
 };
 
 // The user's documents folder without a trailing separator; empty when the system

@@ -140,6 +140,20 @@ constexpr TDefaultText DefaultTexts[] = {
      u"Das Einlesen endete in Zeile %s bei „%s“, das keine Zahl ist; was danach folgt, fehlt in der Liste."},
     {111, Standard,
      u"Das Einlesen endete in Zeile %s, die in Spalte %s keinen Wert hat; was danach folgt, fehlt in der Liste."},
+    {112, Standard, u"Tarvio konnte die Datei \"%s\" nicht öffnen."},
+    {113, Standard, u"Tarvio konnte die Datei \"%s\" nicht lesen."},
+    {114, Standard, u"Tarvio konnte nicht in die Datei \"%s\" schreiben."},
+    {115, Standard, u"Die Datei ist keine Tarvio-Datenbank."},
+    {116, Standard, u"Ihr fehlt die Tabelle %s."},
+    {117, Standard, u"Ihr fehlt die Spalte %s der Tabelle %s."},
+    {118, Standard, u"Die Datei kann nicht geschrieben werden: Sie ist schreibgeschützt oder wurde gelöscht, während sie geöffnet war. Es wurde nichts gespeichert."},
+    {119, Standard, u"Ein anderes Programm sperrt die Datei. Tarvio hat einige Sekunden gewartet; bitte versuchen Sie es gleich noch einmal."},
+    {120, Standard, u"Der Datenträger ist voll; es wurde nichts geschrieben."},
+    {121, Standard, u"Die Datei ist beschädigt. Öffnen Sie stattdessen eine Kopie von ihr, etwa eine Sicherung."},
+    {122, Standard, u"Die Spalte %s der Tabelle %s enthält die Zahl %s, die Tarvio nicht verarbeiten kann."},
+    {123, Standard, u"Die Datei ist größer als %s MB."},
+    {124, Standard, u"Es ist keine gewöhnliche Datei."},
+    {125, Standard, u"Ihr fehlt die Spalte %s."},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard

@@ -16,7 +16,7 @@
 namespace tarvio {
 
 constexpr int FirstTextIndex = 1;
-constexpr int LastTextIndex = 111;
+constexpr int LastTextIndex = 125;
 // Never given out; a translation that carries it is never shown.
 constexpr int UnusedTextIndex = 28;
 

@@ -6,6 +6,7 @@
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/treelist.h"
+#include "ui/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -51,10 +52,10 @@ TDialog_ImportCSV::TDialog_ImportCSV(QWidget *parent) : QDialog(parent)
     SetupPriceReader(*CSVReader);
 
     StopPanel = new QWidget(this);
-    auto *stopIcon = new QLabel(StopPanel);
+    auto *stopIcon = PlainLabel(StopPanel);
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
     stopIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize, iconSize));
-    StopText = new QLabel(StopPanel);
+    StopText = PlainLabel(StopPanel);
     StopText->setWordWrap(true);
     StopText->setTextFormat(Qt::PlainText);
     auto *stopLayout = new QHBoxLayout(StopPanel);
@@ -68,7 +69,7 @@ TDialog_ImportCSV::TDialog_ImportCSV(QWidget *parent) : QDialog(parent)
 
     auto button = [this](const QString &text) {
         auto *b = new QPushButton(text, this);
-        b->setToolTip(text);
+        SetPlainToolTip(b, text);
         b->setAutoDefault(false);
         return b;
     };

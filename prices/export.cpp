@@ -37,7 +37,7 @@ QByteArray PriceExportContent(const QList<TPriceRowTexts> &rows)
 void WritePriceExport(const QString &fileName, const QList<TPriceRowTexts> &rows)
 {
     auto failed = [&fileName](const QSaveFile &file) {
-        return ExportError(QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, file.errorString()));
+        return ExportError(TErrorKind::Other, TErrorAction::Writing, fileName, file.errorString());
     };
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))

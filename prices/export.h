@@ -5,6 +5,8 @@
 // and CR LF, in the system's 8-bit encoding without a byte-order mark, the way the
 // spreadsheets our users open these files with expect them.
 
+#include "foundation/errors.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -16,10 +18,10 @@ class QTreeWidget;
 
 namespace tarvio {
 
-// A file that could not be written; the message names the file and the reason.
-class ExportError : public std::runtime_error {
+// A file that could not be written; file() names it, message() gives the reason.
+class ExportError : public TFileProblem {
 public:
-    explicit ExportError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    using TFileProblem::TFileProblem;
 };
 
 // Weight text and price text of one row of the list.

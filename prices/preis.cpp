@@ -3,6 +3,7 @@
 #include "foundation/globals.h"
 #include "foundation/uitexts.h"
 #include "ui/amountedit.h"
+#include "ui/plaintext.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -31,13 +32,13 @@ TDialog_Preis::TDialog_Preis(QWidget *parent) : QDialog(parent)
     setWindowTitle(DialogTitle(77));
     const int decimals = CurrencyDecimals();
 
-    LabelGewicht = new QLabel(UnitText(21), this);
+    LabelGewicht = PlainLabel(UnitText(21), this);
     Startgewicht = new TAmountEdit(this);
     Startgewicht->setDecimals(decimals);
     Startgewicht->setSuffix(QStringLiteral(" ") + UnitWeight);
     LabelGewicht->setBuddy(Startgewicht);
 
-    LabelPreis = new QLabel(UnitText(22), this);
+    LabelPreis = PlainLabel(UnitText(22), this);
     Startpreis = new TAmountEdit(this);
     Startpreis->setDecimals(decimals);
     Startpreis->setSuffix(QStringLiteral(" ") + UnitCurrency);

@@ -4,6 +4,7 @@
 #include "foundation/uitexts.h"
 #include "prices/preis.h"
 #include "ui/amountedit.h"
+#include "ui/plaintext.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -27,7 +28,7 @@ TDialogPreisWizard::TDialogPreisWizard(QWidget *parent) : QDialog(parent)
         return edit;
     };
     auto label = [](const QString &text, QWidget *owner, QWidget *buddy) {
-        auto *l = new QLabel(text, owner);
+        auto *l = PlainLabel(text, owner);
         l->setBuddy(buddy);
         return l;
     };

@@ -10,6 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/treelist.h"
+#include "ui/plaintext.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -53,6 +54,7 @@ TPriceProgress ShowProgress(QWidget *parent, qint64 total)
     // QProgressDialog counts in int; a series beyond that is shown in proportion.
     const int maximum = int(std::min<qint64>(total, 1'000'000));
     auto dialog = std::make_shared<QProgressDialog>(UiText(82), UiText(30), 0, maximum, parent);
+    dialog->setLabel(PlainLabel(UiText(82), dialog.get()));
     dialog->setWindowTitle(DialogTitle(82));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setMinimumDuration(400);

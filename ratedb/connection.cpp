@@ -4,10 +4,93 @@
 
 namespace tarvio {
 
-DatabaseError::DatabaseError(const QString &message, const QString &sql)
-    : std::runtime_error(message.toStdString()), fMessage(message), fSql(sql)
+DatabaseError::DatabaseError(const QString &message, const QString &sql) : TFileProblem(message), fSql(sql) {}
+
+DatabaseError::DatabaseError(TErrorKind kind, TErrorAction action, const QString &file, const QString &message,
+                             const QString &sql)
+    : TFileProblem(kind, action, file, message), fSql(sql)
 {
 }
+
+namespace {
+
+// A SELECT (or a PRAGMA that reports) only reads; everything else the program sends
+// writes or holds a transaction for writing.
+TErrorAction ActionOf(const QString &sql)
+{
+    const QStringView head = QStringView(sql).trimmed();
+    for (const char *reading : {"SELECT", "PRAGMA", "WITH"})
+        if (head.startsWith(QLatin1String(reading), Qt::CaseInsensitive))
+            return TErrorAction::Reading;
+    return TErrorAction::Writing;
+}
+
+// The name after a fixed phrase of the engine's message ("no such table: x").
+QString NameAfter(const QString &message, QLatin1String phrase)
+{
+    const qsizetype at = message.indexOf(phrase);
+    if (at < 0)
+        return QString();
+    QString name = message.mid(at + phrase.size()).trimmed();
+    const qsizetype end = name.indexOf(u' ');
+    return end < 0 ? name : name.left(end);
+}
+
+// Names a table or column that the statement needed, from the engine's words; the
+// details list the column first, then the table when the engine named it.
+TErrorKind MissingKind(const QString &message, QStringList &details)
+{
+    if (const QString table = NameAfter(message, QLatin1String("no such table:")); !table.isEmpty()) {
+        details = {table};
+        return TErrorKind::TableMissing;
+    }
+    if (QString column = NameAfter(message, QLatin1String("no such column:")); !column.isEmpty()) {
+        // "no such column: dbx_paket.weight" names the table in front of the column
+        const qsizetype dot = column.lastIndexOf(u'.');
+        details = dot < 0 ? QStringList{column} : QStringList{column.mid(dot + 1), column.left(dot)};
+        return TErrorKind::ColumnMissing;
+    }
+    if (const QString column = NameAfter(message, QLatin1String("has no column named")); !column.isEmpty()) {
+        details = {column, NameAfter(message, QLatin1String("table"))};
+        return TErrorKind::ColumnMissing;
+    }
+    return TErrorKind::Other;
+}
+
+DatabaseError MakeError(int code, const QString &message, const QString &file, const QString &sql,
+                        TErrorAction action)
+{
+    QStringList details;
+    TErrorKind kind = TErrorKind::Other;
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        kind = TErrorKind::NotADatabase;
+        break;
+    case SQLITE_CORRUPT:
+        kind = TErrorKind::Damaged;
+        break;
+    case SQLITE_READONLY:
+        kind = TErrorKind::ReadOnly;
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        kind = TErrorKind::Locked;
+        break;
+    case SQLITE_FULL:
+        kind = TErrorKind::DiskFull;
+        break;
+    case SQLITE_ERROR:
+        kind = MissingKind(message, details);
+        break;
+    default:
+        break;
+    }
+    DatabaseError error(kind, action, file, message, sql);
+    error.setDetails(details);
+    return error;
+}
+
+} // namespace
 
 TConnection::~TConnection()
 {
@@ -24,8 +107,9 @@ void TConnection::open(const QString &path, bool readOnly)
     const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
-        throw DatabaseError(msg + QStringLiteral(": ") + path);
+        throw MakeError(code, msg, path, QString(), TErrorAction::Opening);
     }
     fDb = db;
     fPath = path;
@@ -39,9 +123,9 @@ void TConnection::open(const QString &path, bool readOnly)
     // database fails here and not at the first list refill.
     try {
         exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    } catch (...) {
+    } catch (DatabaseError &e) {
         close();
-        throw;
+        throw DatabaseError(e.kind(), TErrorAction::Opening, path, e.message(), e.sql());
     }
 }
 
@@ -54,6 +138,23 @@ void TConnection::close()
     }
 }
 
+void TConnection::takeOver(TConnection &other)
+{
+    if (&other == this)
+        return;
+    close();
+    fDb = other.fDb;
+    fPath = other.fPath;
+    other.fDb = nullptr;
+    other.fPath.clear();
+    if (fDb) {
+        // the other object's trace must not follow the handle here
+        sqlite3_trace_v2(fDb, 0, nullptr, nullptr);
+        if (fTrace)
+            sqlite3_trace_v2(fDb, SQLITE_TRACE_STMT, &TConnection::traceCallback, this);
+    }
+}
+
 sqlite3 *TConnection::handle() const
 {
     if (!fDb)
@@ -63,7 +164,13 @@ sqlite3 *TConnection::handle() const
 
 void TConnection::fail(const QString &sql) const
 {
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle())), sql);
+    sqlite3 *db = handle();
+    fail(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql);
+}
+
+void TConnection::fail(int resultCode, const QString &message, const QString &sql) const
+{
+    throw MakeError(resultCode, message, fPath, sql, ActionOf(sql));
 }
 
 void TConnection::exec(const QString &sql)

@@ -4,6 +4,8 @@
 // never creates one: a database that vanished must show up as an error, not be replaced
 // silently by an empty file. Every failure is a DatabaseError carrying SQLite's message.
 
+#include "foundation/errors.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,14 +15,17 @@ struct sqlite3;
 
 namespace tarvio {
 
-class DatabaseError : public std::runtime_error {
+// A failure of the database engine or of the file under it. The kind and the action
+// come from the engine's result code and from the statement that failed (a SELECT
+// reads, anything else writes); message() keeps the engine's own words.
+class DatabaseError : public TFileProblem {
 public:
     explicit DatabaseError(const QString &message, const QString &sql = QString());
-    QString message() const { return fMessage; }
+    DatabaseError(TErrorKind kind, TErrorAction action, const QString &file, const QString &message,
+                  const QString &sql = QString());
     QString sql() const { return fSql; }
 
 private:
-    QString fMessage;
     QString fSql;
 };
 
@@ -36,6 +41,9 @@ public:
     // database.
     void open(const QString &path, bool readOnly = false);
     void close();
+    // Closes this connection and takes over the other's open file, leaving the other
+    // closed. Queries keep working on this object; the trace stays this object's.
+    void takeOver(TConnection &other);
     bool isOpen() const { return fDb != nullptr; }
     QString path() const { return fPath; }
 
@@ -54,7 +62,11 @@ public:
 
     // Throws when the connection is closed; for the query objects.
     sqlite3 *handle() const;
+    // Throws the connection's last error as a DatabaseError for this statement.
     [[noreturn]] void fail(const QString &sql = QString()) const;
+    // The same for a result code the caller already holds (the connection's message may
+    // have moved on by then, as after a statement was reset).
+    [[noreturn]] void fail(int resultCode, const QString &message, const QString &sql) const;
 
 private:
     static int traceCallback(unsigned type, void *ctx, void *p, void *x);

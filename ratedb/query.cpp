@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace tarvio {
 
 TQuery::~TQuery()
@@ -39,9 +41,10 @@ void TQuery::step()
     }
     fEof = true;
     if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(fDb.handle());
         const QString msg = QString::fromUtf8(sqlite3_errmsg(fDb.handle()));
         close();
-        throw DatabaseError(msg, fText);
+        fDb.fail(code, msg, fText);
     }
 }
 
@@ -99,12 +102,28 @@ int TQuery::column(const QString &name) const
         if (column && SameColumnName(name, column))
             return i;
     }
-    throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name), fText);
+    DatabaseError error(TErrorKind::ColumnMissing, TErrorAction::Reading, fDb.path(),
+                        QStringLiteral("Field '%1' not found").arg(name), fText);
+    error.setDetails({name});
+    throw error;
 }
 
 int TQuery::fieldAsInt(const QString &name) const
 {
-    return sqlite3_column_int(fStmt, column(name));
+    // Ids and codes are 32-bit in the program. A larger value from a foreign file must
+    // not wrap around onto another record's id (zone 4294967301 would read as zone 5).
+    const int c = column(name);
+    const qint64 value = sqlite3_column_int64(fStmt, c);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+        const char *table = sqlite3_column_table_name(fStmt, c);
+        const char *origin = sqlite3_column_origin_name(fStmt, c);
+        DatabaseError error(TErrorKind::NumberOutOfRange, TErrorAction::Reading, fDb.path(),
+                            QStringLiteral("integer out of range: %1").arg(value), fText);
+        error.setDetails({table ? QString::fromUtf8(table) : QString(), origin ? QString::fromUtf8(origin) : name,
+                          QString::number(value)});
+        throw error;
+    }
+    return int(value);
 }
 
 qint64 TQuery::fieldAsInt64(const QString &name) const

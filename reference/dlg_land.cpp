@@ -1,6 +1,7 @@
 #include "reference/dlg_land.h"
 
 #include "foundation/uitexts.h"
+#include "ui/plaintext.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ bool HasNameText(const QString &text)
 TDialog_Land::TDialog_Land(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(DialogTitle(71));
-    ElLabel1 = new QLabel(UiText(64), this);
+    ElLabel1 = PlainLabel(UiText(64), this);
     ElEdit1 = new QLineEdit(this);
     ElEdit1->setMaxLength(MaxNameLength);
     ElEdit1->setMinimumWidth(300);

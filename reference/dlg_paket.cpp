@@ -4,6 +4,7 @@
 #include "foundation/uitexts.h"
 #include "reference/dlg_land.h"
 #include "ui/amountedit.h"
+#include "ui/plaintext.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -32,18 +33,18 @@ TAmountEdit *MeasureEdit(const QString &unit, QWidget *parent)
 TDialog_Paket::TDialog_Paket(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(DialogTitle(74));
-    ElLabel1 = new QLabel(UiText(64), this);
+    ElLabel1 = PlainLabel(UiText(64), this);
     ElEdit_Bezeichnung = new QLineEdit(this);
     ElEdit_Bezeichnung->setMaxLength(MaxNameLength);
     ElLabel1->setBuddy(ElEdit_Bezeichnung);
 
-    LabelLaenge = new QLabel(UnitText(18), this);
+    LabelLaenge = PlainLabel(UnitText(18), this);
     ElEdit_Laenge = MeasureEdit(UnitDimension, this);
-    LabelBreite = new QLabel(UnitText(19), this);
+    LabelBreite = PlainLabel(UnitText(19), this);
     ElEdit_Breite = MeasureEdit(UnitDimension, this);
-    LabelHoehe = new QLabel(UnitText(20), this);
+    LabelHoehe = PlainLabel(UnitText(20), this);
     ElEdit_Hoehe = MeasureEdit(UnitDimension, this);
-    LabelGewicht = new QLabel(UnitText(21), this);
+    LabelGewicht = PlainLabel(UnitText(21), this);
     ElEdit_Gewicht = MeasureEdit(UnitWeight, this);
 
     ElPopupButton1 = new QPushButton(UiText(29), this);

@@ -1,6 +1,7 @@
 #include "shell/info.h"
 
 #include "foundation/uitexts.h"
+#include "ui/plaintext.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -91,26 +92,26 @@ TDialogInfo::TDialogInfo(const QString &hostName, const QString &address, QWidge
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    auto *icon = new QLabel(this);
+    auto *icon = PlainLabel(this);
     icon->setPixmap(ProgramIcon().pixmap(64, 64));
-    auto *banner = new QLabel(this);
+    auto *banner = PlainLabel(this);
     banner->setPixmap(ProgramBanner(QSize(235, 75)));
     banner->setAlignment(Qt::AlignCenter);
 
     auto bold = [this](const QString &text) {
-        auto *l = new QLabel(text, this);
+        auto *l = PlainLabel(text, this);
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
         return l;
     };
-    DateiVersion = new QLabel(ProgramVersion(), this);
-    LinkLabel = new QLabel(this);
+    DateiVersion = PlainLabel(ProgramVersion(), this);
+    LinkLabel = PlainLabel(this);
     LinkLabel->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), hostName.toHtmlEscaped()));
     LinkLabel->setTextFormat(Qt::RichText);
     LinkLabel->setOpenExternalLinks(true);
     LinkLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    auto *notice = new QLabel(QStringLiteral("© Tarvio developers. No warranty for rates."), this);
+    auto *notice = PlainLabel(QStringLiteral("© Tarvio developers. No warranty for rates."), this);
 
     CloseButton = new QPushButton(UiText(95), this);
     CloseButton->setDefault(true);

@@ -5,6 +5,7 @@
 #include "shell/info.h"
 #include "shell/mainwindow.h"
 #include "shell/singleinstance.h"
+#include "ui/guard.h"
 #include "ui/messages.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ int main(int argc, char **argv)
     try {
         tarvio::GlobalsStart();
     } catch (const std::exception &e) {
-        tarvio::TMessages::Error(nullptr, QString::fromUtf8(e.what()));
+        tarvio::TMessages::Error(nullptr, tarvio::ErrorText(e));
     }
 
     int result = 0;
@@ -43,7 +44,7 @@ int main(int argc, char **argv)
     try {
         tarvio::GlobalsEnd();
     } catch (const std::exception &e) {
-        tarvio::TMessages::Error(nullptr, QString::fromUtf8(e.what()));
+        tarvio::TMessages::Error(nullptr, tarvio::ErrorText(e));
     }
     return result;
 }

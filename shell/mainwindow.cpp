@@ -7,6 +7,7 @@
 #include "foundation/languagemanager.h"
 #include "foundation/settings.h"
 #include "foundation/uitexts.h"
+#include "ratedb/schema.h"
 #include "ratedb/sql.h"
 #include "reference/countrypage.h"
 #include "reference/packagepage.h"
@@ -39,12 +40,6 @@ namespace {
 
 const QString InternationalHost = QStringLiteral("www.tarvio.example");
 const QString GermanHost = QStringLiteral("www.tarvio-de.example");
-
-// What opening a database reads at once; a file that lacks one of them is refused.
-constexpr const char *RateTables[] = {"dbx_config",         "dbx_paket",          "dbx_country",
-                                      "dbx_zone_has_country", "dbx_spedition",      "dbx_tarif",
-                                      "dbx_zone",           "dbx_preis",          "dbx_spedition_has_fee",
-                                      "dbx_tarif_has_fee",  "dbx_zone_has_fee"};
 
 QString StripArgument(const QString &argument)
 {
@@ -209,22 +204,15 @@ bool TForm1::OpenDatabase(const QString &path)
         TMessages::Error(this, UiText(108, path));
         return false;
     }
-    // Try the file on a connection of its own first: a file that is no rate database
-    // must not cost the user the database that is open now, nor leave the window
-    // working on one file while its caption names another.
-    {
-        TConnection probe;
-        probe.open(path);
-        TQuery q(probe);
-        for (const char *table : RateTables) {
-            q.setText(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(QLatin1String(table)));
-            q.open();
-            q.close();
-        }
-    }
+    // Check the file on a connection of its own first: a file that is no rate database,
+    // or lacks a table or column some statement needs, must not cost the user the
+    // database that is open now, nor leave the window working on one file while its
+    // caption names another. Only a file that passes takes the connection's place.
+    TConnection candidate;
+    candidate.open(path);
+    CheckRateDatabase(candidate);
     ZQuery1.close();
-    ZConnection1.close();
-    ZConnection1.open(path);
+    ZConnection1.takeOver(candidate);
 
     ZQuery1.setText(QStringLiteral("SELECT * FROM dbx_config LIMIT 1"));
     ZQuery1.open();

@@ -1,13 +1,13 @@
 #include "ui/guard.h"
 
-#include "ratedb/connection.h"
+#include "foundation/errors.h"
 
 namespace tarvio {
 
 QString ErrorText(const std::exception &e)
 {
-    if (const auto *db = dynamic_cast<const DatabaseError *>(&e))
-        return db->message();
+    if (const auto *problem = dynamic_cast<const TFileProblem *>(&e))
+        return ErrorSentence(*problem);
     return QString::fromUtf8(e.what());
 }
 

@@ -22,24 +22,38 @@ bool TMessages::Scripted(Kind kind, const QString &text, bool *answer)
     return true;
 }
 
+namespace {
+
+// Message texts quote names from the database and file names: never let the box take
+// them for markup.
+int ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
+            QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, Title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+} // namespace
+
 void TMessages::Error(QWidget *parent, const QString &text)
 {
     if (!Scripted(Kind::Error, text))
-        QMessageBox::critical(parent, Title, text, QMessageBox::Ok);
+        ShowBox(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void TMessages::Info(QWidget *parent, const QString &text)
 {
     if (!Scripted(Kind::Info, text))
-        QMessageBox::information(parent, Title, text, QMessageBox::Ok);
+        ShowBox(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void TMessages::Plain(QWidget *parent, const QString &text)
 {
-    if (Scripted(Kind::Plain, text))
-        return;
-    QMessageBox box(QMessageBox::NoIcon, Title, text, QMessageBox::Ok, parent);
-    box.exec();
+    if (!Scripted(Kind::Plain, text))
+        ShowBox(parent, QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool TMessages::Ask(QWidget *parent, const QString &text)
@@ -47,7 +61,7 @@ bool TMessages::Ask(QWidget *parent, const QString &text)
     bool answer = false;
     if (Scripted(Kind::Question, text, &answer))
         return answer;
-    return QMessageBox::question(parent, Title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+    return ShowBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
 }
 

@@ -95,6 +95,13 @@ private Q_SLOTS:
             << "L*2" << QList<QStringList>{R({"1", "7", "abc", "1", "1"})} << 1.0 << 14.0;
         QTest::newRow("empty formula prices by real weight")
             << "" << QList<QStringList>{R({"1", "100", "100", "100", "2"})} << 2.0 << 0.0;
+        // a line beyond any number is unreadable, not a reason to lose every offer
+        QTest::newRow("count x weight not finite ignores the line entirely")
+            << "L*B*H/1000" << QList<QStringList>{R({"10", "1", "1", "1", "1e308"}), R({"1", "10", "10", "10", "3"})}
+            << 3.0 << 1.0;
+        QTest::newRow("count x volume not finite keeps the real weight")
+            << "L" << QList<QStringList>{R({"1e307", "100", "1", "1", "1e-306"}), R({"1", "5", "1", "1", "3"})}
+            << 13.0 << 5.0;
         QTest::newRow("fractional and zero counts enter as they are")
             << "L" << QList<QStringList>{R({"0.5", "4", "1", "1", "2"}), R({"0", "100", "1", "1", "100"})} << 1.0 << 2.0;
     }

@@ -754,7 +754,7 @@ private Q_SLOTS:
         try {
             reader.LoadFromFilename(file);
         } catch (const CsvError &e) {
-            QVERIFY2(e.message().contains(QDir::toNativeSeparators(file)), qPrintable(e.message()));
+            QVERIFY2(e.file().contains(QDir::toNativeSeparators(file)), qPrintable(e.message()));
         }
         QCOMPARE(content(reader), Lines({{"a", "b"}}));
     }

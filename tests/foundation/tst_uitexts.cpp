@@ -285,8 +285,9 @@ void TestUiTexts::everyUsedText_hasABareDefault()
 {
     // Callers add " ..." and ":" and fill "%s" themselves, so a default must arrive bare:
     // no caller mark, no surrounding blanks, no format sign other than its "%s".
-    const QList<int> templates = {18, 19, 20, 21, 22, 108, 109};
-    const QList<int> twoArguments = {110, 111};
+    const QList<int> templates = {18, 19, 20, 21, 22, 108, 109, 112, 113, 114, 116, 123, 125};
+    const QList<int> twoArguments = {110, 111, 117};
+    const QList<int> threeArguments = {122};
     for (int index = FirstTextIndex; index <= LastTextIndex; ++index) {
         if (index == UnusedTextIndex)
             continue;
@@ -295,7 +296,11 @@ void TestUiTexts::everyUsedText_hasABareDefault()
         QVERIFY2(!text.isEmpty(), qPrintable(QString::number(index)));
         QVERIFY2(!EndsWithCallerSuffix(text), qPrintable(text));
         QCOMPARE(text.trimmed(), text);
-        QCOMPARE(text.count(QStringLiteral("%s")), templates.contains(index) ? 1 : twoArguments.contains(index) ? 2 : 0);
+        const int arguments = templates.contains(index)         ? 1
+                              : twoArguments.contains(index)   ? 2
+                              : threeArguments.contains(index) ? 3
+                                                               : 0;
+        QCOMPARE(text.count(QStringLiteral("%s")), arguments);
         QVERIFY2(!HasStrayPercent(text), qPrintable(text));
     }
 }

@@ -429,7 +429,13 @@ private Q_SLOTS:
         QVERIFY(w.CountryPage->ElMenuItem_LandDelete->isEnabled());
         TMessages::SetNextAnswers({true});
         w.CountryPage->ElMenuItem_LandDelete->trigger();
-        QCOMPARE(TMessages::Texts(TMessages::Kind::Error), QStringList{QStringLiteral("Chile bleibt")});
+        // the sentence names the file and the writing, the engine's words follow below
+        const QStringList errors = TMessages::Texts(TMessages::Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(QStringLiteral("Tarvio konnte nicht in die Datei \"%1\" schreiben.")
+                                               .arg(w.ZConnection1.path())),
+                 qPrintable(errors.first()));
+        QVERIFY2(errors.first().endsWith(QStringLiteral("\n\nChile bleibt")), qPrintable(errors.first()));
         QCOMPARE(StoredName(w, 1), QString());
         QCOMPARE(StoredName(w, 4), QStringLiteral("Chile"));
         QCOMPARE(StoredName(w, 2), QStringLiteral("Zypern"));

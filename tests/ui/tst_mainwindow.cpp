@@ -322,27 +322,45 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - mine.dbx"));
     }
 
-    void open_unusableFile_showsDatabaseMessage_andKeepsCurrentDatabase_data()
+    // File > Open checks a file before the window moves to it: a file that is refused
+    // changes nothing, and afterwards the caption, the connection and the lists always
+    // name the same file.
+    void open_file_captionConnectionAndListsAgree_data()
     {
-        QTest::addColumn<QByteArray>("content"); // "sql:" and the statements of an SQLite file
-        QTest::addColumn<QString>("message");
-        QTest::newRow("text file") << QByteArray(2048, 'x') << "not a database";
-        QTest::newRow("database without rate tables") << QByteArray("sql:CREATE TABLE something (x)")
-                                                      << "no such table: dbx_config";
+        QTest::addColumn<QByteArray>("content"); // raw bytes, "sql:" statements, or "schema:" extra SQL
+        QTest::addColumn<QString>("message");    // the sentence shown; empty when the file opens
+        QTest::newRow("text file") << QByteArray(2048, 'x')
+                                   << "Tarvio konnte die Datei \"%1\" nicht öffnen. Die Datei ist keine "
+                                      "Tarvio-Datenbank.\n\nfile is not a database";
+        QTest::newRow("database without rate tables")
+            << QByteArray("sql:CREATE TABLE something (x)")
+            << "Tarvio konnte die Datei \"%1\" nicht öffnen. Ihr fehlt die Tabelle dbx_config.";
         // the units would read fine, the lists filled next would not
         QTest::newRow("database with the unit table only")
             << QByteArray("sql:CREATE TABLE dbx_config (unit_currency, unit_weight, unit_dimension);"
                           "INSERT INTO dbx_config VALUES ('$', 'lb', 'in')")
-            << "no such table: dbx_paket";
+            << "Tarvio konnte die Datei \"%1\" nicht öffnen. Ihr fehlt die Tabelle dbx_paket.";
+        QTest::newRow("a column missing")
+            << QByteArray("schema:ALTER TABLE dbx_paket DROP COLUMN weight")
+            << "Tarvio konnte die Datei \"%1\" nicht öffnen. Ihr fehlt die Spalte weight der Tabelle dbx_paket.";
+        QTest::newRow("an id beyond 32 bits")
+            << QByteArray("schema:INSERT INTO dbx_spedition ( id, name ) VALUES ( 4294967301, 'Big' )")
+            << "Tarvio konnte die Datei \"%1\" nicht öffnen. Die Spalte id der Tabelle dbx_spedition enthält "
+               "die Zahl 4294967301, die Tarvio nicht verarbeiten kann.\n\ninteger out of range: 4294967301";
+        QTest::newRow("a good file") << QByteArray("schema:INSERT INTO dbx_country ( name ) VALUES ( 'Nur hier' )")
+                                     << QString();
     }
-    void open_unusableFile_showsDatabaseMessage_andKeepsCurrentDatabase()
+    void open_file_captionConnectionAndListsAgree()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
-        test::TGuiFixture f;
+        test::TGuiFixture f(QStringLiteral("INSERT INTO dbx_country ( name ) VALUES ( 'Chile' ), ( 'Peru' );"
+                                           "INSERT INTO dbx_spedition ( name ) VALUES ( 'Alpha' );"));
         TForm1 &w = f.Start();
-        const QString path = f.Home() + QStringLiteral("/odd.dbx");
-        if (content.startsWith("sql:")) {
+        QString path = f.Home() + QStringLiteral("/odd.dbx");
+        if (content.startsWith("schema:")) {
+            path = f.CreateDatabase(QStringLiteral("odd.dbx"), QString::fromUtf8(content.mid(7)));
+        } else if (content.startsWith("sql:")) {
             sqlite3 *db = nullptr;
             sqlite3_open(path.toUtf8().constData(), &db);
             QCOMPARE(sqlite3_exec(db, content.mid(4).constData(), nullptr, nullptr, nullptr), SQLITE_OK);
@@ -352,15 +370,39 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        QVERIFY(!Guard(&w, [&] { w.OpenDatabase(path); }));
-        QCOMPARE(Errors().size(), 1);
-        QVERIFY2(Errors().first().contains(message), qPrintable(Errors().first()));
+        const QString example = f.TarvioFolder() + QStringLiteral("/example.dbx");
+        const int countries = w.CountryPage->CountryTable->topLevelItemCount();
+        const int carriers = w.TariffPage->TreeView1->topLevelItemCount();
+        QCOMPARE(countries, 2);
+        QCOMPARE(carriers, 1);
+
+        const bool opened = Guard(&w, [&] { w.OpenDatabase(path); });
+        if (message.isEmpty()) {
+            QVERIFY(opened);
+            QVERIFY(Errors().isEmpty());
+            QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - odd.dbx"));
+            QCOMPARE(w.ZConnection1.path(), path);
+            QCOMPARE(GlobalSettings->DatabaseName(), path);
+            QCOMPARE(w.CountryPage->CountryTable->topLevelItemCount(), 1);
+            QCOMPARE(w.CountryPage->CountryTable->topLevelItem(0)->text(0), QStringLiteral("Nur hier"));
+            QCOMPARE(w.TariffPage->TreeView1->topLevelItemCount(), 0);
+            return;
+        }
+        QVERIFY(!opened);
+        QCOMPARE(Errors(), QStringList{message.arg(path)});
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - example.dbx"));
-        QCOMPARE(GlobalSettings->DatabaseName(), f.TarvioFolder() + QStringLiteral("/example.dbx"));
+        QCOMPARE(GlobalSettings->DatabaseName(), example);
         QVERIFY(w.ZConnection1.isOpen());
-        QCOMPARE(w.ZConnection1.path(), f.TarvioFolder() + QStringLiteral("/example.dbx"));
+        QCOMPARE(w.ZConnection1.path(), example);
+        QCOMPARE(w.CountryPage->CountryTable->topLevelItemCount(), countries);
+        QCOMPARE(w.TariffPage->TreeView1->topLevelItemCount(), carriers);
         QCOMPARE(UnitCurrency, QStringLiteral("€"));
         QCOMPARE(GridTitles(w).at(4), QStringLiteral("Gewicht in kg"));
+        // a statement sent now still lands in the file the caption names
+        TQuery q(w.ZConnection1);
+        q.setText(QStringLiteral("SELECT count(*) AS n FROM dbx_country"));
+        q.open();
+        QCOMPARE(q.fieldAsInt(QStringLiteral("n")), countries);
     }
 
     void preferences_relabelEveryUnitHeading()

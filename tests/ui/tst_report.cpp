@@ -9,6 +9,8 @@
 #include "ui/treelist.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -211,8 +213,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("spedition");
         QTest::addColumn<QString>("target");
-        QTest::newRow("a word") << 2 << QStringLiteral("mailto:beta");
-        QTest::newRow("empty") << 3 << QStringLiteral("mailto:");
+        // only a mail address becomes a mail link; a word or nothing stays plain text
+        QTest::newRow("a word") << 2 << QString();
+        QTest::newRow("empty") << 3 << QString();
     }
     void report_mailLink()
     {
@@ -223,6 +226,87 @@ private Q_SLOTS:
         TDialogReport report;
         report.Fill(w.ZQuery1, Offer(spedition, 2, 2));
         QCOMPARE(report.ElURLLabel_email->Target(), target);
+    }
+
+    // Names and contact data come from files passed around: whatever they hold, each
+    // label shows the stored text as it is, never as markup.
+    void report_hostileTexts_showAsStored_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("heading") << QStringLiteral("<h1>X</h1>");
+        QTest::newRow("image") << QStringLiteral("<img src=\"/usr/share/pixmaps/debian-logo.png\">");
+        QTest::newRow("link") << QStringLiteral("<a href=\"file:///etc/passwd\">Hier klicken</a>");
+        QTest::newRow("colour") << QStringLiteral("<font color=red>rot</font>");
+        QTest::newRow("entity") << QStringLiteral("A &amp; B");
+        QTest::newRow("lone bracket") << QStringLiteral("a < b");
+    }
+    void report_hostileTexts_showAsStored()
+    {
+        QFETCH(QString, text);
+        QString quoted = text;
+        quoted.replace(u'\'', QStringLiteral("''"));
+        const QString sql = QStringLiteral(
+            "INSERT INTO dbx_spedition ( id, name, phone, fax, email, internet ) VALUES ( 1, '%1', '%1', '%1', '%1', "
+            "'%1' ); INSERT INTO dbx_tarif ( id, spedition_id, name ) VALUES ( 1, 1, '%1' ); "
+            "INSERT INTO dbx_zone ( id, tarif_id, name, laufzeit ) VALUES ( 1, 1, '%1', '%1' );")
+                                .arg(quoted);
+        test::TGuiFixture f(sql);
+        TForm1 &w = f.Start();
+        TDialogReport report;
+        report.Fill(w.ZQuery1, Offer(1, 1, 1));
+        const QList<QLabel *> labels = {report.Spedition, report.Laufzeit, report.Telefon, report.Telefax,
+                                        report.ElURLLabel_email, report.ElURLLabel_internet};
+        for (QLabel *label : labels) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->text(), text);
+        }
+        QCOMPARE(report.ElLabel_Tarif->textFormat(), Qt::PlainText);
+        QCOMPARE(report.ElLabel_Tarif->text(), text + QStringLiteral(", ") + text);
+        // none of them is a link: nothing to hand to the desktop
+        QVERIFY(report.ElURLLabel_email->Target().isEmpty());
+        QVERIFY(report.ElURLLabel_internet->Target().isEmpty());
+    }
+
+    void report_linkTargets_data()
+    {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QString>("websiteTarget");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("emailTarget");
+        QTest::newRow("https") << "https://x.example" << "https://x.example" << "a@x.example" << "mailto:a@x.example";
+        QTest::newRow("http with path") << "http://x.example/tarife?a=1" << "http://x.example/tarife?a=1"
+                                        << "Max.Muster+fracht@x-y.example" << "mailto:Max.Muster+fracht@x-y.example";
+        QTest::newRow("bare host") << "www.x.example" << "https://www.x.example" << "müller@spedition.example"
+                                   << "mailto:müller@spedition.example";
+        QTest::newRow("short bare host") << "www.x" << "https://www.x" << "" << "";
+        QTest::newRow("file url") << "file:///usr/bin/xmessage" << "" << "file:///x" << "";
+        QTest::newRow("javascript") << "javascript:alert(1)" << "" << "javascript:a@x.example" << "";
+        QTest::newRow("smb share") << "smb://server/share" << "" << "a@x.example?attach=/etc/passwd" << "";
+        QTest::newRow("path") << "/usr/bin/x" << "" << "/usr/bin/x" << "";
+        QTest::newRow("desktop file") << "tarif.desktop" << "" << "a b@x.example" << "";
+        QTest::newRow("http without host") << "http:/x" << "" << "@x.example" << "";
+    }
+    void report_linkTargets()
+    {
+        QFETCH(QString, website);
+        QFETCH(QString, websiteTarget);
+        QFETCH(QString, email);
+        QFETCH(QString, emailTarget);
+        QCOMPARE(WebsiteLinkTarget(website), websiteTarget);
+        QCOMPARE(EmailLinkTarget(email), emailTarget);
+
+        TURLLabel label;
+        label.SetLink(website, WebsiteLinkTarget(website));
+        QCOMPARE(label.Target(), websiteTarget);
+        QCOMPARE(label.textFormat(), websiteTarget.isEmpty() ? Qt::PlainText : Qt::RichText);
+        if (websiteTarget.isEmpty())
+            QCOMPARE(label.text(), website);
+        else
+            QCOMPARE(label.text(), QStringLiteral("<a href=\"%1\">%2</a>").arg(websiteTarget.toHtmlEscaped(),
+                                                                             website.toHtmlEscaped()));
+        // the one gate to the desktop lets through web and mail addresses only
+        QCOMPARE(IsOpenableLink(QUrl(website)), website.startsWith(QLatin1String("http")) && !websiteTarget.isEmpty());
+        QVERIFY(!IsOpenableLink(QUrl(QStringLiteral("file:///usr/bin/xmessage"))));
     }
 
     void report_notesJoining_data()

@@ -1,0 +1,108 @@
+#include "ratedb/schema.h"
+
+#include "ratedb/query.h"
+
+namespace tarvio {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QList<TRateTable> &RateTables()
+{
+    // Every column of every table: the editors write each of them, the lists and the
+    // calculation read them.
+    static const QList<TRateTable> tables = {
+        {"dbx_config"_L1, {"unit_currency"_L1, "unit_weight"_L1, "unit_dimension"_L1}},
+        {"dbx_paket"_L1, {"id"_L1, "name"_L1, "length"_L1, "width"_L1, "height"_L1, "weight"_L1}},
+        {"dbx_country"_L1, {"id"_L1, "name"_L1}},
+        {"dbx_zone_has_country"_L1, {"zone_id"_L1, "country_id"_L1}},
+        {"dbx_spedition"_L1,
+         {"id"_L1, "name"_L1, "phone"_L1, "fax"_L1, "email"_L1, "internet"_L1, "notes"_L1}},
+        {"dbx_tarif"_L1, {"id"_L1, "spedition_id"_L1, "name"_L1, "notes"_L1, "volumengewicht"_L1}},
+        {"dbx_zone"_L1, {"id"_L1, "tarif_id"_L1, "name"_L1, "notes"_L1, "laufzeit"_L1}},
+        {"dbx_preis"_L1, {"id"_L1, "zone_id"_L1, "gewicht"_L1, "preis"_L1}},
+        {"dbx_spedition_has_fee"_L1,
+         {"id"_L1, "spedition_id"_L1, "name"_L1, "amount"_L1, "unit"_L1, "basis"_L1, "sort"_L1}},
+        {"dbx_tarif_has_fee"_L1, {"id"_L1, "tarif_id"_L1, "name"_L1, "amount"_L1, "unit"_L1, "basis"_L1, "sort"_L1}},
+        {"dbx_zone_has_fee"_L1, {"id"_L1, "zone_id"_L1, "name"_L1, "amount"_L1, "unit"_L1, "basis"_L1, "sort"_L1}},
+    };
+    return tables;
+}
+
+QList<TMissingPart> MissingRateParts(TConnection &db)
+{
+    QList<TMissingPart> missing;
+    TQuery q(db);
+    for (const TRateTable &table : RateTables()) {
+        // table_info lists nothing for a table that does not exist
+        q.setText(u"PRAGMA table_info(\"%1\")"_s.arg(table.name));
+        q.open();
+        QStringList present;
+        for (; !q.eof(); q.next())
+            present.append(q.fieldAsString(u"name"_s));
+        q.close();
+        if (present.isEmpty()) {
+            missing.append({table.name, QString()});
+            continue;
+        }
+        for (QLatin1StringView column : table.columns)
+            if (!present.contains(column, Qt::CaseInsensitive))
+                missing.append({table.name, column});
+    }
+    return missing;
+}
+
+namespace {
+
+// The columns the program reads as whole numbers: ids, references and fee codes.
+bool IsIntegerColumn(QLatin1StringView column)
+{
+    return column == "id"_L1 || column.endsWith("_id"_L1) || column == "unit"_L1 || column == "basis"_L1 ||
+           column == "sort"_L1;
+}
+
+} // namespace
+
+void CheckRateDatabase(TConnection &db)
+{
+    const QList<TMissingPart> missing = MissingRateParts(db);
+    if (!missing.isEmpty()) {
+        const TMissingPart &first = missing.first();
+        const bool table = first.column.isEmpty();
+        DatabaseError error(table ? TErrorKind::TableMissing : TErrorKind::ColumnMissing, TErrorAction::Opening,
+                            db.path(), QString());
+        error.setDetails(table ? QStringList{first.table} : QStringList{first.column, first.table});
+        throw error;
+    }
+    TQuery q(db);
+    try {
+        for (const TRateTable &table : RateTables()) {
+            q.setText(u"SELECT * FROM %1 LIMIT 1"_s.arg(table.name));
+            q.open();
+            q.close();
+            // The program holds ids and codes in 32 bits: a file with a larger one is
+            // refused here, naming it, rather than half-way through filling a list.
+            for (QLatin1StringView column : table.columns) {
+                if (!IsIntegerColumn(column))
+                    continue;
+                q.setText(u"SELECT max(%1) AS hi, min(%1) AS lo FROM %2"_s.arg(column, table.name));
+                q.open();
+                try {
+                    q.fieldAsInt(u"hi"_s);
+                    q.fieldAsInt(u"lo"_s);
+                } catch (DatabaseError &e) {
+                    // an aggregate has no table of its own: name the one it came from
+                    if (e.kind() == TErrorKind::NumberOutOfRange)
+                        e.setDetails({table.name, column, e.details().value(2)});
+                    throw;
+                }
+                q.close();
+            }
+        }
+    } catch (const DatabaseError &e) {
+        DatabaseError opening(e.kind(), TErrorAction::Opening, e.file(), e.message(), e.sql());
+        opening.setDetails(e.details());
+        throw opening;
+    }
+}
+
+} // namespace tarvio

@@ -1,10 +1,13 @@
 // tarvio-manual: turns one of our Markdown manuals into an A4 PDF at build time.
 //
-//   tarvio-manual IN.md OUT.pdf [--title TITLE]
+//   tarvio-manual IN.md OUT.pdf [--title TITLE] [--pictures DIR]
 //
 // Qt only: QTextDocument reads the Markdown (GitHub dialect, so tables work) and lays it
 // out on A4 pages, QPdfWriter writes them. The title goes into the PDF's document
 // information and into every page's footer; without --title the first heading is used.
+// Pictures (`![what](name.png)`) are read from the folder given with --pictures (else
+// the folder of IN.md) and printed at the size their files record, narrowed to the text
+// width; a picture that cannot be read fails the run rather than leaving a gap.
 //
 // The PDF is written through QSaveFile: it appears under its name only when it is
 // complete, so a failed run leaves neither a half file nor a changed old one behind.
@@ -12,10 +15,12 @@
 // Exit status: 0 success, 1 input or output failure, 2 usage error.
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -27,6 +32,7 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QUrl>
 
 #include <cmath>
 #include <cstdio>
@@ -37,7 +43,7 @@ namespace {
 
 enum ExitCode { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
 
-const char *const UsageText = "usage: tarvio-manual IN.md OUT.pdf [--title TITLE]";
+const char *const UsageText = "usage: tarvio-manual IN.md OUT.pdf [--title TITLE] [--pictures DIR]";
 
 // The page is laid out and painted in the writer's device units, 300 per inch. Lengths
 // in text formats (margins, indents, borders, padding) are different: the layout takes
@@ -87,6 +93,7 @@ struct Options {
     QString input;
     QString output;
     QString title;
+    QString pictures;
 };
 
 void Print(FILE *stream, const QString &text)
@@ -94,14 +101,27 @@ void Print(FILE *stream, const QString &text)
     std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
 }
 
-// Returns false (with the reason in *error) for anything but IN OUT [--title TITLE].
+// Returns false (with the reason in *error) for anything but
+// IN OUT [--title TITLE] [--pictures DIR].
 bool ParseArguments(const QStringList &args, Options *options, QString *error)
 {
     QStringList positional;
     bool haveTitle = false;
+    bool havePictures = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args.at(i);
-        if (a == QLatin1String("--title")) {
+        if (a == QLatin1String("--pictures")) {
+            if (havePictures) {
+                *error = QStringLiteral("--pictures given twice");
+                return false;
+            }
+            if (i + 1 >= args.size()) {
+                *error = QStringLiteral("--pictures needs a value");
+                return false;
+            }
+            options->pictures = args.at(++i);
+            havePictures = true;
+        } else if (a == QLatin1String("--title")) {
             if (haveTitle) {
                 *error = QStringLiteral("--title given twice");
                 return false;
@@ -227,6 +247,46 @@ void KeepInlineCodeTogether(QTextDocument &doc)
             }
         }
     }
+}
+
+// Gives every picture its printed size: the size its file records (a picture taken at
+// twice the screen resolution prints at the window's own size), at most the text width,
+// and a line of its own, centred. False, with the file in *error, for a picture that
+// cannot be read.
+bool SizePictures(QTextDocument &doc, double textWidth, QString *error)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat cf = fragment.charFormat();
+            if (!cf.isImageFormat())
+                continue;
+            QTextImageFormat image = cf.toImageFormat();
+            const QUrl url = doc.baseUrl().resolved(QUrl(image.name()));
+            const QImage picture(url.toLocalFile());
+            if (picture.isNull()) {
+                *error = QStringLiteral("cannot read the picture %1").arg(url.toLocalFile());
+                return false;
+            }
+            const double dpi = picture.dotsPerMeterX() > 0 ? picture.dotsPerMeterX() * 0.0254 : FormatDpi;
+            double width = picture.width() * FormatDpi / dpi;
+            double height = picture.height() * FormatDpi / dpi;
+            if (width > textWidth) {
+                height *= textWidth / width;
+                width = textWidth;
+            }
+            image.setWidth(width);
+            image.setHeight(height);
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+            QTextBlockFormat centred = block.blockFormat();
+            centred.setAlignment(Qt::AlignHCenter);
+            cursor.setBlockFormat(centred);
+        }
+    }
+    return true;
 }
 
 // The Markdown reader gives margins and indents in "pixels" meant for a screen; on a
@@ -447,7 +507,8 @@ void DrawFooter(QPainter &painter, const QRectF &page, const QString &title, int
     painter.restore();
 }
 
-bool Render(const QString &markdown, const QString &titleOption, QIODevice *out, QString *error)
+bool Render(const QString &markdown, const QString &titleOption, const QString &pictures, QIODevice *out,
+            QString *error)
 {
     QPdfWriter writer(out);
     writer.setResolution(Resolution);
@@ -459,12 +520,15 @@ bool Render(const QString &markdown, const QString &titleOption, QIODevice *out,
     doc.documentLayout()->setPaintDevice(&writer);
     doc.setDefaultFont(BodyFont());
     doc.setIndentWidth(Px(16.0));
+    doc.setBaseUrl(QUrl::fromLocalFile(QDir(pictures).absolutePath() + QLatin1Char('/')));
     doc.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
     // Taken before styling, which puts invisible characters into inline code.
     const QString title = titleOption.isEmpty() ? FirstHeading(doc) : titleOption;
     writer.setTitle(title);
     StyleBlocks(doc);
     StyleTables(doc.rootFrame());
+    if (!SizePictures(doc, MmPx(210.0 - MarginLeftMm - MarginRightMm), error))
+        return false;
 
     // The root frame's margins are repeated on every page by the paginating layout;
     // the page size is the whole sheet.
@@ -525,7 +589,9 @@ int Run(const QStringList &args)
         Print(stderr, QStringLiteral("tarvio-manual: cannot write %1: %2").arg(options.output, out.errorString()));
         return ExitFailure;
     }
-    if (!Render(markdown, options.title, &out, &error)) {
+    const QString pictures =
+        options.pictures.isEmpty() ? QFileInfo(options.input).absolutePath() : options.pictures;
+    if (!Render(markdown, options.title, pictures, &out, &error)) {
         out.cancelWriting();
         Print(stderr, QStringLiteral("tarvio-manual: %1: %2").arg(options.output, error));
         return ExitFailure;

@@ -1,44 +1,25 @@
 #include "shell/info.h"
 
 #include "foundation/uitexts.h"
+#include "shell/programicon.h"
 #include "ui/plaintext.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 
 namespace tarvio {
 
 namespace {
 
-// A parcel on a blue tile: drawn, so the program carries no image files.
 QPixmap IconPixmap(int size)
 {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x1f, 0x5f, 0xa8));
-    p.drawRoundedRect(QRectF(0, 0, s, s), s * 0.18, s * 0.18);
-    // box front and lid
-    p.setBrush(QColor(0xe8, 0xb8, 0x6a));
-    p.drawRect(QRectF(s * 0.22, s * 0.38, s * 0.56, s * 0.42));
-    p.setBrush(QColor(0xf3, 0xce, 0x8c));
-    QPainterPath lid;
-    lid.moveTo(s * 0.22, s * 0.38);
-    lid.lineTo(s * 0.34, s * 0.22);
-    lid.lineTo(s * 0.90, s * 0.22);
-    lid.lineTo(s * 0.78, s * 0.38);
-    lid.closeSubpath();
-    p.drawPath(lid);
-    // tape
-    p.setBrush(QColor(0xb0, 0x7a, 0x34));
-    p.drawRect(QRectF(s * 0.46, s * 0.38, s * 0.08, s * 0.42));
+    PaintProgramIcon(p, size);
     return pm;
 }
 
@@ -111,7 +92,8 @@ TDialogInfo::TDialogInfo(const QString &hostName, const QString &address, QWidge
     LinkLabel->setTextFormat(Qt::RichText);
     LinkLabel->setOpenExternalLinks(true);
     LinkLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    auto *notice = PlainLabel(QStringLiteral("© Tarvio developers. No warranty for rates."), this);
+    auto *notice =
+        PlainLabel(QStringLiteral("© Tarvio developers. Free software: GNU GPL 3 or later, no warranty."), this);
 
     CloseButton = new QPushButton(UiText(95), this);
     CloseButton->setDefault(true);

@@ -4,6 +4,7 @@
 #include "foundation/settings.h"
 #include "shell/info.h"
 #include "shell/mainwindow.h"
+#include "shell/programicon.h"
 #include "shell/singleinstance.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
@@ -16,6 +17,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tarvio"));
     QApplication::setApplicationVersion(tarvio::ProgramVersion());
     QApplication::setWindowIcon(tarvio::ProgramIcon());
+    // Ties the window to the installed desktop entry (its icon and name in task bars).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(tarvio::ProgramAppId));
 
     tarvio::TSingleInstance guard;
     if (!guard.Claim()) {

@@ -59,6 +59,22 @@ int DeclaredPageCount(const QByteArray &pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// Image objects: the pictures a PDF shows.
+int CountImageObjects(const QByteArray &pdf)
+{
+    return int(pdf.count("/Subtype /Image"));
+}
+
+// The pictures a manual source shows: `![what](name.png)`.
+QStringList PictureNames(const QString &markdown)
+{
+    static const QRegularExpression picture(QStringLiteral("!\\[[^\\]]*\\]\\(([^)]+)\\)"));
+    QStringList names;
+    for (auto it = picture.globalMatch(markdown); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
 // The title entry of a PDF's document information: the text as UTF-16 with a
 // byte-order mark, inside parentheses.
 QByteArray PdfTitleEntry(const QString &title)
@@ -187,6 +203,8 @@ private Q_SLOTS:
                                  << QStringLiteral("Tarvio - User Manual");
         QTest::newRow("German") << QStringLiteral("bin/doc/pdf/Handbuch-de.pdf")
                                 << QStringLiteral("Tarvio - Benutzerhandbuch");
+        QTest::newRow("French") << QStringLiteral("bin/doc/pdf/Manuel-fr.pdf")
+                                << QStringLiteral("Tarvio - Manuel d'utilisation");
     }
 
     void builtPdf_isCompleteWithSeveralPages()
@@ -203,6 +221,39 @@ private Q_SLOTS:
         QVERIFY(bytes.contains(PdfTitleEntry(title)));
     }
 
+    // Each manual shows the program's windows, taken in its own language; a picture
+    // the build could not take or the renderer could not read fails the build, and one
+    // left out of the PDF fails here.
+    void builtPdf_showsTheWindowsInItsLanguage_data()
+    {
+        QTest::addColumn<QString>("manual");
+        QTest::addColumn<QString>("pdf");
+        QTest::addColumn<QString>("pictures");
+        QTest::newRow("English") << QStringLiteral("doc/manual/manual_en.md")
+                                 << QStringLiteral("bin/doc/pdf/Tarvio-Manual-en.pdf")
+                                 << QStringLiteral("doc/pictures/en_US");
+        QTest::newRow("German") << QStringLiteral("doc/manual/handbuch_de.md")
+                                << QStringLiteral("bin/doc/pdf/Handbuch-de.pdf")
+                                << QStringLiteral("doc/pictures/de_DE");
+        QTest::newRow("French") << QStringLiteral("doc/manual/manuel_fr.md")
+                                << QStringLiteral("bin/doc/pdf/Manuel-fr.pdf")
+                                << QStringLiteral("doc/pictures/fr_FR");
+    }
+
+    void builtPdf_showsTheWindowsInItsLanguage()
+    {
+        QFETCH(QString, manual);
+        QFETCH(QString, pdf);
+        QFETCH(QString, pictures);
+        const QStringList names = PictureNames(ReadText(test::SourcePath(manual)));
+        QVERIFY2(names.size() >= 6, qPrintable(names.join(QStringLiteral(", "))));
+        for (const QString &name : names) {
+            const QString path = test::BinaryPath(pictures + QLatin1Char('/') + name);
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        }
+        QCOMPARE(CountImageObjects(ReadBytes(test::BinaryPath(pdf))), int(names.size()));
+    }
+
     // ---- What the manuals say ---------------------------------------------------------
 
     // Menus, pages, buttons, fields and messages are named in each manual exactly as the
@@ -214,6 +265,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::newRow("English") << QStringLiteral("doc/manual/manual_en.md") << QStringLiteral("data/lang/en_US.txt");
         QTest::newRow("German") << QStringLiteral("doc/manual/handbuch_de.md") << QStringLiteral("data/lang/de_DE.txt");
+        QTest::newRow("French") << QStringLiteral("doc/manual/manuel_fr.md") << QStringLiteral("data/lang/fr_FR.txt");
     }
 
     void manual_namesTheProgramsCaptions()
@@ -256,6 +308,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("otherLanguage");
         QTest::newRow("English") << QStringLiteral("doc/manual/manual_en.md") << QStringLiteral("data/lang/de_DE.txt");
         QTest::newRow("German") << QStringLiteral("doc/manual/handbuch_de.md") << QStringLiteral("data/lang/en_US.txt");
+        QTest::newRow("French, not German") << QStringLiteral("doc/manual/manuel_fr.md")
+                                            << QStringLiteral("data/lang/de_DE.txt");
+        QTest::newRow("French, not English") << QStringLiteral("doc/manual/manuel_fr.md")
+                                             << QStringLiteral("data/lang/en_US.txt");
     }
 
     void manual_namesNoPageInTheOtherLanguage()
@@ -282,6 +338,7 @@ private Q_SLOTS:
                                  QStringLiteral("`-Lde_DE`"),    QStringLiteral("`-Lfr_FR`"),
                                  QStringLiteral("`L*B*H/5000`"), QStringLiteral("doc/pdf"),
                                  QStringLiteral("Tarvio-Manual-en.pdf"), QStringLiteral("Handbuch-de.pdf"),
+                                 QStringLiteral("Manuel-fr.pdf"),
                                  QStringLiteral("| F5 |"),       QStringLiteral("| F1 |")};
         QTest::newRow("English") << QStringLiteral("doc/manual/manual_en.md")
                                  << common + QStringList{QStringLiteral("| Ctrl+O |"), QStringLiteral("| Ctrl+Q |"),
@@ -291,6 +348,10 @@ private Q_SLOTS:
                                 << common + QStringList{QStringLiteral("| Strg+O |"), QStringLiteral("| Strg+Q |"),
                                                         QStringLiteral("| Einfg |"), QStringLiteral("| Entf |"),
                                                         QStringLiteral("| Eingabe |")};
+        QTest::newRow("French") << QStringLiteral("doc/manual/manuel_fr.md")
+                                << common + QStringList{QStringLiteral("| Ctrl+O |"), QStringLiteral("| Ctrl+Q |"),
+                                                        QStringLiteral("| Inser |"), QStringLiteral("| Suppr |"),
+                                                        QStringLiteral("| Entrée |")};
     }
 
     void manual_statesTheFixedNames()
@@ -323,6 +384,11 @@ private Q_SLOTS:
                                 << QLocale(QLocale::German, QLocale::Germany)
                                 << QStringList{QStringLiteral("Zoll"), QStringLiteral("Versicherung"),
                                                QStringLiteral("Energiezuschlag"), QStringLiteral("Treibstoffzuschlag")};
+        QTest::newRow("French") << QStringLiteral("doc/manual/manuel_fr.md") << QStringLiteral("data/lang/fr_FR.txt")
+                                << QLocale(QLocale::French, QLocale::France)
+                                << QStringList{QStringLiteral("Douane"), QStringLiteral("Assurance"),
+                                               QStringLiteral("Surcharge énergie"),
+                                               QStringLiteral("Surcharge carburant")};
     }
 
     void manual_workedExampleMatchesTheCalculation()
@@ -474,6 +540,10 @@ private Q_SLOTS:
                                      << true << 2;
         QTest::newRow("unknown option") << QStringLiteral("ok") << inOut + QStringList{QStringLiteral("--landscape")}
                                         << false << 2;
+        QTest::newRow("picture missing") << QStringLiteral("picture") << inOut << false << 1;
+        QTest::newRow("picture missing, old output kept") << QStringLiteral("picture") << inOut << true << 1;
+        QTest::newRow("pictures without value")
+            << QStringLiteral("ok") << inOut + QStringList{QStringLiteral("--pictures")} << false << 2;
     }
 
     void tool_failsCleanly()
@@ -492,6 +562,8 @@ private Q_SLOTS:
             QVERIFY(WriteBytes(in, " \n\n\t\n"));
         else if (input == QLatin1String("latin1"))
             QVERIFY(WriteBytes(in, "# Geb\xfchren\n\nPreis f\xfcr 5 kg\n"));
+        else if (input == QLatin1String("picture"))
+            QVERIFY(WriteBytes(in, "# Pictures\n\n![a window](no-such-window.png)\n"));
         else if (input == QLatin1String("folder"))
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("in.md")));
         const QByteArray old = "an old file that must survive";

@@ -1,10 +1,12 @@
 #include "shell/dlg_settings.h"
 
 #include "foundation/uitexts.h"
+#include "ui/plaintext.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,9 +37,9 @@ TDialog_Settings::TDialog_Settings(QWidget *parent) : QDialog(parent)
     ElComboBox_Weight = UnitBox({QStringLiteral("kg"), QStringLiteral("lb"), QStringLiteral("lbs")}, group);
     ElComboBox_Dimension =
         UnitBox({QStringLiteral("cm"), QStringLiteral("m"), QStringLiteral("ft"), QStringLiteral("in")}, group);
-    form->addRow(UiText(32), ElComboBox_Currency);
-    form->addRow(UiText(33), ElComboBox_Weight);
-    form->addRow(UiText(34), ElComboBox_Dimension);
+    form->addRow(PlainLabel(UiText(32), group), ElComboBox_Currency);
+    form->addRow(PlainLabel(UiText(33), group), ElComboBox_Weight);
+    form->addRow(PlainLabel(UiText(34), group), ElComboBox_Dimension);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(UiText(29));

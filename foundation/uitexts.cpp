@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <iterator>
+
 namespace tarvio {
 
 namespace {
@@ -140,13 +142,28 @@ constexpr TDefaultText DefaultTexts[] = {
      u"Das Einlesen endete in Zeile %s bei „%s“, das keine Zahl ist; was danach folgt, fehlt in der Liste."},
     {111, Standard,
      u"Das Einlesen endete in Zeile %s, die in Spalte %s keinen Wert hat; was danach folgt, fehlt in der Liste."},
+    // Printing, the PDF and the charts.
+    {300, Standard, u"Drucken"},
+    {301, Standard, u"Als PDF speichern"},
+    {302, Standard, u"Angebotsvergleich"},
+    {303, Standard, u"Sendung"},
+    {304, Standard, u"Angebot"},
+    {305, Standard, u"Datum"},
+    {306, Standard, u"Angebotsliste kopieren"},
+    {307, Standard, u"Die Datei „%s“ konnte nicht geschrieben werden."},
+    {308, Standard, u"PDF-Dokument"},
+    {309, Standard, u"Preisdiagramm"},
+    {310, Standard, u"Für diese Sendung gibt es kein Angebot."},
+    {311, Standard, u"Angebote im Diagramm"},
+    {312, Standard, u"Das Drucken ist fehlgeschlagen."},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard
 // row) would hand some caller the wrong text without anyone noticing; refuse to build.
 constexpr bool TableIsWellFormed()
 {
-    int expected = FirstTextIndex;
+    size_t block = 0;
+    int expected = TextBlocks[0].fFirst;
     int previous = 0;
     for (const TDefaultText &row : DefaultTexts) {
         if (row.fText.isEmpty())
@@ -154,6 +171,11 @@ constexpr bool TableIsWellFormed()
         if (row.fPlace == Standard) {
             if (expected == UnusedTextIndex)
                 ++expected;
+            if (expected > TextBlocks[block].fLast) {
+                if (++block == std::size(TextBlocks))
+                    return false;
+                expected = TextBlocks[block].fFirst;
+            }
             if (row.fIndex != expected)
                 return false;
             ++expected;
@@ -162,9 +184,10 @@ constexpr bool TableIsWellFormed()
         }
         previous = row.fIndex;
     }
-    return expected == LastTextIndex + 1;
+    return block + 1 == std::size(TextBlocks) && expected == TextBlocks[block].fLast + 1;
 }
-static_assert(TableIsWellFormed(), "the text table must hold 1 to LastTextIndex (not 28) once each, in order");
+static_assert(TableIsWellFormed(), "the text table must hold every number of the text blocks (not 28) once each, "
+                                   "in order");
 
 const QString DialogTitlePrefix = QStringLiteral("Tarvio! - ");
 const QString DialogItemSuffix = QStringLiteral(" ...");
@@ -173,7 +196,22 @@ const QString DialogItemSuffix = QStringLiteral(" ...");
 
 bool IsTextIndex(int index)
 {
-    return index >= FirstTextIndex && index <= LastTextIndex && index != UnusedTextIndex;
+    if (index == UnusedTextIndex)
+        return false;
+    for (const TTextBlock &block : TextBlocks)
+        if (index >= block.fFirst && index <= block.fLast)
+            return true;
+    return false;
+}
+
+QList<int> TextIndices()
+{
+    QList<int> indices;
+    for (const TTextBlock &block : TextBlocks)
+        for (int index = block.fFirst; index <= block.fLast; ++index)
+            if (index != UnusedTextIndex)
+                indices << index;
+    return indices;
 }
 
 bool DefaultDiffersByPlace(int index)

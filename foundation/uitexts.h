@@ -19,6 +19,16 @@ constexpr int FirstTextIndex = 1;
 constexpr int LastTextIndex = 111;
 // Never given out; a translation that carries it is never shown.
 constexpr int UnusedTextIndex = 28;
+// Printing, the PDF and the charts have a block of numbers of their own.
+constexpr int FirstPrintTextIndex = 300;
+constexpr int LastPrintTextIndex = 312;
+
+// The blocks of text numbers, ascending; every number of a block is in use except 28.
+struct TTextBlock {
+    int fFirst;
+    int fLast;
+};
+constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {FirstPrintTextIndex, LastPrintTextIndex}};
 
 // Where a text is shown, for the texts whose default differs by place. Every other
 // text has the same default in every place, so any place yields it.
@@ -34,15 +44,18 @@ enum class TTextPlace {
     PriceImport,
 };
 
-// True for 1 to LastTextIndex except 28: 1 to 108 are the classic texts, the numbers
-// above them texts the program added later.
+// True for 1 to LastTextIndex except 28 and for the numbers of the later blocks: 1 to
+// 108 are the classic texts, the numbers above them texts the program added later.
 bool IsTextIndex(int index);
+
+// Every text number in use, ascending.
+QList<int> TextIndices();
 
 // True for the texts whose default depends on the place (41, 55, 71, 74, 77, 89).
 bool DefaultDiffersByPlace(int index);
 
-// The built-in default of a text at a place; empty for 28 and anything outside
-// 1..LastTextIndex.
+// The built-in default of a text at a place; empty for 28 and any number outside the
+// blocks.
 QString DefaultText(int index, TTextPlace place = TTextPlace::Standard);
 
 // The text in the active language, else its default: the one call every caller uses.

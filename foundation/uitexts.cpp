@@ -156,6 +156,7 @@ constexpr TDefaultText DefaultTexts[] = {
     {310, Standard, u"Für diese Sendung gibt es kein Angebot."},
     {311, Standard, u"Angebote im Diagramm"},
     {312, Standard, u"Das Drucken ist fehlgeschlagen."},
+    {313, Standard, u"Angebote"},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard

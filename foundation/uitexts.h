@@ -21,7 +21,7 @@ constexpr int LastTextIndex = 111;
 constexpr int UnusedTextIndex = 28;
 // Printing, the PDF and the charts have a block of numbers of their own.
 constexpr int FirstPrintTextIndex = 300;
-constexpr int LastPrintTextIndex = 312;
+constexpr int LastPrintTextIndex = 313;
 
 // The blocks of text numbers, ascending; every number of a block is in use except 28.
 struct TTextBlock {

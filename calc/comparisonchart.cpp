@@ -65,7 +65,7 @@ TComparisonChart::TComparisonChart(QWidget *parent) : QWidget(parent)
 
     Chart = new QChart();
     Chart->legend()->setAlignment(Qt::AlignBottom);
-    Chart->setMargins(QMargins(4, 4, 4, 4));
+    Chart->setMargins(QMargins(4, 4, 28, 4)); // room for the last weight label
     View = new QChartView(Chart, this);
     View->setRenderHint(QPainter::Antialiasing);
     View->setMinimumSize(300, 200);

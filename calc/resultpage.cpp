@@ -145,7 +145,9 @@ TResultPage::TResultPage(TForm1 &form, QWidget *parent)
         PopupMenu_Offers->popup(CalcTable->viewport()->mapToGlobal(pos));
     });
     // "Leeren" empties the list from the calculation page: the chart follows.
-    connect(CalcTable->model(), &QAbstractItemModel::modelReset, this, [this] {
+    // The chart is the connection's context: while the page is taken down, the list may
+    // still report its clearing after the chart is gone.
+    connect(CalcTable->model(), &QAbstractItemModel::modelReset, ComparisonChart, [this] {
         if (CalcTable->topLevelItemCount() == 0)
             ComparisonChart->ShowCurves({});
         UpdateCommands();

@@ -261,7 +261,8 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
     InstallPriceCommands(fForm, *this);
 
     connect(this, &TTariffPage::priceListUpdated, this, &TTariffPage::RefreshZoneChart);
-    connect(PriceTable, &QTreeWidget::itemSelectionChanged, this, &TTariffPage::MarkSelectedPrices);
+    // the chart as context: the list may report its clearing while the page is taken down
+    connect(PriceTable, &QTreeWidget::itemSelectionChanged, ZoneChart, [this] { MarkSelectedPrices(); });
     connect(CheckBox_Chart, &QCheckBox::toggled, this, [this](bool on) {
         ZoneChart->setVisible(on);
         RefreshZoneChart();

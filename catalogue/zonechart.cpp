@@ -23,7 +23,7 @@ TZoneChart::TZoneChart(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     Chart = new QChart();
     Chart->legend()->hide();
-    Chart->setMargins(QMargins(4, 4, 4, 4));
+    Chart->setMargins(QMargins(4, 4, 28, 4)); // room for the last weight label
     View = new QChartView(Chart, this);
     View->setRenderHint(QPainter::Antialiasing);
     View->setMinimumSize(220, 160);

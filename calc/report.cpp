@@ -1,11 +1,14 @@
 #include "calc/report.h"
 
 #include "calc/calculation.h"
+#include "calc/quotedocument.h"
 #include "foundation/globals.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "ratedb/sql.h"
+#include "ui/guard.h"
 #include "ui/plaintext.h"
+#include "ui/quoteoutput.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -210,6 +214,14 @@ TDialogReport::TDialogReport(QWidget *parent) : QDialog(parent)
     const int buttonTop = DialogHeight - Margin - buttonSize.height();
     ElPopupButton2->setGeometry(DialogWidth - Margin - buttonSize.width(), buttonTop, buttonSize.width(),
                                 buttonSize.height());
+    // Print and PDF stand beside the close button, in the order they are read.
+    Button_Print = new QPushButton(this);
+    Button_Pdf = new QPushButton(this);
+    connect(Button_Print, &QPushButton::clicked, this, [this] { Guard(this, [this] { PrintOffer(); }); });
+    connect(Button_Pdf, &QPushButton::clicked, this, [this] { Guard(this, [this] { SaveOfferPdf(); }); });
+    setTabOrder(Button_Print, Button_Pdf);
+    setTabOrder(Button_Pdf, ElPopupButton2);
+
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -250,6 +262,66 @@ void TDialogReport::FormCreate()
         const int right = i < 2 ? ElLabel2->x() - Margin : DialogWidth - Margin;
         valueLabel->setGeometry(x, valueLabel->y(), std::max(0, right - x), LineHeight);
     }
+    Button_Print->setText(DialogItemText(126));
+    Button_Pdf->setText(DialogItemText(127));
+    PlaceQuoteButtons();
+}
+
+void TDialogReport::PlaceQuoteButtons()
+{
+    const int top = ElPopupButton2->y();
+    const int height = ElPopupButton2->height();
+    int right = ElPopupButton2->x() - 6;
+    for (QPushButton *button : {Button_Pdf, Button_Print}) {
+        const int width = std::max(110, button->sizeHint().width());
+        button->setGeometry(right - width, top, width, height);
+        right -= width + 6;
+    }
+}
+
+void TDialogReport::SetQuote(const TQuoteConsignment &consignment, const QStringList &names)
+{
+    fConsignment = consignment;
+    fNames = names;
+}
+
+TQuoteOffer TDialogReport::QuoteOffer() const
+{
+    TQuoteOffer quote;
+    quote.fSpedition = Spedition->text();
+    quote.fTarifZone = ElLabel_Tarif->text();
+    quote.fLaufzeit = Laufzeit->text();
+    quote.fPhone = Telefon->text();
+    quote.fFax = Telefax->text();
+    quote.fEmail = ElURLLabel_email->Caption();
+    quote.fInternet = ElURLLabel_internet->Caption();
+    quote.fNotes = fNotes;
+    quote.fRealWeight = fOffer.fRealWeight;
+    quote.fVolumeWeight = fOffer.fVolumeWeight;
+    quote.fFees = fOffer.fFees;
+    quote.fTotal = fOffer.fTotal;
+    return quote;
+}
+
+std::unique_ptr<QTextDocument> TDialogReport::OfferDocument() const
+{
+    return BuildOfferDocument(fConsignment, QuoteOffer(), QDate::currentDate());
+}
+
+QString TDialogReport::ProposedPdfName() const
+{
+    return QuoteFileName(fNames.isEmpty() ? QStringList{Spedition->text(), ElLabel_Tarif->text()} : fNames,
+                         QDate::currentDate());
+}
+
+void TDialogReport::PrintOffer()
+{
+    TQuoteOutput::Print(this, *OfferDocument());
+}
+
+void TDialogReport::SaveOfferPdf()
+{
+    TQuoteOutput::SavePdf(this, *OfferDocument(), ProposedPdfName());
 }
 
 void TDialogReport::AppendNotes(const QString &notes)
@@ -276,6 +348,7 @@ void TDialogReport::ShowWeight(QLabel *label, double weight, bool chargeable)
 
 void TDialogReport::Fill(TQuery &query, const TOfferData &offer)
 {
+    fOffer = offer; // for the printed page
     query.setText(FormatSQL(QStringLiteral("SELECT * FROM dbx_spedition WHERE id = '%d' LIMIT 1;"),
                             {offer.fSpeditionID}));
     query.open();

@@ -4,11 +4,17 @@
 // the two weights with the chargeable one marked, the notes of carrier, tariff and zone,
 // and the price breakdown line by line.
 
+#include "calc/calculation.h"
+#include "calc/quotedata.h"
+
 #include <QDialog>
 #include <QLabel>
 
+#include <memory>
+
 class QPlainTextEdit;
 class QPushButton;
+class QTextDocument;
 class QTreeWidget;
 class QUrl;
 
@@ -58,6 +64,18 @@ public:
     // The combined notes as built, separators included.
     QString NotesText() const { return fNotes; }
 
+    // The consignment the offer was calculated for and the offer's carrier, tariff and
+    // zone names, for the printed page and the proposed file name.
+    void SetQuote(const TQuoteConsignment &consignment, const QStringList &names);
+    // The offer as the report shows it, and its printed page.
+    TQuoteOffer QuoteOffer() const;
+    std::unique_ptr<QTextDocument> OfferDocument() const;
+    // Carrier, tariff and zone names and today's date.
+    QString ProposedPdfName() const;
+    // "Drucken ..." and "Als PDF speichern ...".
+    void PrintOffer();
+    void SaveOfferPdf();
+
     QLabel *Spedition = nullptr;
     QLabel *ElLabel_Tarif = nullptr;
     QLabel *ElLabel3 = nullptr;
@@ -77,13 +95,19 @@ public:
     QPlainTextEdit *ElMemo_Notes = nullptr;
     QTreeWidget *ElTree1 = nullptr;
     QPushButton *ElPopupButton2 = nullptr; // "Schließen"
+    QPushButton *Button_Print = nullptr;   // "Drucken ..."
+    QPushButton *Button_Pdf = nullptr;     // "Als PDF speichern ..."
 
 private:
     void FormCreate();
     void AppendNotes(const QString &notes);
     void ShowWeight(QLabel *label, double weight, bool chargeable);
+    void PlaceQuoteButtons();
 
     QString fNotes;
+    TOfferData fOffer;
+    TQuoteConsignment fConsignment;
+    QStringList fNames;
 };
 
 } // namespace tarvio

@@ -1,12 +1,26 @@
 #include "calc/resultpage.h"
 
+#include "calc/calcpage.h"
+#include "calc/comparisonchart.h"
+#include "calc/pricecurve.h"
+#include "calc/quotedocument.h"
 #include "calc/report.h"
 #include "foundation/uitexts.h"
 #include "shell/mainwindow.h"
 #include "ui/guard.h"
+#include "ui/quoteoutput.h"
 #include "ui/treelist.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTextDocument>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -90,7 +104,56 @@ TResultPage::TResultPage(TForm1 &form, QWidget *parent)
     CalcTable->header()->setSectionResizeMode(3, QHeaderView::Interactive);
     CalcTable->header()->resizeSection(3, 120);
     CalcTable->viewport()->installEventFilter(this);
-    layout->addWidget(CalcTable);
+
+    // The list above, the chart below; the commands for the whole list at the bottom.
+    Splitter = new QSplitter(Qt::Vertical, this);
+    Splitter->setChildrenCollapsible(false);
+    CalcTable->setParent(Splitter);
+    Splitter->addWidget(CalcTable);
+    ComparisonChart = new TComparisonChart(Splitter);
+    Splitter->addWidget(ComparisonChart);
+    Splitter->setStretchFactor(0, 1);
+    Splitter->setStretchFactor(1, 1);
+    layout->addWidget(Splitter, 1);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    Button_Print = new QPushButton(this);
+    Button_Pdf = new QPushButton(this);
+    buttons->addWidget(Button_Print);
+    buttons->addWidget(Button_Pdf);
+    layout->addLayout(buttons);
+
+    auto guarded = [this](void (TResultPage::*command)()) {
+        return [this, command] { Guard(&fForm, [&] { (this->*command)(); }); };
+    };
+    PopupMenu_Offers = new QMenu(this);
+    MenuItem_Copy = PopupMenu_Offers->addAction(QString());
+    MenuItem_Copy->setShortcut(QKeySequence::Copy);
+    MenuItem_Copy->setShortcutContext(Qt::WidgetShortcut);
+    CalcTable->addAction(MenuItem_Copy); // Ctrl+C while the list has the keyboard
+    PopupMenu_Offers->addSeparator();
+    MenuItem_Print = PopupMenu_Offers->addAction(QString());
+    MenuItem_Pdf = PopupMenu_Offers->addAction(QString());
+    connect(MenuItem_Copy, &QAction::triggered, this, guarded(&TResultPage::CopyOfferList));
+    connect(MenuItem_Print, &QAction::triggered, this, guarded(&TResultPage::PrintComparison));
+    connect(MenuItem_Pdf, &QAction::triggered, this, guarded(&TResultPage::SaveComparisonPdf));
+    connect(Button_Print, &QPushButton::clicked, this, guarded(&TResultPage::PrintComparison));
+    connect(Button_Pdf, &QPushButton::clicked, this, guarded(&TResultPage::SaveComparisonPdf));
+    CalcTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(CalcTable, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        UpdateCommands();
+        PopupMenu_Offers->popup(CalcTable->viewport()->mapToGlobal(pos));
+    });
+    // "Leeren" empties the list from the calculation page: the chart follows.
+    // The chart is the connection's context: while the page is taken down, the list may
+    // still report its clearing after the chart is gone.
+    connect(CalcTable->model(), &QAbstractItemModel::modelReset, ComparisonChart, [this] {
+        if (CalcTable->topLevelItemCount() == 0)
+            ComparisonChart->ShowCurves({});
+        UpdateCommands();
+    });
+    ApplyLanguage();
+    UpdateCommands();
 
     // Enter and a double click both ask the list to "edit": here that opens the report.
     connect(CalcTable, &TTreeList::editRequested, this, [this] { Guard(&fForm, [this] { CalcTableDblClick(); }); });
@@ -113,11 +176,85 @@ void TResultPage::CalcTableClick(const QPoint &position)
 
 void TResultPage::ShowOffers(std::vector<TOffer> offers)
 {
+    const TShipment shipment = fForm.CalcPage->Shipment();
+    fConsignment = MakeQuoteConsignment(shipment, fForm.CalcPage->ComboBoxLand->currentText(),
+                                        offers.empty() ? nullptr : offers.front().Data.get());
     CalcTable->setUpdatesEnabled(false);
     CalcTable->clear();
     for (TOffer &offer : offers)
         CalcTable->addTopLevelItem(new TOfferItem(std::move(offer)));
     CalcTable->setUpdatesEnabled(true);
+    UpdateCommands();
+    UpdateChart();
+}
+
+void TResultPage::UpdateChart()
+{
+    std::vector<TCurveInput> inputs;
+    for (int i = 0; i < CalcTable->topLevelItemCount(); ++i) {
+        const auto *row = dynamic_cast<const TOfferItem *>(CalcTable->topLevelItem(i));
+        if (row && row->Data())
+            inputs.push_back({row->Data(), OfferLabel(row->text(0), row->text(1), row->text(2))});
+    }
+    ComparisonChart->ShowCurves(ComputeComparisonCurves(fForm.ZConnection1, inputs, fConsignment.fWarenwert));
+}
+
+void TResultPage::UpdateCommands()
+{
+    // The list can be copied and printed once a calculation has run, also without an
+    // offer: the page then says so.
+    const bool any = CalcTable->topLevelItemCount() > 0;
+    MenuItem_Copy->setEnabled(any);
+}
+
+std::vector<TQuoteListRow> TResultPage::QuoteRows() const
+{
+    std::vector<TQuoteListRow> rows;
+    for (int i = 0; i < CalcTable->topLevelItemCount(); ++i) {
+        const auto *row = dynamic_cast<const TOfferItem *>(CalcTable->topLevelItem(i));
+        if (!row || !row->Data())
+            continue;
+        rows.push_back({row->text(0), row->text(1), row->text(2),
+                        ReadZoneLaufzeit(fForm.ZConnection1, row->Data()->fZoneID), row->Data()->fTotal});
+    }
+    return rows;
+}
+
+QString TResultPage::OfferTableText() const
+{
+    return OfferListTable(QuoteRows());
+}
+
+void TResultPage::CopyOfferList()
+{
+    if (CalcTable->topLevelItemCount() == 0)
+        return;
+    QApplication::clipboard()->setText(OfferTableText());
+}
+
+std::unique_ptr<QTextDocument> TResultPage::ComparisonDocument() const
+{
+    return BuildComparisonDocument(fConsignment, QuoteRows(), QDate::currentDate());
+}
+
+void TResultPage::PrintComparison()
+{
+    TQuoteOutput::Print(&fForm, *ComparisonDocument());
+}
+
+void TResultPage::SaveComparisonPdf()
+{
+    TQuoteOutput::SavePdf(&fForm, *ComparisonDocument(), QuoteFileName({UiText(128)}, QDate::currentDate()));
+}
+
+void TResultPage::ApplyLanguage()
+{
+    Button_Print->setText(DialogItemText(126));
+    Button_Pdf->setText(DialogItemText(127));
+    MenuItem_Copy->setText(UiText(132));
+    MenuItem_Print->setText(DialogItemText(126));
+    MenuItem_Pdf->setText(DialogItemText(127));
+    ComparisonChart->ApplyLanguage();
 }
 
 void TResultPage::CalcTableDblClick()
@@ -130,6 +267,7 @@ void TResultPage::CalcTableDblClick()
     // message through the caller's guard and the report is never shown half-filled.
     TDialogReport report(&fForm);
     report.Fill(fForm.ZQuery1, *row->Data());
+    report.SetQuote(fConsignment, {row->text(0), row->text(1), row->text(2)});
     ExecReport(report);
 }
 

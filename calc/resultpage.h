@@ -1,9 +1,11 @@
 #pragma once
 
 // The page "Ergebnis": the offer list, cheapest first; a double click (or Enter) opens
-// the cost report of the offer.
+// the cost report of the offer. Below the list the offers are compared over the weight
+// in a chart; the list can be printed, saved as PDF and copied as a table.
 
 #include "calc/calculation.h"
+#include "calc/quotedata.h"
 
 #include <QTreeWidgetItem>
 #include <QWidget>
@@ -11,8 +13,15 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTextDocument;
+
 namespace tarvio {
 
+class TComparisonChart;
 class TDialogReport;
 class TForm1;
 class TTreeList;
@@ -38,12 +47,36 @@ class TResultPage : public QWidget {
 public:
     explicit TResultPage(TForm1 &form, QWidget *parent = nullptr);
 
-    // Replaces the rows; each row takes over its offer's record.
+    // Replaces the rows; each row takes over its offer's record. The consignment is
+    // taken from the calculation page as it stands, and the chart is redrawn.
     void ShowOffers(std::vector<TOffer> offers);
+
+    // The consignment of the offers shown.
+    const TQuoteConsignment &Consignment() const { return fConsignment; }
+    // The offers as listed, with their transit times.
+    std::vector<TQuoteListRow> QuoteRows() const;
+    // The offer list as a tab-separated table, header row first.
+    QString OfferTableText() const;
+    // Ctrl+C and the context menu: the table to the clipboard.
+    void CopyOfferList();
+    // The printed comparison, and its two commands.
+    std::unique_ptr<QTextDocument> ComparisonDocument() const;
+    void PrintComparison();
+    void SaveComparisonPdf();
+    // The page's own captions in the active language.
+    void ApplyLanguage();
     // Opens the cost report of the selected offer; nothing without one.
     void CalcTableDblClick();
 
     TTreeList *CalcTable = nullptr;
+    QSplitter *Splitter = nullptr;
+    TComparisonChart *ComparisonChart = nullptr;
+    QPushButton *Button_Print = nullptr;
+    QPushButton *Button_Pdf = nullptr;
+    QMenu *PopupMenu_Offers = nullptr;
+    QAction *MenuItem_Copy = nullptr;
+    QAction *MenuItem_Print = nullptr;
+    QAction *MenuItem_Pdf = nullptr;
 
     // How the report is shown once filled. Tests put a function here that reads the
     // dialog instead of running it modally.
@@ -54,8 +87,11 @@ protected:
 
 private:
     void CalcTableClick(const QPoint &position);
+    void UpdateChart();
+    void UpdateCommands();
 
     TForm1 &fForm;
+    TQuoteConsignment fConsignment;
 };
 
 } // namespace tarvio

@@ -1,6 +1,7 @@
 #include "catalogue/tariffpage.h"
 
 #include "catalogue/catalogueicons.h"
+#include "catalogue/zonechart.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "prices/pricecommands.h"
@@ -10,6 +11,7 @@
 #include "ui/treelist.h"
 #include "ui/plaintext.h"
 
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +34,8 @@ constexpr int TreeWidth = 233;
 constexpr int PathStripHeight = 41;
 constexpr int PathMargin = 7;
 constexpr int PriceRowHeight = 20;
+// Where a price list row keeps its weight (column 0) and price (column 1) unrounded.
+constexpr int PriceValueRole = Qt::UserRole + 20;
 
 const QString PathSeparator = QStringLiteral(" > ");
 
@@ -168,8 +172,25 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
     PriceTable->headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
     PriceTable->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     PriceTable->header()->setDefaultSectionSize(140);
-    rightLayout->addWidget(ElLabel_STZ);
-    rightLayout->addWidget(PriceTable, 1);
+    // The path strip holds the switch of the price chart at its right end; the chart
+    // stands beside the list, sharing its width by a splitter.
+    auto *strip = new QHBoxLayout();
+    strip->setContentsMargins(0, 0, PathMargin, 0);
+    strip->addWidget(ElLabel_STZ, 1);
+    CheckBox_Chart = new QCheckBox(right);
+    CheckBox_Chart->setChecked(true);
+    strip->addWidget(CheckBox_Chart);
+    PriceSplitter = new QSplitter(Qt::Horizontal, right);
+    PriceSplitter->setChildrenCollapsible(false);
+    PriceTable->setParent(PriceSplitter);
+    PriceSplitter->addWidget(PriceTable);
+    ZoneChart = new TZoneChart(PriceSplitter);
+    PriceSplitter->addWidget(ZoneChart);
+    PriceSplitter->setStretchFactor(0, 0);
+    PriceSplitter->setStretchFactor(1, 1);
+    PriceSplitter->setSizes({300, 400});
+    rightLayout->addLayout(strip);
+    rightLayout->addWidget(PriceSplitter, 1);
 
     Splitter1->addWidget(TreeView1);
     Splitter1->addWidget(right);
@@ -241,6 +262,15 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
             [this] { Guard(&fForm, [this] { TreeView1DblClick(); }); });
 
     InstallPriceCommands(fForm, *this);
+
+    connect(this, &TTariffPage::priceListUpdated, this, &TTariffPage::RefreshZoneChart);
+    // the chart as context: the list may report its clearing while the page is taken down
+    connect(PriceTable, &QTreeWidget::itemSelectionChanged, ZoneChart, [this] { MarkSelectedPrices(); });
+    connect(CheckBox_Chart, &QCheckBox::toggled, this, [this](bool on) {
+        ZoneChart->setVisible(on);
+        RefreshZoneChart();
+    });
+    ApplyChartLanguage();
     // no zone is selected yet, so the price list offers no menu
     PriceTable->setContextMenuPolicy(Qt::PreventContextMenu);
 }
@@ -411,12 +441,45 @@ void TTariffPage::UpdatePriceList(qint32 selectID)
         row->setText(1, FormatAmount(query.fieldAsDouble(QStringLiteral("preis")), locale));
         row->setData(0, Qt::TextAlignmentRole, right);
         row->setData(1, Qt::TextAlignmentRole, right);
+        // the figures as stored, for the chart
+        row->setData(0, PriceValueRole, query.fieldAsDouble(QStringLiteral("gewicht")));
+        row->setData(1, PriceValueRole, query.fieldAsDouble(QStringLiteral("preis")));
         rows.append(row);
         query.next();
     }
     query.close();
     PriceTable->addTopLevelItems(rows);
     PriceTable->SelectID(selectID);
+}
+
+void TTariffPage::RefreshZoneChart()
+{
+    // Drawn from the rows just filled, so the chart always shows the list as it stands.
+    std::vector<TPriceStep> steps;
+    if (CheckBox_Chart->isChecked()) {
+        for (int i = 0; i < PriceTable->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = PriceTable->topLevelItem(i);
+            const ItemTag *tag = TagOf(row);
+            steps.push_back({tag ? tag->ID : -1, row->data(0, PriceValueRole).toDouble(),
+                             row->data(1, PriceValueRole).toDouble()});
+        }
+    }
+    ZoneChart->ShowSteps(std::move(steps));
+    MarkSelectedPrices();
+}
+
+void TTariffPage::MarkSelectedPrices()
+{
+    QList<qint32> ids;
+    for (const ItemTag &tag : PriceTable->SelectedTags())
+        ids << tag.ID;
+    ZoneChart->MarkSteps(ids);
+}
+
+void TTariffPage::ApplyChartLanguage()
+{
+    CheckBox_Chart->setText(UiText(135));
+    RefreshZoneChart(); // the axes' titles
 }
 
 void TTariffPage::ShowPath(QTreeWidgetItem *node)

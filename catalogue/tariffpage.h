@@ -13,6 +13,7 @@
 #include <optional>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -23,6 +24,7 @@ namespace tarvio {
 
 class TForm1;
 class TTreeList;
+class TZoneChart;
 
 // What a catalogue flow is asked to do with its record.
 enum class TEditAction { Insert, Update, Delete };
@@ -74,6 +76,13 @@ public:
     // for none.
     void OpenTreeMenuBesideSelection();
 
+    // The price chart beside the list: redrawn from the list's rows whenever the list
+    // is refilled (while it is switched on), the selected rows marked.
+    void RefreshZoneChart();
+    void MarkSelectedPrices();
+    // The chart's switch and axes in the active language.
+    void ApplyChartLanguage();
+
     // How the editor windows and their dialogs are shown. Tests replace it.
     TModalRunner ExecDialog = RunModal;
 
@@ -81,6 +90,9 @@ public:
     QSplitter *Splitter1 = nullptr;
     QLabel *ElLabel_STZ = nullptr;
     TTreeList *PriceTable = nullptr;
+    QSplitter *PriceSplitter = nullptr;
+    TZoneChart *ZoneChart = nullptr;
+    QCheckBox *CheckBox_Chart = nullptr; // shows or hides the chart
     QMenu *PopupMenu_Spedition = nullptr;
     QMenu *PopupMenu_Tarif = nullptr;
     QMenu *PopupMenu_Zone = nullptr;

@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <iterator>
+
 namespace tarvio {
 
 namespace {
@@ -154,13 +156,29 @@ constexpr TDefaultText DefaultTexts[] = {
     {123, Standard, u"Die Datei ist größer als %s MB."},
     {124, Standard, u"Es ist keine gewöhnliche Datei."},
     {125, Standard, u"Ihr fehlt die Spalte %s."},
+    // Printing, the PDF and the charts.
+    {126, Standard, u"Drucken"},
+    {127, Standard, u"Als PDF speichern"},
+    {128, Standard, u"Angebotsvergleich"},
+    {129, Standard, u"Sendung"},
+    {130, Standard, u"Angebot"},
+    {131, Standard, u"Datum"},
+    {132, Standard, u"Angebotsliste kopieren"},
+    {133, Standard, u"Die Datei „%s“ konnte nicht geschrieben werden."},
+    {134, Standard, u"PDF-Dokument"},
+    {135, Standard, u"Preisdiagramm"},
+    {136, Standard, u"Für diese Sendung gibt es kein Angebot."},
+    {137, Standard, u"Angebote im Diagramm"},
+    {138, Standard, u"Das Drucken ist fehlgeschlagen."},
+    {139, Standard, u"Angebote"},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard
 // row) would hand some caller the wrong text without anyone noticing; refuse to build.
 constexpr bool TableIsWellFormed()
 {
-    int expected = FirstTextIndex;
+    size_t block = 0;
+    int expected = TextBlocks[0].fFirst;
     int previous = 0;
     for (const TDefaultText &row : DefaultTexts) {
         if (row.fText.isEmpty())
@@ -168,6 +186,11 @@ constexpr bool TableIsWellFormed()
         if (row.fPlace == Standard) {
             if (expected == UnusedTextIndex)
                 ++expected;
+            if (expected > TextBlocks[block].fLast) {
+                if (++block == std::size(TextBlocks))
+                    return false;
+                expected = TextBlocks[block].fFirst;
+            }
             if (row.fIndex != expected)
                 return false;
             ++expected;
@@ -176,9 +199,10 @@ constexpr bool TableIsWellFormed()
         }
         previous = row.fIndex;
     }
-    return expected == LastTextIndex + 1;
+    return block + 1 == std::size(TextBlocks) && expected == TextBlocks[block].fLast + 1;
 }
-static_assert(TableIsWellFormed(), "the text table must hold 1 to LastTextIndex (not 28) once each, in order");
+static_assert(TableIsWellFormed(), "the text table must hold every number of the text blocks (not 28) once each, "
+                                   "in order");
 
 const QString DialogTitlePrefix = QStringLiteral("Tarvio! - ");
 const QString DialogItemSuffix = QStringLiteral(" ...");
@@ -187,7 +211,22 @@ const QString DialogItemSuffix = QStringLiteral(" ...");
 
 bool IsTextIndex(int index)
 {
-    return index >= FirstTextIndex && index <= LastTextIndex && index != UnusedTextIndex;
+    if (index == UnusedTextIndex)
+        return false;
+    for (const TTextBlock &block : TextBlocks)
+        if (index >= block.fFirst && index <= block.fLast)
+            return true;
+    return false;
+}
+
+QList<int> TextIndices()
+{
+    QList<int> indices;
+    for (const TTextBlock &block : TextBlocks)
+        for (int index = block.fFirst; index <= block.fLast; ++index)
+            if (index != UnusedTextIndex)
+                indices << index;
+    return indices;
 }
 
 bool DefaultDiffersByPlace(int index)

@@ -16,9 +16,16 @@
 namespace tarvio {
 
 constexpr int FirstTextIndex = 1;
-constexpr int LastTextIndex = 125;
+constexpr int LastTextIndex = 139;
 // Never given out; a translation that carries it is never shown.
 constexpr int UnusedTextIndex = 28;
+// The blocks of text numbers, ascending; every number of a block is in use except 28.
+// New texts take the numbers after the last one, so there is one block today.
+struct TTextBlock {
+    int fFirst;
+    int fLast;
+};
+constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}};
 
 // Where a text is shown, for the texts whose default differs by place. Every other
 // text has the same default in every place, so any place yields it.
@@ -34,15 +41,18 @@ enum class TTextPlace {
     PriceImport,
 };
 
-// True for 1 to LastTextIndex except 28: 1 to 108 are the classic texts, the numbers
-// above them texts the program added later.
+// True for 1 to LastTextIndex except 28 and for the numbers of the later blocks: 1 to
+// 108 are the classic texts, the numbers above them texts the program added later.
 bool IsTextIndex(int index);
+
+// Every text number in use, ascending.
+QList<int> TextIndices();
 
 // True for the texts whose default depends on the place (41, 55, 71, 74, 77, 89).
 bool DefaultDiffersByPlace(int index);
 
-// The built-in default of a text at a place; empty for 28 and anything outside
-// 1..LastTextIndex.
+// The built-in default of a text at a place; empty for 28 and any number outside the
+// blocks.
 QString DefaultText(int index, TTextPlace place = TTextPlace::Standard);
 
 // The text in the active language, else its default: the one call every caller uses.

@@ -328,6 +328,8 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
     offerHeader->setText(0, text(35));
     offerHeader->setText(1, text(36));
     offerHeader->setText(2, text(37));
+    ResultPage->ApplyLanguage();
+    TariffPage->ApplyChartLanguage();
 
     RefreshUnitHeaders();
 }

@@ -2,21 +2,33 @@
 //
 //   tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X]
 //                --package COUNT,L,W,H,WEIGHT [--package ...] [--json]
+//                [--pdf FILE] [--language NAME]
 //
 // Numbers on the command line always use '.' as decimal separator, whatever the
 // machine's locale, so that a script gives the same answer everywhere. Tariff formulas,
 // however, are read as the window reads them, in the user's locale, so that a formula
 // written with a decimal comma prices the same here as on screen. The database is
-// opened read-only: a quote never changes a file.
+// opened read-only: a quote changes no file but the PDF it is asked to write.
+//
+// --pdf writes the comparison page the window prints, drawn by the same code, in the
+// language of --language (else the one of the user's locale, if Tarvio.lng beside the
+// program has it) and the user's number format. It needs no display: without a
+// platform of its own the program draws offscreen.
 //
 // Exit status: 0 success (also without offers), 2 usage error, 3 unknown or ambiguous
-// country, 4 database error.
+// country, 4 database error, 5 the PDF could not be written.
 
 #include "calc/calculation.h"
+#include "calc/quotedata.h"
+#include "calc/quotedocument.h"
+#include "foundation/globals.h"
+#include "foundation/languagemanager.h"
 #include "foundation/numbers.h"
 #include "ratedb/sql.h"
 
-#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTextDocument>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,15 +36,16 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 using namespace tarvio;
 
 namespace {
 
-enum ExitCode { ExitOk = 0, ExitUsage = 2, ExitCountry = 3, ExitDatabase = 4 };
+enum ExitCode { ExitOk = 0, ExitUsage = 2, ExitCountry = 3, ExitDatabase = 4, ExitPdf = 5 };
 
 const char *Usage = "usage: tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X] "
-                    "--package COUNT,L,W,H,WEIGHT [--package ...] [--json]";
+                    "--package COUNT,L,W,H,WEIGHT [--package ...] [--json] [--pdf FILE] [--language NAME]";
 
 struct UsageError {
     QString message; // empty: --help
@@ -48,6 +61,8 @@ struct Options {
     double goodsValue = 0.0;
     QList<TPackageRow> packages;
     bool json = false;
+    QString pdf;
+    QString language;
 };
 
 double CommandLineNumber(const QString &text, const QString &what)
@@ -104,6 +119,12 @@ Options ParseArguments(const QStringList &args)
             o.packages.append(row);
         } else if (a == QLatin1String("--json")) {
             o.json = true;
+        } else if (a == QLatin1String("--pdf")) {
+            o.pdf = value();
+            if (o.pdf.isEmpty())
+                throw UsageError{QStringLiteral("--pdf needs a file name")};
+        } else if (a == QLatin1String("--language")) {
+            o.language = value();
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             throw UsageError{};
         } else {
@@ -150,6 +171,73 @@ std::optional<qint32> FindCountry(TConnection &db, const QString &name, QString 
     return std::nullopt;
 }
 
+// The country's name as the database spells it; empty when there is no such country.
+QString CountryName(TConnection &db, qint32 id)
+{
+    TQuery q(db);
+    q.setText(FormatSQL(QStringLiteral("SELECT name FROM dbx_country WHERE id = '%d' LIMIT 1"), {id}));
+    q.open();
+    const QString name = q.eof() ? QString() : q.fieldAsString(QStringLiteral("name"));
+    q.close();
+    return name;
+}
+
+// The unit labels of the database, as the window shows them.
+void ReadUnits(TConnection &db)
+{
+    TQuery q(db);
+    q.setText(QStringLiteral("SELECT * FROM dbx_config LIMIT 1"));
+    q.open();
+    if (!q.eof()) {
+        UnitCurrency = q.fieldAsString(QStringLiteral("unit_currency"));
+        UnitWeight = q.fieldAsString(QStringLiteral("unit_weight"));
+        UnitDimension = q.fieldAsString(QStringLiteral("unit_dimension"));
+    }
+    q.close();
+}
+
+// Activates the language for the page from Tarvio.lng beside the program: the one
+// asked for (false when the container lacks it), else the one of the user's locale,
+// else none, and the built-in texts apply.
+bool ActivateLanguage(TLanguageManager &manager, const QString &asked)
+{
+    manager.LoadFromFileSystem(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Tarvio.lng")),
+                               QString());
+    auto find = [&manager](auto matches) -> QString {
+        for (int i = 0; i < manager.Languages().Count(); ++i)
+            if (const TLanguage *language = manager.Languages()[i]; matches(language->NameInEnglish()))
+                return language->NameInEnglish();
+        return QString();
+    };
+    QString name;
+    if (!asked.isEmpty()) {
+        name = find([&asked](const QString &n) { return n.compare(asked, Qt::CaseInsensitive) == 0; });
+        if (name.isEmpty())
+            return false;
+    } else {
+        const QString locale = QLocale().name();
+        name = find([&locale](const QString &n) { return n == locale; });
+        if (name.isEmpty())
+            name = find([&locale](const QString &n) { return n.section(u'_', 0, 0) == locale.section(u'_', 0, 0); });
+    }
+    if (!name.isEmpty())
+        manager.SetActiveLanguageName(name);
+    return true;
+}
+
+bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &shipment,
+                        const std::vector<TOffer> &offers, QString &error)
+{
+    std::vector<TQuoteListRow> rows;
+    for (const TOffer &offer : offers)
+        rows.push_back({offer.SpeditionName, offer.TarifName, offer.ZoneName,
+                        ReadZoneLaufzeit(db, offer.Data->fZoneID), offer.Data->fTotal});
+    const TQuoteConsignment consignment = MakeQuoteConsignment(
+        shipment, CountryName(db, *shipment.CountryID), offers.empty() ? nullptr : offers.front().Data.get());
+    const auto document = BuildComparisonDocument(consignment, rows, QDate::currentDate());
+    return WritePdf(*document, o.pdf, error);
+}
+
 QJsonObject OfferToJson(const TOffer &o)
 {
     const TOfferData &d = *o.Data;
@@ -170,13 +258,25 @@ QJsonObject OfferToJson(const TOffer &o)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Fonts and the page need the GUI library, but only a page is drawn, never a window:
+    // no display needed. A quote without a PDF stays a plain console program.
+    std::unique_ptr<QCoreApplication> app;
+    if (arguments.contains(QStringLiteral("--pdf"))) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
 
     Options o;
     try {
-        o = ParseArguments(app.arguments());
+        o = ParseArguments(arguments);
     } catch (const UsageError &e) {
         if (e.message.isEmpty()) {
             out << Usage << '\n';
@@ -186,9 +286,17 @@ int main(int argc, char **argv)
         return ExitUsage;
     }
 
+    TLanguageManager languages;
+    LanguageManager = &languages;
+    if (!o.pdf.isEmpty() && !ActivateLanguage(languages, o.language)) {
+        err << "tarvio-quote: no language named \"" << o.language << "\" in Tarvio.lng (--help shows the usage)\n";
+        return ExitUsage;
+    }
+
     try {
         TConnection db;
         db.open(o.db, /*readOnly=*/true);
+        ReadUnits(db);
         TShipment shipment;
         if (o.countryId) {
             shipment.CountryID = o.countryId;
@@ -216,6 +324,12 @@ int main(int argc, char **argv)
             for (const TOffer &offer : offers)
                 out << offer.SpeditionName << '\t' << offer.TarifName << '\t' << offer.ZoneName << '\t'
                     << FormatFixed(offer.Data->fTotal, 2) << '\n';
+        }
+        out.flush();
+        QString error;
+        if (!o.pdf.isEmpty() && !WriteComparisonPdf(db, o, shipment, offers, error)) {
+            err << "tarvio-quote: cannot write " << o.pdf << ": " << error << '\n';
+            return ExitPdf;
         }
     } catch (const DatabaseError &e) {
         err << "tarvio-quote: " << e.message() << '\n';

@@ -285,12 +285,10 @@ void TestUiTexts::everyUsedText_hasABareDefault()
 {
     // Callers add " ..." and ":" and fill "%s" themselves, so a default must arrive bare:
     // no caller mark, no surrounding blanks, no format sign other than its "%s".
-    const QList<int> templates = {18, 19, 20, 21, 22, 108, 109, 112, 113, 114, 116, 123, 125};
+    const QList<int> templates = {18, 19, 20, 21, 22, 108, 109, 112, 113, 114, 116, 123, 125, 133};
     const QList<int> twoArguments = {110, 111, 117};
     const QList<int> threeArguments = {122};
-    for (int index = FirstTextIndex; index <= LastTextIndex; ++index) {
-        if (index == UnusedTextIndex)
-            continue;
+    for (int index : TextIndices()) {
         QVERIFY2(IsTextIndex(index), qPrintable(QString::number(index)));
         const QString text = DefaultText(index);
         QVERIFY2(!text.isEmpty(), qPrintable(QString::number(index)));
@@ -473,11 +471,7 @@ void TestUiTexts::translationSource_isWellFormed()
     for (const QString &key : headerKeys)
         QVERIFY2(!source.fHeader.value(key).isEmpty(), qPrintable(key));
 
-    QList<int> expected;
-    for (int index = FirstTextIndex; index <= LastTextIndex; ++index)
-        if (index != UnusedTextIndex)
-            expected << index;
-    QCOMPARE(source.fOrder, expected);
+    QCOMPARE(source.fOrder, TextIndices());
 }
 
 void TestUiTexts::translationSource_keepsShapeOfDefaults_data()

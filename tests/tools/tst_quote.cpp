@@ -96,6 +96,74 @@ private Q_SLOTS:
         QCOMPARE(r.err.count(u'\n'), 1);
     }
 
+    // --pdf writes the comparison page without a display, in the language asked for and
+    // the user's number format; the offers stay in the order of the text output.
+    void pdf_writesTheComparison_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("German") << "de_DE.UTF-8" << "de_DE"
+                                << QStringList{"Angebotsvergleich", "Land", "250,00", "Realgewicht", "5,00 kg",
+                                               "Cheap", "T2", "Z2", "11,00", "Dear", "T1", "Z1", "20,00"};
+        QTest::newRow("English") << "en_US.UTF-8" << "en_US"
+                                 << QStringList{"Offer comparison", "Land", "250.00", "Actual weight", "5.00 kg",
+                                                "Cheap", "11.00", "Dear", "20.00"};
+    }
+
+    void pdf_writesTheComparison()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, language);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("quote.pdf"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), lang);
+        env.insert(QStringLiteral("LC_ALL"), lang);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // it must find its way without a display
+        env.remove(QStringLiteral("DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(test::BinaryPath(QStringLiteral("bin/tarvio-quote")),
+                {"--db", fDb, "--country", "Land", "--goods-value", "250", "--package", "1,10,10,10,5", "--pdf", pdf,
+                 "--language", language});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).startsWith(QStringLiteral("Cheap\t")));
+
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY2(text.waitForFinished(30000), "pdftotext (poppler-utils) is needed");
+        const QString read =
+            QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        qsizetype from = 0;
+        for (const QString &part : expected) {
+            const qsizetype at = read.indexOf(part, from);
+            QVERIFY2(at >= 0, qPrintable(part + QStringLiteral(" in:\n") + read));
+            from = at + part.size();
+        }
+    }
+
+    void pdf_problems_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<int>("code");
+        QTest::newRow("folder missing") << QStringList{"--pdf", "/nonexistent/folder/q.pdf"} << 5;
+        QTest::newRow("unknown language") << QStringList{"--pdf", "q.pdf", "--language", "xx_XX"} << 2;
+        QTest::newRow("no file name") << QStringList{"--pdf"} << 2;
+    }
+
+    void pdf_problems()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(int, code);
+        const Run r = Quote(QStringList{"--db", fDb, "--country", "Land", "--package", "1,10,10,10,5"} + extra);
+        QCOMPARE(r.code, code);
+        QVERIFY(r.err.contains(QStringLiteral("tarvio-quote: ")));
+        QVERIFY(!QFile::exists(QStringLiteral("q.pdf")));
+    }
+
     void help_printsUsageAndSucceeds()
     {
         const Run r = Quote({"--help"});

@@ -1,0 +1,209 @@
+#include "calc/comparisonchart.h"
+
+#include "foundation/numbers.h"
+#include "foundation/uitexts.h"
+#include "ui/chartaxis.h"
+
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+
+#include <algorithm>
+
+namespace tarvio {
+
+namespace {
+
+// Colours that stay apart from each other on screen and on a grey printout.
+const QColor CurveColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
+                               QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+                               QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf), QColor(0x7f, 0x7f, 0x7f),
+                               QColor(0xbc, 0xbd, 0x22)};
+
+QColor CurveColour(size_t index)
+{
+    return CurveColours[index % std::size(CurveColours)];
+}
+
+QIcon Swatch(const QColor &colour)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(colour);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TComparisonChart::TComparisonChart(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *side = new QWidget(this);
+    auto *sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    fListTitle = new QLabel(side);
+    fListTitle->setTextFormat(Qt::PlainText);
+    OfferList = new QListWidget(side);
+    OfferList->setSelectionMode(QAbstractItemView::SingleSelection);
+    fListTitle->setBuddy(OfferList);
+    sideLayout->addWidget(fListTitle);
+    sideLayout->addWidget(OfferList, 1);
+    side->setMaximumWidth(280);
+
+    Chart = new QChart();
+    Chart->legend()->setAlignment(Qt::AlignBottom);
+    Chart->setMargins(QMargins(4, 4, 28, 4)); // room for the last weight label
+    View = new QChartView(Chart, this);
+    View->setRenderHint(QPainter::Antialiasing);
+    View->setMinimumSize(300, 200);
+
+    layout->addWidget(side);
+    layout->addWidget(View, 1);
+
+    connect(OfferList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        const int index = OfferList->row(item);
+        if (index >= 0 && index < int(fSeries.size()))
+            SetCurveShown(index, item->checkState() == Qt::Checked);
+    });
+    ApplyLanguage();
+    ShowCurves({});
+}
+
+void TComparisonChart::ApplyLanguage()
+{
+    fListTitle->setText(UiText(137));
+}
+
+void TComparisonChart::ShowCurves(TComparisonCurves curves)
+{
+    fCurves = std::move(curves);
+    Chart->removeAllSeries();
+    for (QAbstractAxis *axis : Chart->axes()) {
+        Chart->removeAxis(axis);
+        delete axis;
+    }
+    fSeries.clear();
+    const QSignalBlocker quiet(OfferList);
+    OfferList->clear();
+
+    double maxTotal = 0.0;
+    for (size_t i = 0; i < fCurves.fCurves.size(); ++i) {
+        const TOfferCurve &curve = fCurves.fCurves[i];
+        const QColor colour = CurveColour(i);
+        std::vector<QLineSeries *> lines;
+        QLineSeries *line = nullptr;
+        double lastTo = -1.0;
+        for (const TStepSegment &band : curve.fSegments) {
+            // a gap (no offer at these weights) starts a new line of the same colour
+            if (!line || band.fFrom != lastTo) {
+                line = new QLineSeries(Chart);
+                line->setName(curve.fLabel);
+                QPen pen(colour);
+                pen.setWidthF(2.0);
+                line->setPen(pen);
+                lines.push_back(line);
+                connect(line, &QXYSeries::hovered, this, [this, i](const QPointF &point, bool entered) {
+                    if (entered)
+                        QToolTip::showText(QCursor::pos(), HoverText(int(i), point.x()), View);
+                    else
+                        QToolTip::hideText();
+                });
+            }
+            line->append(band.fFrom, band.fValue);
+            line->append(band.fTo, band.fValue);
+            lastTo = band.fTo;
+            maxTotal = std::max(maxTotal, band.fValue);
+        }
+        maxTotal = std::max(maxTotal, curve.fTotal);
+        for (QLineSeries *l : lines)
+            Chart->addSeries(l);
+        fSeries.push_back(std::move(lines));
+
+        auto *row = new QListWidgetItem(Swatch(colour), curve.fLabel, OfferList);
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        row->setCheckState(int(i) < ComparisonInitiallyShown ? Qt::Checked : Qt::Unchecked);
+        row->setToolTip(curve.fLabel);
+    }
+
+    Consignment = new QScatterSeries(Chart);
+    Consignment->setName(UiText(129));
+    Consignment->setMarkerSize(9);
+    Consignment->setColor(Qt::black);
+    Consignment->setBorderColor(Qt::white);
+    Chart->addSeries(Consignment);
+
+    QCategoryAxis *x = MakeAmountAxis(fCurves.fMaxWeight, UnitText(21), Chart);
+    QCategoryAxis *y = MakeAmountAxis(maxTotal * 1.05, UnitText(22), Chart);
+    Chart->addAxis(x, Qt::AlignBottom);
+    Chart->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries *series : Chart->series()) {
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    for (size_t i = 0; i < fSeries.size(); ++i)
+        SetCurveShown(int(i), int(i) < ComparisonInitiallyShown);
+    Consignment->setVisible(!fSeries.empty());
+}
+
+bool TComparisonChart::IsCurveShown(int index) const
+{
+    return index >= 0 && index < OfferList->count() && OfferList->item(index)->checkState() == Qt::Checked;
+}
+
+void TComparisonChart::SetCurveShown(int index, bool shown)
+{
+    if (index < 0 || index >= int(fSeries.size()))
+        return;
+    {
+        const QSignalBlocker quiet(OfferList);
+        OfferList->item(index)->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+    }
+    // One legend entry per offer: the line after a gap repeats no name.
+    bool first = true;
+    for (QLineSeries *line : fSeries[size_t(index)]) {
+        line->setVisible(shown);
+        for (QLegendMarker *marker : Chart->legend()->markers(line))
+            marker->setVisible(shown && first);
+        first = false;
+    }
+    UpdateConsignmentPoints();
+}
+
+void TComparisonChart::UpdateConsignmentPoints()
+{
+    if (!Consignment)
+        return;
+    QList<QPointF> points;
+    for (size_t i = 0; i < fCurves.fCurves.size(); ++i)
+        if (IsCurveShown(int(i)))
+            points << QPointF(fCurves.fCurves[i].fChargeableWeight, fCurves.fCurves[i].fTotal);
+    Consignment->replace(points);
+}
+
+QString TComparisonChart::HoverText(int index, double weight) const
+{
+    const TOfferCurve &curve = fCurves.fCurves[size_t(index)];
+    QString text = curve.fLabel;
+    for (const TStepSegment &band : curve.fSegments)
+        if (weight > band.fFrom - 1e-9 && weight <= band.fTo + 1e-9) {
+            text += u'\n' + UnitText(21) + QStringLiteral(": ") + FormatAmount(band.fTo) + u'\n' + UnitText(22) +
+                    QStringLiteral(": ") + FormatAmount(band.fValue);
+            break;
+        }
+    return text;
+}
+
+} // namespace tarvio

@@ -1,0 +1,141 @@
+#include "calc/pricecurve.h"
+
+#include "foundation/numbers.h"
+#include "ratedb/sql.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvio {
+
+namespace {
+
+const QString StepQuery =
+    QStringLiteral("SELECT id, gewicht, preis FROM dbx_preis WHERE zone_id = '%d' ORDER BY gewicht, id");
+// The same fee order as the calculation: zone, tariff, carrier, each by sort and id.
+const QString ZoneFeeQuery = QStringLiteral("SELECT * FROM dbx_zone_has_fee WHERE zone_id = '%d' ORDER BY sort, id;");
+const QString TarifFeeQuery = QStringLiteral("SELECT * FROM dbx_tarif_has_fee WHERE tarif_id = '%d' ORDER BY sort, id;");
+const QString SpeditionFeeQuery =
+    QStringLiteral("SELECT * FROM dbx_spedition_has_fee WHERE spedition_id = '%d' ORDER BY sort, id;");
+
+void ReadFees(TQuery &query, const QString &tmpl, qint32 owner, std::vector<TFeeRule> &fees)
+{
+    query.setText(FormatSQL(tmpl, {owner}));
+    query.open();
+    while (!query.eof()) {
+        fees.push_back({query.fieldAsString(QStringLiteral("name")), query.fieldAsInt(QStringLiteral("unit")),
+                        query.fieldAsInt(QStringLiteral("basis")), query.fieldAsDouble(QStringLiteral("amount"))});
+        query.next();
+    }
+    query.close();
+}
+
+} // namespace
+
+std::vector<TPriceStep> ReadPriceSteps(TConnection &db, qint32 zoneID)
+{
+    std::vector<TPriceStep> steps;
+    TQuery query(db);
+    query.setText(FormatSQL(StepQuery, {zoneID}));
+    query.open();
+    while (!query.eof()) {
+        steps.push_back({query.fieldAsInt(QStringLiteral("id")), query.fieldAsDouble(QStringLiteral("gewicht")),
+                         query.fieldAsDouble(QStringLiteral("preis"))});
+        query.next();
+    }
+    query.close();
+    return steps;
+}
+
+std::vector<TStepSegment> PriceStepSegments(const std::vector<TPriceStep> &steps)
+{
+    std::vector<TStepSegment> segments;
+    double from = 0.0;
+    for (const TPriceStep &step : steps) {
+        // A point at or below the one before it (or at or below 0) holds for no weight a
+        // consignment can have.
+        if (!(step.fWeight > from) || !std::isfinite(step.fWeight))
+            continue;
+        segments.push_back({from, step.fWeight, step.fPrice});
+        from = step.fWeight;
+    }
+    return segments;
+}
+
+std::vector<TFeeRule> ReadFeeRules(TConnection &db, qint32 zoneID, qint32 tarifID, qint32 speditionID)
+{
+    std::vector<TFeeRule> fees;
+    TQuery query(db);
+    ReadFees(query, ZoneFeeQuery, zoneID, fees);
+    ReadFees(query, TarifFeeQuery, tarifID, fees);
+    ReadFees(query, SpeditionFeeQuery, speditionID, fees);
+    return fees;
+}
+
+double TotalForListPrice(double listPrice, const std::vector<TFeeRule> &fees, double goodsValue)
+{
+    double running = listPrice;
+    std::vector<TFee> lines;
+    lines.reserve(fees.size());
+    for (const TFeeRule &fee : fees)
+        ApplyFee(running, fee.fName, fee.fUnit, lines, fee.fBasis, fee.fAmount, listPrice, goodsValue);
+    return running;
+}
+
+std::optional<double> TOfferCurve::TotalAt(double weight) const
+{
+    if (!(weight > 0.0) || !std::isfinite(weight))
+        return std::nullopt;
+    // The calculation compares the step weights with the weight as a two-decimal literal.
+    const double looked = RoundDecimal(weight, 2);
+    const auto step = std::find_if(fSteps.begin(), fSteps.end(), [looked](const TPriceStep &s) {
+        return s.fWeight >= looked;
+    });
+    if (step == fSteps.end() || !(step->fPrice > 0.0))
+        return std::nullopt;
+    return TotalForListPrice(step->fPrice, fFees, fGoodsValue);
+}
+
+QString OfferLabel(const QString &spedition, const QString &tarif, const QString &zone)
+{
+    return spedition + QStringLiteral(", ") + tarif + QStringLiteral(", ") + zone;
+}
+
+TOfferCurve ComputeOfferCurve(TConnection &db, const TOfferData &offer, const QString &label, double goodsValue)
+{
+    TOfferCurve curve;
+    curve.fSpeditionID = offer.fSpeditionID;
+    curve.fTarifID = offer.fTarifID;
+    curve.fZoneID = offer.fZoneID;
+    curve.fLabel = label;
+    curve.fChargeableWeight = offer.ChargeableWeight();
+    curve.fTotal = offer.fTotal;
+    curve.fGoodsValue = goodsValue;
+    curve.fSteps = ReadPriceSteps(db, offer.fZoneID);
+    curve.fFees = ReadFeeRules(db, offer.fZoneID, offer.fTarifID, offer.fSpeditionID);
+    for (const TStepSegment &band : PriceStepSegments(curve.fSteps)) {
+        // a price of 0 or less gives no offer at these weights
+        if (!(band.fValue > 0.0))
+            continue;
+        const double total = TotalForListPrice(band.fValue, curve.fFees, goodsValue);
+        if (std::isfinite(total))
+            curve.fSegments.push_back({band.fFrom, band.fTo, total});
+    }
+    return curve;
+}
+
+TComparisonCurves ComputeComparisonCurves(TConnection &db, const std::vector<TCurveInput> &offers,
+                                          double goodsValue)
+{
+    TComparisonCurves result;
+    result.fCurves.reserve(offers.size());
+    for (const TCurveInput &input : offers) {
+        if (!input.fData)
+            continue;
+        result.fCurves.push_back(ComputeOfferCurve(db, *input.fData, input.fLabel, goodsValue));
+        result.fMaxWeight = std::max(result.fMaxWeight, result.fCurves.back().LastWeight());
+    }
+    return result;
+}
+
+} // namespace tarvio

@@ -1,0 +1,83 @@
+#include "calc/quotedata.h"
+
+#include "foundation/numbers.h"
+#include "foundation/uitexts.h"
+#include "ratedb/sql.h"
+
+#include <algorithm>
+
+namespace tarvio {
+
+namespace {
+
+// A cell of the clipboard table: one line, no tab, so the columns stay in place.
+QString TableCell(QString text)
+{
+    for (QChar &c : text)
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    return text;
+}
+
+} // namespace
+
+TQuoteConsignment MakeQuoteConsignment(const TShipment &shipment, const QString &country,
+                                       const TOfferData *anyOffer)
+{
+    TQuoteConsignment c;
+    c.fCountry = country;
+    c.fWarenwert = FromFixed4(shipment.Warenwert);
+    for (const TPackageRow &row : shipment.Rows) {
+        if (std::all_of(row.begin(), row.end(), [](const QString &cell) { return !cell.trimmed().isEmpty(); })) {
+            TPackageRow shown;
+            std::transform(row.begin(), row.end(), shown.begin(), [](const QString &cell) { return cell.trimmed(); });
+            c.fLines.push_back(shown);
+        }
+    }
+    if (anyOffer)
+        c.fRealWeight = anyOffer->fRealWeight;
+    return c;
+}
+
+QString ReadZoneLaufzeit(TConnection &db, qint32 zoneID)
+{
+    TQuery query(db);
+    query.setText(FormatSQL(QStringLiteral("SELECT laufzeit FROM dbx_zone WHERE id = '%d' LIMIT 1;"), {zoneID}));
+    query.open();
+    const QString laufzeit = query.eof() ? QString() : query.fieldAsString(QStringLiteral("laufzeit"));
+    query.close();
+    return laufzeit;
+}
+
+QString OfferListTable(const std::vector<TQuoteListRow> &rows, const QLocale &locale)
+{
+    const QChar tab = u'\t';
+    QString out = TableCell(UiText(35)) + tab + TableCell(UiText(36)) + tab + TableCell(UiText(37)) + tab +
+                  TableCell(UiText(66)) + tab + TableCell(UnitText(22)) + u'\n';
+    for (const TQuoteListRow &row : rows)
+        out += TableCell(row.fSpedition) + tab + TableCell(row.fTarif) + tab + TableCell(row.fZone) + tab +
+               TableCell(row.fLaufzeit) + tab + FormatAmount(row.fTotal, locale) + u'\n';
+    return out;
+}
+
+QString QuoteFileName(const QStringList &parts, const QDate &date)
+{
+    QStringList pieces = parts;
+    pieces << date.toString(Qt::ISODate);
+    QString name = pieces.join(u' ');
+    // '/' and NUL cannot stand in a name; the others upset other systems and mail.
+    static const QString awkward = QStringLiteral("/\\:*?\"<>|");
+    for (QChar &c : name)
+        if (awkward.contains(c) || c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph)
+            c = u' ';
+    name = name.simplified();
+    // no hidden file, and no name made only of dots
+    while (name.startsWith(u'.') || name.startsWith(u' '))
+        name.remove(0, 1);
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("Tarvio");
+    return name.trimmed() + QStringLiteral(".pdf");
+}
+
+} // namespace tarvio

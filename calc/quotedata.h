@@ -1,0 +1,73 @@
+#pragma once
+
+// What a printed quote shows, gathered as plain values: the consignment, one offer as
+// the cost report shows it, or the whole offer list. The page itself is drawn from
+// these by the quote document; the offer list also goes to the clipboard as a table.
+// GUI-free.
+
+#include "calc/calculation.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace tarvio {
+
+class TConnection;
+
+struct TQuoteConsignment {
+    QString fCountry;
+    double fWarenwert = 0.0;
+    // The package lines whose five cells are all filled, as typed.
+    std::vector<TPackageRow> fLines;
+    // The real weight, the same for every offer; none when no offer was found.
+    std::optional<double> fRealWeight;
+};
+
+// The consignment of a calculation; the real weight comes from its offers.
+TQuoteConsignment MakeQuoteConsignment(const TShipment &shipment, const QString &country,
+                                       const TOfferData *anyOffer);
+
+// One offer as its cost report shows it.
+struct TQuoteOffer {
+    QString fSpedition;
+    QString fTarifZone; // "tariff, zone"
+    QString fLaufzeit;
+    QString fPhone;
+    QString fFax;
+    QString fEmail;
+    QString fInternet;
+    QString fNotes;
+    double fRealWeight = 0.0;
+    double fVolumeWeight = 0.0;
+    std::vector<TFee> fFees;
+    double fTotal = 0.0;
+};
+
+// One row of the offer list on paper and in the clipboard.
+struct TQuoteListRow {
+    QString fSpedition;
+    QString fTarif;
+    QString fZone;
+    QString fLaufzeit;
+    double fTotal = 0.0;
+};
+
+// The transit time of a zone, empty when the zone is gone. Database errors propagate.
+QString ReadZoneLaufzeit(TConnection &db, qint32 zoneID);
+
+// The offer list as tab-separated lines for a spreadsheet: a header row (carrier,
+// tariff, zone, transit time, "Preis in <currency>"), then one row per offer with the
+// total in the locale's display form. Tabs and line breaks inside a name become blanks
+// so that every row keeps its five columns.
+QString OfferListTable(const std::vector<TQuoteListRow> &rows, const QLocale &locale = QLocale());
+
+// A file name for a quote from its parts and the date ("Alpha Standard Zone 1
+// 2025-03-14.pdf"): characters a file system or a mail program trips over become
+// blanks, runs of blanks one.
+QString QuoteFileName(const QStringList &parts, const QDate &date);
+
+} // namespace tarvio

@@ -1,0 +1,107 @@
+#include "catalogue/zonechart.h"
+
+#include "foundation/numbers.h"
+#include "foundation/uitexts.h"
+#include "ui/chartaxis.h"
+
+#include <QCursor>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+
+#include <algorithm>
+
+namespace tarvio {
+
+TZoneChart::TZoneChart(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Chart = new QChart();
+    Chart->legend()->hide();
+    Chart->setMargins(QMargins(4, 4, 28, 4)); // room for the last weight label
+    View = new QChartView(Chart, this);
+    View->setRenderHint(QPainter::Antialiasing);
+    View->setMinimumSize(220, 160);
+    layout->addWidget(View);
+
+    StepLine = new QLineSeries(Chart);
+    StepEnds = new QScatterSeries(Chart);
+    StepEnds->setMarkerSize(6);
+    Marked = new QScatterSeries(Chart);
+    Marked->setMarkerSize(12);
+    Marked->setColor(QColor(220, 40, 40));
+    Marked->setBorderColor(QColor(140, 0, 0));
+    Chart->addSeries(StepLine);
+    Chart->addSeries(StepEnds);
+    Chart->addSeries(Marked);
+    StepEnds->setColor(StepLine->color());
+    StepEnds->setBorderColor(StepLine->color());
+
+    auto hover = [this](const QPointF &point, bool entered) {
+        const QString text = entered ? StepText(point.x()) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(QCursor::pos(), text, View);
+    };
+    connect(StepLine, &QXYSeries::hovered, this, hover);
+    connect(StepEnds, &QXYSeries::hovered, this, hover);
+    ShowSteps({});
+}
+
+void TZoneChart::ShowSteps(std::vector<TPriceStep> steps)
+{
+    fSteps = std::move(steps);
+    QList<QPointF> line;
+    QList<QPointF> ends;
+    double maxPrice = 0.0;
+    double maxWeight = 0.0;
+    for (const TStepSegment &band : PriceStepSegments(fSteps)) {
+        line << QPointF(band.fFrom, band.fValue) << QPointF(band.fTo, band.fValue);
+        ends << QPointF(band.fTo, band.fValue);
+        maxPrice = std::max(maxPrice, band.fValue);
+        maxWeight = std::max(maxWeight, band.fTo);
+    }
+    StepLine->replace(line);
+    StepEnds->replace(ends);
+    Marked->clear();
+
+    // New axes each time: their labels follow the units and the figures of this zone.
+    for (QAbstractAxis *axis : Chart->axes())
+        Chart->removeAxis(axis), delete axis;
+    QCategoryAxis *x = MakeAmountAxis(maxWeight, UnitText(21), Chart);
+    QCategoryAxis *y = MakeAmountAxis(maxPrice * 1.05, UnitText(22), Chart);
+    Chart->addAxis(x, Qt::AlignBottom);
+    Chart->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries *series : Chart->series()) {
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+}
+
+void TZoneChart::MarkSteps(const QList<qint32> &ids)
+{
+    QList<QPointF> points;
+    for (const TPriceStep &step : fSteps)
+        if (ids.contains(step.fID))
+            points << QPointF(step.fWeight, step.fPrice);
+    Marked->replace(points);
+}
+
+QString TZoneChart::StepText(double weight) const
+{
+    for (const TStepSegment &band : PriceStepSegments(fSteps)) {
+        // the point itself belongs to its own band, the step up to the next one
+        if (weight <= band.fTo + 1e-9)
+            return UnitText(21) + QStringLiteral(": ") + FormatAmount(band.fTo) + u'\n' + UnitText(22) +
+                   QStringLiteral(": ") + FormatAmount(band.fValue);
+    }
+    return QString();
+}
+
+} // namespace tarvio

@@ -1,0 +1,46 @@
+#pragma once
+
+// The price list of the selected zone as a chart beside the list: price over weight as
+// steps, each price holding up to its weight, so a step out of line stands out. Hovering
+// a step names its weight and price; the rows selected in the list are marked.
+
+#include "calc/pricecurve.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QChart;
+class QChartView;
+class QLineSeries;
+class QScatterSeries;
+
+namespace tarvio {
+
+class TZoneChart final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TZoneChart(QWidget *parent = nullptr);
+
+    // Draws these price points (the price list's order); none: an empty chart.
+    void ShowSteps(std::vector<TPriceStep> steps);
+    // Marks the points with these ids.
+    void MarkSteps(const QList<qint32> &ids);
+
+    // The step under a weight: its weight and price as the tooltip names them; empty
+    // beyond the steps.
+    QString StepText(double weight) const;
+
+    const std::vector<TPriceStep> &Steps() const { return fSteps; }
+
+    QChartView *View = nullptr;
+    QChart *Chart = nullptr;
+    QLineSeries *StepLine = nullptr;   // the steps, two points per band
+    QScatterSeries *StepEnds = nullptr; // each price point at its weight
+    QScatterSeries *Marked = nullptr;  // the selected rows
+
+private:
+    std::vector<TPriceStep> fSteps;
+};
+
+} // namespace tarvio

@@ -1,0 +1,125 @@
+// What a quote is made of: the consignment as entered, the offer list as a table for a
+// spreadsheet, and the proposed file name.
+
+#include "calc/quotedata.h"
+#include "foundation/globals.h"
+#include "ratedb/connection.h"
+#include "tests/support/testdb.h"
+
+#include <QtTest>
+
+using namespace tarvio;
+
+namespace {
+
+const QLocale German(QLocale::German, QLocale::Germany);
+const QLocale English(QLocale::English, QLocale::UnitedStates);
+
+} // namespace
+
+class TestQuoteData : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    // Only lines with all five cells take part, as typed but without surrounding blanks;
+    // the real weight comes from the offers and is missing without one.
+    void consignment_keepsTheFilledLines()
+    {
+        TShipment s;
+        s.CountryID = 1;
+        s.Warenwert = ToFixed4(1234.5);
+        s.Rows[0] = {" 2 ", "40", "30", "20", "5,5"};
+        s.Rows[1] = {"1", "", "30", "20", "5"}; // a gap: not a package line
+        s.Rows[6] = {"1", "10", "10", "10", "x"};
+        TOfferData offer;
+        offer.fRealWeight = 11;
+
+        const TQuoteConsignment c = MakeQuoteConsignment(s, QStringLiteral("Österreich"), &offer);
+        QCOMPARE(c.fCountry, QStringLiteral("Österreich"));
+        QCOMPARE(c.fWarenwert, 1234.5);
+        QCOMPARE(c.fLines.size(), size_t(2));
+        QCOMPARE(c.fLines[0][0], QStringLiteral("2"));
+        QCOMPARE(c.fLines[0][4], QStringLiteral("5,5"));
+        QCOMPARE(c.fLines[1][4], QStringLiteral("x"));
+        QCOMPARE(c.fRealWeight, std::optional<double>(11));
+
+        QVERIFY(!MakeQuoteConsignment(s, QString(), nullptr).fRealWeight.has_value());
+    }
+
+    // Header row and one row per offer, five columns each, totals in the user's form;
+    // a tab or line break inside a name cannot shift the columns.
+    void offerTable_rowsAndColumns_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("total0");
+        QTest::addColumn<QString>("total1");
+        QTest::newRow("German") << German << QStringLiteral("8,50") << QStringLiteral("1.234,57");
+        QTest::newRow("English") << English << QStringLiteral("8.50") << QStringLiteral("1,234.57");
+    }
+
+    void offerTable_rowsAndColumns()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, total0);
+        QFETCH(QString, total1);
+        QLocale::setDefault(locale);
+        const std::vector<TQuoteListRow> rows = {
+            {QStringLiteral("Alpha"), QStringLiteral("Standard"), QStringLiteral("Zone 1"), QStringLiteral("1-2 Tage"), 8.5},
+            {QStringLiteral("Beta\tFracht"), QStringLiteral("Eco\nnomy"), QStringLiteral("EU\r\n"), QString(), 1234.567},
+        };
+        const QString table = OfferListTable(rows, locale);
+        QVERIFY(table.endsWith(u'\n'));
+        const QStringList lines = table.chopped(1).split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].split(u'\t'),
+                 QStringList({"Spedition", "Tarif", "Zone", "Laufzeit", QStringLiteral("Preis in ") + UnitCurrency}));
+        QCOMPARE(lines[1].split(u'\t'), QStringList({"Alpha", "Standard", "Zone 1", "1-2 Tage", total0}));
+        QCOMPARE(lines[2].split(u'\t'), QStringList({"Beta Fracht", "Eco nomy", "EU  ", "", total1}));
+    }
+
+    void offerTable_noOffers_onlyTheHeader()
+    {
+        const QString table = OfferListTable({}, English);
+        QCOMPARE(table.count(u'\n'), 1);
+        QCOMPARE(table.count(u'\t'), 4);
+    }
+
+    void fileName_data()
+    {
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << QStringList{"Alpha Paket", "Standard", "Zone 1"}
+                               << QStringLiteral("Alpha Paket Standard Zone 1 2025-03-14.pdf");
+        QTest::newRow("slashes and colons") << QStringList{"A/B", "C:D", "E\\F"}
+                                            << QStringLiteral("A B C D E F 2025-03-14.pdf");
+        QTest::newRow("control characters and blanks")
+            << QStringList{"  Al\tpha\n", "x"} << QStringLiteral("Al pha x 2025-03-14.pdf");
+        QTest::newRow("no hidden file") << QStringList{"..", "..hidden"} << QStringLiteral("hidden 2025-03-14.pdf");
+        QTest::newRow("comparison: date only") << QStringList{"Angebotsvergleich"}
+                                               << QStringLiteral("Angebotsvergleich 2025-03-14.pdf");
+    }
+
+    void fileName()
+    {
+        QFETCH(QStringList, parts);
+        QFETCH(QString, expected);
+        QCOMPARE(QuoteFileName(parts, QDate(2025, 3, 14)), expected);
+    }
+
+    void zoneLaufzeit_readFromTheZone()
+    {
+        QTemporaryDir dir;
+        TConnection db;
+        db.open(test::CreateRateDatabase(dir, QStringLiteral(
+                                                  "INSERT INTO dbx_spedition (id, name) VALUES (1, 'A');"
+                                                  "INSERT INTO dbx_tarif (id, spedition_id, name) VALUES (1, 1, 'T');"
+                                                  "INSERT INTO dbx_zone (id, tarif_id, name, laufzeit) VALUES"
+                                                  " (1, 1, 'Z', '24 h');")));
+        QCOMPARE(ReadZoneLaufzeit(db, 1), QStringLiteral("24 h"));
+        QCOMPARE(ReadZoneLaufzeit(db, 2), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuoteData)
+#include "tst_quotedata.moc"

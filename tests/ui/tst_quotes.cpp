@@ -1,0 +1,343 @@
+// Quotes to hand on and prices to see: the offer list copied as a table, printed and
+// saved as PDF, the cost report's print and PDF, the comparison chart on the result page
+// and the price chart beside a zone's price list.
+
+#include "calc/calcpage.h"
+#include "calc/comparisonchart.h"
+#include "calc/report.h"
+#include "calc/resultpage.h"
+#include "catalogue/tariffpage.h"
+#include "catalogue/zonechart.h"
+#include "foundation/numbers.h"
+#include "tests/support/guifixture.h"
+#include "ui/messages.h"
+#include "ui/quoteoutput.h"
+#include "ui/treelist.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtTest>
+
+using namespace tarvio;
+
+namespace {
+
+// Alpha 29.20 (list price 20, 10 % toll, 10 % of the running total, 5.00 flat), Beta
+// 15.00, for one line of 2 x 10 x 20 x 30 cm, 5 kg to Deutschland (real weight 10).
+const QString QuoteSql = QStringLiteral(R"SQL(
+INSERT INTO dbx_spedition ( id, name, phone, email, internet, notes ) VALUES
+    ( 1, 'Alpha Paket', '+49 40 555 0100', 'service@alpha.example', 'https://alpha.example', 'Carrier notes' ),
+    ( 2, 'Beta <b>Fracht</b>', '', '', '', '' );
+INSERT INTO dbx_tarif ( id, spedition_id, name, notes, volumengewicht ) VALUES
+    ( 1, 1, 'Standard', '', 'L*B*H/5000' ), ( 2, 2, 'Economy', '', 'L*W*H/4000' );
+INSERT INTO dbx_zone ( id, tarif_id, name, notes, laufzeit ) VALUES
+    ( 1, 1, 'Zone 1', '', '1-2 Tage' ), ( 2, 2, 'EU', '', '3 Tage' );
+INSERT INTO dbx_country ( id, name ) VALUES ( 1, 'Deutschland' );
+INSERT INTO dbx_zone_has_country ( zone_id, country_id ) VALUES ( 1, 1 ), ( 2, 1 );
+INSERT INTO dbx_preis ( id, zone_id, gewicht, preis ) VALUES
+    ( 1, 1, 10, 20 ), ( 2, 1, 50, 40 ), ( 3, 1, 1234.5, 1999.99 ), ( 4, 2, 10, 15 ), ( 5, 2, 50, 60 );
+INSERT INTO dbx_zone_has_fee ( zone_id, name, amount, unit, basis, sort ) VALUES
+    ( 1, 'Maut', 10, 1, 0, 1 ), ( 1, 'Treibstoff', 10, 1, 2, 2 );
+INSERT INTO dbx_spedition_has_fee ( spedition_id, name, amount, unit, basis, sort ) VALUES
+    ( 1, 'Pauschale', 5, 0, 1, 1 );
+)SQL");
+
+// Ten more carriers for Deutschland, each dearer than the one before.
+QString ManyOffersSql()
+{
+    QString sql = QuoteSql;
+    for (int i = 0; i < 10; ++i) {
+        const int id = 10 + i;
+        sql += QStringLiteral("INSERT INTO dbx_spedition (id, name) VALUES (%1, 'Carrier %1');"
+                              "INSERT INTO dbx_tarif (id, spedition_id, name, volumengewicht) VALUES (%1, %1, 'T', '0');"
+                              "INSERT INTO dbx_zone (id, tarif_id, name) VALUES (%1, %1, 'Z');"
+                              "INSERT INTO dbx_zone_has_country (zone_id, country_id) VALUES (%1, 1);"
+                              "INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (%1, 100, %2);")
+                   .arg(id)
+                   .arg(100 + i);
+    }
+    return sql;
+}
+
+void Calculate(TForm1 &w)
+{
+    w.CalcPage->ComboBoxLand->setCurrentIndex(w.CalcPage->ComboBoxLand->findText(QStringLiteral("Deutschland")));
+    const QStringList line = {"2", "10", "20", "30", "5"};
+    for (int c = 0; c < 5; ++c)
+        w.CalcPage->StringGrid1->item(0, c)->setText(line[c]);
+    w.Button2Click();
+}
+
+QTreeWidgetItem *FindNode(QTreeWidget *tree, const QString &text)
+{
+    const QList<QTreeWidgetItem *> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+} // namespace
+
+class TestQuotes : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir fDir;
+
+private Q_SLOTS:
+    void init() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void cleanup()
+    {
+        TQuoteOutput::Reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // The copied table: a header row, then the offers cheapest first, five columns each,
+    // the totals in the user's format; Ctrl+C on the list and the menu item both copy.
+    void copy_offerListAsTable_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("beta");
+        QTest::addColumn<QString>("alpha");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "15,00" << "29,20";
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "15.00" << "29.20";
+    }
+
+    void copy_offerListAsTable()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, beta);
+        QFETCH(QString, alpha);
+        QLocale::setDefault(locale);
+        test::TGuiFixture f(QuoteSql);
+        TForm1 &w = f.Start();
+        Calculate(w);
+        QGuiApplication::clipboard()->clear();
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.ResultPage->CalcTable->setFocus();
+        QTest::keyClick(w.ResultPage->CalcTable, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        const QStringList rows = copied.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].split(u'\t'), QStringList({"Spedition", "Tarif", "Zone", "Laufzeit", "Preis in €"}));
+        QCOMPARE(rows[1].split(u'\t'), QStringList({"Beta <b>Fracht</b>", "Economy", "EU", "3 Tage", beta}));
+        QCOMPARE(rows[2].split(u'\t'), QStringList({"Alpha Paket", "Standard", "Zone 1", "1-2 Tage", alpha}));
+
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(w.ResultPage->MenuItem_Copy->isEnabled());
+        w.ResultPage->MenuItem_Copy->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    }
+
+    // The comparison page holds the consignment and the offers in order; the PDF goes
+    // where the user says, under a proposed name of its own.
+    void comparison_pdfWritesTheListedOffers()
+    {
+        test::TGuiFixture f(QuoteSql);
+        TForm1 &w = f.Start();
+        Calculate(w);
+        const QString text = w.ResultPage->ComparisonDocument()->toPlainText();
+        for (const QString &part : {"Deutschland", "Realgewicht", "10,00 kg", "Beta <b>Fracht</b>", "3 Tage"}) {
+            QVERIFY2(text.contains(part), qPrintable(part));
+        }
+        QVERIFY(text.indexOf(QStringLiteral("15,00")) < text.indexOf(QStringLiteral("29,20")));
+
+        QString proposed;
+        const QString file = fDir.filePath(QStringLiteral("vergleich.pdf"));
+        TQuoteOutput::AskPdfFileName = [&](QWidget *, const QString &path) {
+            proposed = path;
+            return file;
+        };
+        w.ResultPage->Button_Pdf->click();
+        QVERIFY(proposed.endsWith(QStringLiteral("Angebotsvergleich ") + QDate::currentDate().toString(Qt::ISODate) +
+                                  QStringLiteral(".pdf")));
+        QFile pdf(file);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5).startsWith("%PDF"));
+        QVERIFY(TMessages::Log().isEmpty());
+    }
+
+    // A file that cannot be written is named in the user's language with the reason;
+    // cancelling the dialog or the printer writes and says nothing.
+    void comparison_pdfFailureAndCancel()
+    {
+        test::TGuiFixture f(QuoteSql);
+        TForm1 &w = f.Start();
+        Calculate(w);
+        const QString bad = fDir.filePath(QStringLiteral("missing/folder/x.pdf"));
+        TQuoteOutput::AskPdfFileName = [&](QWidget *, const QString &) { return bad; };
+        w.ResultPage->SaveComparisonPdf();
+        const QStringList errors = TMessages::Texts(TMessages::Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors[0].startsWith(QStringLiteral("Die Datei „") + QDir::toNativeSeparators(bad) +
+                                     QStringLiteral("“ konnte nicht geschrieben werden.\n")));
+        QVERIFY(errors[0].size() > errors[0].indexOf(u'\n') + 1); // the system's reason below
+
+        TMessages::Log().clear();
+        TQuoteOutput::AskPdfFileName = [](QWidget *, const QString &) { return QString(); };
+        int asked = 0;
+        TQuoteOutput::AskPrinter = [&](QWidget *, QPrinter &) {
+            ++asked;
+            return false;
+        };
+        w.ResultPage->SaveComparisonPdf();
+        w.ResultPage->Button_Print->click();
+        QCOMPARE(asked, 1);
+        QVERIFY(TMessages::Log().isEmpty());
+    }
+
+    // The report's page: the offer as the report shows it, with the consignment; its PDF
+    // is proposed under carrier, tariff, zone and date.
+    void report_printsWhatItShows()
+    {
+        test::TGuiFixture f(QuoteSql);
+        TForm1 &w = f.Start();
+        Calculate(w);
+        QString proposed;
+        QString offerText;
+        const QString file = fDir.filePath(QStringLiteral("angebot.pdf"));
+        TQuoteOutput::AskPdfFileName = [&](QWidget *, const QString &path) {
+            proposed = path;
+            return file;
+        };
+        w.ResultPage->ExecReport = [&](TDialogReport &report) {
+            QCOMPARE(report.Button_Print->text(), QStringLiteral("Drucken ..."));
+            QCOMPARE(report.Button_Pdf->text(), QStringLiteral("Als PDF speichern ..."));
+            offerText = report.OfferDocument()->toPlainText();
+            report.Button_Pdf->click();
+        };
+        TTreeList *list = w.ResultPage->CalcTable;
+        list->setCurrentItem(list->topLevelItem(1)); // Alpha
+        w.ResultPage->CalcTableDblClick();
+
+        QVERIFY(proposed.endsWith(QStringLiteral("/Alpha Paket Standard Zone 1 ") +
+                                  QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".pdf")));
+        const QStringList inOrder = {"Deutschland", "Anzahl", "2", "10", "20", "30", "5", "Realgewicht",
+                                     "10,00 kg", "Volumengewicht", "2,40 kg", "Alpha Paket", "Standard, Zone 1",
+                                     "Laufzeit:", "1-2 Tage", "Telefon:", "+49 40 555 0100", "E-Mail:",
+                                     "service@alpha.example", "Internet:", "https://alpha.example", "Listenpreis",
+                                     "20,00", "Maut", "2,00", "Treibstoff", "2,20", "Pauschale", "5,00",
+                                     "Endpreis", "29,20", "Bemerkungen", "Carrier notes"};
+        qsizetype from = 0;
+        for (const QString &part : inOrder) {
+            const qsizetype at = offerText.indexOf(part, from);
+            QVERIFY2(at >= 0, qPrintable(part));
+            from = at + part.size();
+        }
+        QVERIFY(QFile::exists(file));
+    }
+
+    // One curve per offer in the list's order, the eight cheapest drawn; the others are
+    // switched on from the list beside the chart. "Leeren" empties the chart.
+    void comparisonChart_eightCheapestDrawn()
+    {
+        test::TGuiFixture f(ManyOffersSql());
+        TForm1 &w = f.Start();
+        Calculate(w);
+        TComparisonChart *chart = w.ResultPage->ComparisonChart;
+        const int offers = w.ResultPage->CalcTable->topLevelItemCount();
+        QCOMPARE(offers, 12);
+        QCOMPARE(int(chart->Curves().fCurves.size()), offers);
+        QCOMPARE(chart->OfferList->count(), offers);
+        for (int i = 0; i < offers; ++i) {
+            const QTreeWidgetItem *row = w.ResultPage->CalcTable->topLevelItem(i);
+            const QString label = row->text(0) + QStringLiteral(", ") + row->text(1) + QStringLiteral(", ") +
+                                  row->text(2);
+            QCOMPARE(chart->Curves().fCurves[size_t(i)].fLabel, label);
+            QCOMPARE(chart->OfferList->item(i)->text(), label);
+            QCOMPARE(chart->IsCurveShown(i), i < 8);
+            for (QLineSeries *line : chart->CurveSeries(i))
+                QCOMPARE(line->isVisible(), i < 8);
+        }
+        QCOMPARE(chart->Curves().fMaxWeight, 1234.5);
+        QCOMPARE(chart->Consignment->count(), 8);
+
+        chart->OfferList->item(10)->setCheckState(Qt::Checked);
+        QVERIFY(chart->IsCurveShown(10));
+        QVERIFY(chart->CurveSeries(10).front()->isVisible());
+        QCOMPARE(chart->Consignment->count(), 9);
+        chart->OfferList->item(0)->setCheckState(Qt::Unchecked);
+        QVERIFY(!chart->CurveSeries(0).front()->isVisible());
+        QCOMPARE(chart->Consignment->count(), 8);
+
+        // Alpha's line: its steps with the fees applied, the offer's own point on it
+        QTreeWidgetItem *alpha = w.ResultPage->CalcTable->findItems("Alpha Paket", Qt::MatchExactly).first();
+        const int a = w.ResultPage->CalcTable->indexOfTopLevelItem(alpha);
+        const QList<QPointF> points = chart->CurveSeries(a).front()->points();
+        QCOMPARE(points.size(), 6);
+        QCOMPARE(points[0], QPointF(0, 29.2));
+        QCOMPARE(points[1], QPointF(10, 29.2));
+        QCOMPARE(points[2].x(), 10.0);
+        QCOMPARE(points[3].x(), 50.0);
+        QVERIFY(qFuzzyCompare(points[3].y(), (44.0 * 1.1) + 5));
+        QCOMPARE(chart->Curves().fCurves[size_t(a)].fChargeableWeight, 10.0);
+
+        w.CalcPage->Button1Click();
+        QCOMPARE(chart->OfferList->count(), 0);
+        QVERIFY(chart->Curves().fCurves.empty());
+        QVERIFY(!w.ResultPage->MenuItem_Copy->isEnabled());
+    }
+
+    // The zone chart's steps are the price list's rows; a selected row is marked; the
+    // switch hides the chart; without a zone the chart is empty.
+    void zoneChart_followsThePriceList()
+    {
+        test::TGuiFixture f(QuoteSql);
+        TForm1 &w = f.Start();
+        TTariffPage *page = w.TariffPage;
+        QTreeWidgetItem *zone = FindNode(page->TreeView1, QStringLiteral("Zone 1"));
+        QVERIFY(zone);
+        page->TreeView1->setCurrentItem(zone);
+        TZoneChart *chart = page->ZoneChart;
+        QCOMPARE(int(chart->Steps().size()), page->PriceTable->topLevelItemCount());
+        QCOMPARE(page->PriceTable->topLevelItemCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QTreeWidgetItem *row = page->PriceTable->topLevelItem(i);
+            QCOMPARE(FormatAmount(chart->Steps()[size_t(i)].fWeight), row->text(0));
+            QCOMPARE(FormatAmount(chart->Steps()[size_t(i)].fPrice), row->text(1));
+        }
+        const QList<QPointF> line = chart->StepLine->points();
+        QCOMPARE(line, QList<QPointF>({{0, 20}, {10, 20}, {10, 40}, {50, 40}, {50, 1999.99}, {1234.5, 1999.99}}));
+        QCOMPARE(chart->StepText(30), QStringLiteral("Gewicht in kg: 50,00\nPreis in €: 40,00"));
+        QCOMPARE(chart->StepText(1234.5), QStringLiteral("Gewicht in kg: 1.234,50\nPreis in €: 1.999,99"));
+        QVERIFY(chart->StepText(2000).isEmpty());
+
+        QVERIFY(chart->Marked->points().isEmpty());
+        page->PriceTable->setCurrentItem(page->PriceTable->topLevelItem(1));
+        QCOMPARE(chart->Marked->points(), QList<QPointF>({{50, 40}}));
+
+        page->CheckBox_Chart->setChecked(false);
+        QVERIFY(chart->isHidden());
+        page->CheckBox_Chart->setChecked(true);
+        QVERIFY(!chart->isHidden());
+        QCOMPARE(int(chart->Steps().size()), 3);
+
+        page->TreeView1->setCurrentItem(zone->parent());
+        QVERIFY(chart->Steps().empty());
+        QVERIFY(chart->StepLine->points().isEmpty());
+    }
+
+    // The new commands follow the active language.
+    void commands_followTheLanguage()
+    {
+        test::TGuiFixture f(QuoteSql, true);
+        TForm1 &w = f.Start({QStringLiteral("-Len_US")});
+        QCOMPARE(w.ResultPage->Button_Print->text(), QStringLiteral("Print ..."));
+        QCOMPARE(w.ResultPage->Button_Pdf->text(), QStringLiteral("Save as PDF ..."));
+        QCOMPARE(w.ResultPage->MenuItem_Copy->text(), QStringLiteral("Copy offer list"));
+        QCOMPARE(w.TariffPage->CheckBox_Chart->text(), QStringLiteral("Price chart"));
+    }
+};
+
+QTEST_MAIN(TestQuotes)
+#include "tst_quotes.moc"

@@ -154,10 +154,17 @@ constexpr TDefaultText DefaultTexts[] = {
     {123, Standard, u"Die Datei ist größer als %s MB."},
     {124, Standard, u"Es ist keine gewöhnliche Datei."},
     {125, Standard, u"Ihr fehlt die Spalte %s."},
+    // Copies and care of the database.
+    {500, Standard,
+     u"Tarvio konnte keine Sicherungskopie der Datenbank im Ordner \"%s\" anlegen; die Datenbank bleibt geöffnet, "
+     u"und Sie können weiterarbeiten."},
+    {501, Standard, u"Der Ordner lässt sich nicht anlegen, oder Tarvio darf nicht in ihn schreiben."},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard
 // row) would hand some caller the wrong text without anyone noticing; refuse to build.
+// The numbers run without a gap within a block; a new block of texts starts at a full
+// hundred, so a skipped number inside a block still fails.
 constexpr bool TableIsWellFormed()
 {
     int expected = FirstTextIndex;
@@ -168,6 +175,8 @@ constexpr bool TableIsWellFormed()
         if (row.fPlace == Standard) {
             if (expected == UnusedTextIndex)
                 ++expected;
+            if (row.fIndex > expected && row.fIndex % 100 == 0)
+                expected = row.fIndex;
             if (row.fIndex != expected)
                 return false;
             ++expected;
@@ -178,7 +187,9 @@ constexpr bool TableIsWellFormed()
     }
     return expected == LastTextIndex + 1;
 }
-static_assert(TableIsWellFormed(), "the text table must hold 1 to LastTextIndex (not 28) once each, in order");
+static_assert(TableIsWellFormed(),
+              "the text table must hold its blocks (1 up, not 28; then from full hundreds) once each, in order, "
+              "up to LastTextIndex");
 
 const QString DialogTitlePrefix = QStringLiteral("Tarvio! - ");
 const QString DialogItemSuffix = QStringLiteral(" ...");
@@ -187,7 +198,12 @@ const QString DialogItemSuffix = QStringLiteral(" ...");
 
 bool IsTextIndex(int index)
 {
-    return index >= FirstTextIndex && index <= LastTextIndex && index != UnusedTextIndex;
+    if (index < FirstTextIndex || index > LastTextIndex || index == UnusedTextIndex)
+        return false;
+    for (const TDefaultText &row : DefaultTexts)
+        if (row.fIndex == index)
+            return true;
+    return false;
 }
 
 bool DefaultDiffersByPlace(int index)

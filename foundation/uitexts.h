@@ -16,7 +16,8 @@
 namespace tarvio {
 
 constexpr int FirstTextIndex = 1;
-constexpr int LastTextIndex = 125;
+// The highest number; the numbers between the blocks of the table are no texts.
+constexpr int LastTextIndex = 501;
 // Never given out; a translation that carries it is never shown.
 constexpr int UnusedTextIndex = 28;
 
@@ -34,8 +35,9 @@ enum class TTextPlace {
     PriceImport,
 };
 
-// True for 1 to LastTextIndex except 28: 1 to 108 are the classic texts, the numbers
-// above them texts the program added later.
+// True for the numbers of the table: 1 to 108 (not 28) are the classic texts, the
+// numbers above them texts the program added later, in blocks that start at a full
+// hundred.
 bool IsTextIndex(int index);
 
 // True for the texts whose default depends on the place (41, 55, 71, 74, 77, 89).

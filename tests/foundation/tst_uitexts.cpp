@@ -285,13 +285,14 @@ void TestUiTexts::everyUsedText_hasABareDefault()
 {
     // Callers add " ..." and ":" and fill "%s" themselves, so a default must arrive bare:
     // no caller mark, no surrounding blanks, no format sign other than its "%s".
-    const QList<int> templates = {18, 19, 20, 21, 22, 108, 109, 112, 113, 114, 116, 123, 125};
+    const QList<int> templates = {18, 19, 20, 21, 22, 108, 109, 112, 113, 114, 116, 123, 125, 500};
     const QList<int> twoArguments = {110, 111, 117};
     const QList<int> threeArguments = {122};
+    // The numbers between the table's blocks are no texts; the table's own check at
+    // build time keeps each block free of gaps.
     for (int index = FirstTextIndex; index <= LastTextIndex; ++index) {
-        if (index == UnusedTextIndex)
+        if (!IsTextIndex(index))
             continue;
-        QVERIFY2(IsTextIndex(index), qPrintable(QString::number(index)));
         const QString text = DefaultText(index);
         QVERIFY2(!text.isEmpty(), qPrintable(QString::number(index)));
         QVERIFY2(!EndsWithCallerSuffix(text), qPrintable(text));
@@ -475,7 +476,7 @@ void TestUiTexts::translationSource_isWellFormed()
 
     QList<int> expected;
     for (int index = FirstTextIndex; index <= LastTextIndex; ++index)
-        if (index != UnusedTextIndex)
+        if (IsTextIndex(index))
             expected << index;
     QCOMPARE(source.fOrder, expected);
 }

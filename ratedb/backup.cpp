@@ -64,7 +64,8 @@ QStringList PruneBackups(const QString &folder, const QString &databasePath, int
     return removed;
 }
 
-TBackupCopy::TBackupCopy(TConnection &source, const QString &target) : fSource(source), fTarget(target)
+TBackupCopy::TBackupCopy(TConnection &source, const QString &target, bool waitForDisk)
+    : fSource(source), fTarget(target)
 {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
@@ -85,6 +86,11 @@ TBackupCopy::TBackupCopy(TConnection &source, const QString &target) : fSource(s
 
     try {
         fDestination.open(fTemporary);
+        // A small cache makes every step write its pages out, instead of the last one
+        // writing the whole file at once.
+        fDestination.exec(u"PRAGMA cache_size = 128"_s);
+        if (!waitForDisk)
+            fDestination.exec(u"PRAGMA synchronous = OFF"_s);
     } catch (const DatabaseError &e) {
         abandon();
         fail(e.kind() == TErrorKind::ReadOnly ? TErrorKind::FolderNotWritable : e.kind(), e.message());

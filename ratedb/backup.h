@@ -43,7 +43,11 @@ QStringList PruneBackups(const QString &folder, const QString &databasePath, int
 class TBackupCopy final {
     Q_DISABLE_COPY_MOVE(TBackupCopy)
 public:
-    TBackupCopy(TConnection &source, const QString &target);
+    // `waitForDisk`: the copy is on the disk, not only handed to the system, before it
+    // gets its name. Flushing 40 MB holds the caller up for a noticeable time, so the
+    // window's daily copy leaves that to the system, which writes it out within seconds;
+    // a copy taken before a file is changed waits for it.
+    TBackupCopy(TConnection &source, const QString &target, bool waitForDisk = true);
     // Abandons an unfinished copy and removes its temporary file.
     ~TBackupCopy();
 

@@ -240,7 +240,8 @@ QList<TLack> AddMissingParts(TConnection &db, const QList<TLack> &lacks)
 {
     using Kind = TLack::Kind;
     const TShippedSchema &schema = ShippedSchema();
-    QSet<QString> taken = ObjectNames(db, "index"_L1) + ObjectNames(db, "table"_L1);
+    // Tables, views and indexes share one set of names.
+    QSet<QString> taken = ObjectNames(db, "index"_L1) + ObjectNames(db, "table"_L1) + ObjectNames(db, "view"_L1);
 
     QList<TLack> added;
     TTransaction transaction(db);

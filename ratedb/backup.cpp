@@ -82,6 +82,10 @@ TBackupCopy::TBackupCopy(TConnection &source, const QString &target, bool waitFo
         fail(QFileInfo(folder).isWritable() ? TErrorKind::Other : TErrorKind::FolderNotWritable,
              temporary.errorString());
     fTemporary = temporary.fileName();
+    // A temporary file is private to its owner; the copy is readable by whoever may
+    // read the database itself.
+    if (const QFileInfo original(fSource.path()); original.isFile())
+        temporary.setPermissions(original.permissions());
     temporary.close();
 
     try {

@@ -101,7 +101,10 @@ void TDailyBackup::Report(const TFileProblem &problem)
     if (fReported.contains(folder))
         return;
     fReported.insert(folder);
-    TMessages::Error(fWindow, ErrorSentence(problem));
+    // Said from the event loop: at start-up the window is then on the screen and ready
+    // behind the message, rather than waiting for it to be read.
+    const QString text = ErrorSentence(problem);
+    QTimer::singleShot(0, this, [this, text] { TMessages::Error(fWindow, text); });
 }
 
 } // namespace tarvio

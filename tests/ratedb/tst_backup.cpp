@@ -155,6 +155,10 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString source = test::CreateRateDatabase(dir, ManyPrices());
+        // Shared with a group, as a team's database may be.
+        QVERIFY(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::WriteGroup | QFileDevice::ReadUser |
+                                                  QFileDevice::WriteUser));
         const QString folder = dir.filePath(QStringLiteral("Backups"));
         TConnection db;
         db.open(source);
@@ -167,6 +171,7 @@ private Q_SLOTS:
         QVERIFY(copy.done());
         QCOMPARE(Files(folder), QStringList{QStringLiteral("test-2026-12-24.dbx")});
         QCOMPARE(Prices(target), Prices(source));
+        QCOMPARE(QFileInfo(target).permissions(), QFileInfo(source).permissions());
         // A copy is an ordinary rate database, which the window opens.
         TConnection opened;
         opened.open(target);
@@ -185,6 +190,27 @@ private Q_SLOTS:
         // The window writes through the same connection between two slices.
         db.exec(QStringLiteral("DELETE FROM dbx_preis WHERE id <= 100; UPDATE dbx_preis SET preis = 1 WHERE id = 20000"));
         copy.finish();
+        QCOMPARE(Prices(target), Prices(source));
+    }
+
+    void copy_waitsOutTheWindowsOwnTransaction()
+    {
+        // An import runs in one transaction while its progress dialog keeps the event
+        // loop, and so the copy's slices, going; a cancel rolls it back.
+        QTemporaryDir dir;
+        const QString source = test::CreateRateDatabase(dir, ManyPrices());
+        TConnection db;
+        db.open(source);
+        const QString target = dir.filePath(QStringLiteral("copy.dbx"));
+        TBackupCopy copy(db, target);
+        QVERIFY(!copy.step(4));
+        db.begin();
+        db.exec(QStringLiteral("DELETE FROM dbx_preis WHERE id > 10"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!copy.step(64));
+        db.rollback();
+        copy.finish();
+        QCOMPARE(Prices(target).size(), 20000);
         QCOMPARE(Prices(target), Prices(source));
     }
 

@@ -150,7 +150,7 @@ private Q_SLOTS:
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
         TForm1 &w = f.Start();
-        QCOMPARE(Errors().size(), 1);
+        QTRY_COMPARE(Errors().size(), 1);
         const QString message = Errors().first();
         QVERIFY2(message.startsWith(UiText(500, QDir::toNativeSeparators(BackupsOf(f)))), qPrintable(message));
         QVERIFY2(message.contains(UiText(501)), qPrintable(message));
@@ -166,6 +166,7 @@ private Q_SLOTS:
         // Said once per folder and run: neither another database nor Refresh repeats it.
         QVERIFY(w.OpenDatabase(f.CreateDatabase(QStringLiteral("other.dbx"))));
         w.MenuItem_RefreshClick();
+        QTest::qWait(50);
         QCOMPARE(Errors().size(), 1);
         QVERIFY(QFileInfo(BackupsOf(f)).isFile());
     }
@@ -178,7 +179,7 @@ private Q_SLOTS:
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
         f.Start({QStringLiteral("-Len_US")});
-        QCOMPARE(Errors().size(), 1);
+        QTRY_COMPARE(Errors().size(), 1);
         const QString folder = QDir::toNativeSeparators(BackupsOf(f));
         QCOMPARE(Errors().first(),
                  QStringLiteral("Tarvio could not write a backup copy of the database to the folder \"%1\"; the database "
@@ -216,6 +217,7 @@ private Q_SLOTS:
         NewRateDatabase(path, {QStringLiteral("CHF"), QStringLiteral("lb"), QStringLiteral("in")});
         QVERIFY(w.OpenDatabase(path));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - Meine Preise.dbx"));
+        QTest::qWait(20); // a failure would be said from the event loop
         QCOMPARE(Errors(), QStringList{});
         QCOMPARE((QStringList{UnitCurrency, UnitWeight, UnitDimension}),
                  (QStringList{QStringLiteral("CHF"), QStringLiteral("lb"), QStringLiteral("in")}));

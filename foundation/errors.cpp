@@ -54,6 +54,8 @@ QString KindSentence(const TFileProblem &error)
         return UiText(123, d.value(0));
     case TErrorKind::NotRegularFile:
         return UiText(124);
+    case TErrorKind::FolderNotWritable:
+        return UiText(141);
     case TErrorKind::FileMissing:
     case TErrorKind::Other:
         break;
@@ -72,9 +74,10 @@ QString ErrorSentence(const TFileProblem &error)
     if (error.kind() == TErrorKind::FileMissing) {
         text = UiText(108, file);
     } else {
-        const int lead = error.action() == TErrorAction::Opening ? 112
-                         : error.action() == TErrorAction::Reading ? 113
-                                                                   : 114;
+        const int lead = error.action() == TErrorAction::Opening     ? 112
+                         : error.action() == TErrorAction::Reading   ? 113
+                         : error.action() == TErrorAction::BackingUp ? 140
+                                                                     : 114;
         text = UiText(lead, file);
         const QString why = KindSentence(error);
         if (!why.isEmpty())

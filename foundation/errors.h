@@ -30,9 +30,13 @@ enum class TErrorKind {
     Damaged,
     // A stored number beyond what the program can hold (an id beyond 32 bits).
     NumberOutOfRange,
+    // A folder that cannot be created or written to.
+    FolderNotWritable,
 };
 
-enum class TErrorAction { Opening, Reading, Writing };
+// BackingUp: writing the day's copy of a database; the file is then the folder the copy
+// goes to.
+enum class TErrorAction { Opening, Reading, Writing, BackingUp };
 
 class TFileProblem : public std::runtime_error {
 public:

@@ -171,10 +171,17 @@ constexpr TDefaultText DefaultTexts[] = {
     {137, Standard, u"Angebote im Diagramm"},
     {138, Standard, u"Das Drucken ist fehlgeschlagen."},
     {139, Standard, u"Angebote"},
+    // Copies and care of the database.
+    {140, Standard,
+     u"Tarvio konnte keine Sicherungskopie der Datenbank im Ordner \"%s\" anlegen; die Datenbank bleibt geöffnet, "
+     u"und Sie können weiterarbeiten."},
+    {141, Standard, u"Der Ordner lässt sich nicht anlegen, oder Tarvio darf nicht in ihn schreiben."},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard
 // row) would hand some caller the wrong text without anyone noticing; refuse to build.
+// The numbers run without a gap within a block; a new block of texts starts at a full
+// hundred, so a skipped number inside a block still fails.
 constexpr bool TableIsWellFormed()
 {
     size_t block = 0;

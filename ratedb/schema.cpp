@@ -2,6 +2,8 @@
 
 #include "ratedb/query.h"
 
+#include <QRegularExpression>
+
 namespace tarvio {
 
 using namespace Qt::Literals::StringLiterals;
@@ -103,6 +105,93 @@ void CheckRateDatabase(TConnection &db)
         opening.setDetails(e.details());
         throw opening;
     }
+}
+
+} // namespace tarvio
+
+namespace tarvio {
+
+namespace {
+
+TShippedSchema ReadShippedSchema()
+{
+    using namespace Qt::Literals::StringLiterals;
+    TShippedSchema schema;
+    TConnection db;
+    db.open(u":memory:"_s);
+    db.exec(ShippedSchemaSql());
+    TQuery q(db);
+
+    q.setText(u"SELECT type, name, tbl_name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"_s);
+    q.open();
+    QList<TSchemaIndex> indexes;
+    for (; !q.eof(); q.next()) {
+        const QString type = q.fieldAsString(u"type"_s);
+        const QString name = q.fieldAsString(u"name"_s);
+        const QString table = q.fieldAsString(u"tbl_name"_s);
+        const QString sql = q.fieldAsString(u"sql"_s);
+        if (type == "table"_L1 && table.startsWith("dbx_"_L1)) {
+            schema.tableSql.insert(table, sql);
+            static const QRegularExpression autoincrement(u"\\bAUTOINCREMENT\\b"_s,
+                                                          QRegularExpression::CaseInsensitiveOption);
+            if (autoincrement.match(sql).hasMatch())
+                schema.autoincrementTables.append(table);
+        } else if (type == "index"_L1) {
+            indexes.append({name, table, {}, sql});
+        } else if (type == "trigger"_L1) {
+            schema.triggers.append({name, table, sql});
+        }
+    }
+    q.close();
+
+    for (TSchemaIndex &index : indexes) {
+        q.setText(u"PRAGMA index_info(\"%1\")"_s.arg(index.name));
+        q.open();
+        for (; !q.eof(); q.next())
+            index.columns.append(q.fieldAsString(u"name"_s));
+        q.close();
+    }
+    schema.indexes = indexes;
+
+    for (auto it = schema.tableSql.cbegin(); it != schema.tableSql.cend(); ++it) {
+        q.setText(u"PRAGMA table_info(\"%1\")"_s.arg(it.key()));
+        q.open();
+        QMap<QString, QString> declarations;
+        for (; !q.eof(); q.next()) {
+            const QString column = q.fieldAsString(u"name"_s);
+            if (q.fieldAsInt(u"pk"_s) != 0) {
+                declarations.insert(column, QString());
+                continue;
+            }
+            QString declaration = column + u' ' + q.fieldAsString(u"type"_s);
+            const bool hasDefault = !q.fieldIsNull(u"dflt_value"_s);
+            // SQLite adds a NOT NULL column to existing rows only with a default for them
+            if (q.fieldAsInt(u"notnull"_s) != 0 && hasDefault)
+                declaration += u" NOT NULL"_s;
+            if (hasDefault)
+                declaration += u" DEFAULT "_s + q.fieldAsString(u"dflt_value"_s);
+            declarations.insert(column, declaration);
+        }
+        q.close();
+        schema.columnDeclarations.insert(it.key(), declarations);
+    }
+
+    q.setText(u"SELECT * FROM dbx_config LIMIT 1"_s);
+    q.open();
+    for (const TRateTable &table : RateTables())
+        if (table.name == "dbx_config"_L1 && !q.eof())
+            for (QLatin1StringView column : table.columns)
+                schema.configRow.insert(column, q.fieldAsString(column));
+    q.close();
+    return schema;
+}
+
+} // namespace
+
+const TShippedSchema &ShippedSchema()
+{
+    static const TShippedSchema schema = ReadShippedSchema();
+    return schema;
 }
 
 } // namespace tarvio

@@ -10,6 +10,8 @@
 
 #include <QLatin1StringView>
 #include <QList>
+#include <QMap>
+#include <QStringList>
 
 namespace tarvio {
 
@@ -34,5 +36,42 @@ QList<TMissingPart> MissingRateParts(TConnection &db);
 // database lacks, then reads a row of every table so that a file whose tables cannot be
 // read fails here as well.
 void CheckRateDatabase(TConnection &db);
+
+// The schema the program ships (data/schema.sql), compiled in: the example databases are
+// built from the same text.
+QString ShippedSchemaSql();
+
+// What the shipped schema holds beyond the tables and columns above, read from the
+// schema itself (run once on an in-memory database) so that nothing here repeats it.
+struct TSchemaIndex {
+    QString name;
+    QString table;
+    QStringList columns;
+    QString sql;
+};
+
+struct TSchemaTrigger {
+    QString name;
+    QString table;
+    QString sql;
+};
+
+struct TShippedSchema {
+    // The lookups go through these.
+    QList<TSchemaIndex> indexes;
+    // These carry the delete cascade.
+    QList<TSchemaTrigger> triggers;
+    // CREATE TABLE per table.
+    QMap<QString, QString> tableSql;
+    // Per table and column: the declaration for ALTER TABLE ... ADD COLUMN; empty for a
+    // column that cannot be added afterwards (the key).
+    QMap<QString, QMap<QString, QString>> columnDeclarations;
+    // Tables whose ids are never given out twice.
+    QStringList autoincrementTables;
+    // The one row of dbx_config a new database gets, by column.
+    QMap<QString, QString> configRow;
+};
+
+const TShippedSchema &ShippedSchema();
 
 } // namespace tarvio

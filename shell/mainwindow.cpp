@@ -7,10 +7,12 @@
 #include "foundation/languagemanager.h"
 #include "foundation/settings.h"
 #include "foundation/uitexts.h"
+#include "ratedb/backup.h"
 #include "ratedb/schema.h"
 #include "ratedb/sql.h"
 #include "reference/countrypage.h"
 #include "reference/packagepage.h"
+#include "shell/dailybackup.h"
 #include "shell/dlg_settings.h"
 #include "shell/info.h"
 #include "ui/amountedit.h"
@@ -79,12 +81,16 @@ TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidg
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int index) { Guard(this, [&] { PageControl1Change(index); }); });
 
+    DailyBackup = new TDailyBackup(this);
+
     CreateMenus();
     FormCreate();
 }
 
 TForm1::~TForm1()
 {
+    // A copy still being written is completed: it reads the connection closed below.
+    DailyBackup->Finish(/*report=*/false);
     ZQuery1.close();
     ZConnection1.close();
 }
@@ -211,6 +217,7 @@ bool TForm1::OpenDatabase(const QString &path)
     TConnection candidate;
     candidate.open(path);
     CheckRateDatabase(candidate);
+    DailyBackup->Finish();
     ZQuery1.close();
     ZConnection1.takeOver(candidate);
 
@@ -228,6 +235,8 @@ bool TForm1::OpenDatabase(const QString &path)
     UpdateTariffTree();
     RefreshUnitHeaders();
     setWindowTitle(TitleText(QFileInfo(path).fileName()));
+    // Only now: a copy is of a database that opened, and it never stands in its way.
+    DailyBackup->Start(ZConnection1, path, BackupFolder(), QDate::currentDate());
     if (GlobalSettings) {
         GlobalSettings->SetDatabaseName(path);
         GlobalSettings->SaveToFile();

@@ -21,6 +21,7 @@ namespace tarvio {
 
 class TCalcPage;
 class TCountryPage;
+class TDailyBackup;
 class TLanguage;
 class TLanguageManager;
 class TPackagePage;
@@ -102,6 +103,9 @@ public:
     // to hear after a country was created from its menu.
     TTreeList *ZoneHasCountryTable = nullptr;
     std::function<void(qint32 countryID)> AfterZoneCountry;
+
+    // The day's copy of the open database (Backups folder in the documents folder).
+    TDailyBackup *DailyBackup = nullptr;
 
 private:
     void CreateMenus();

@@ -84,6 +84,7 @@ private Q_SLOTS:
         // The commands.
         QTest::newRow("launcher") << QStringLiteral("bin/tarvio") << true;
         QTest::newRow("quote") << QStringLiteral("bin/tarvio-quote") << true;
+        QTest::newRow("database tool") << QStringLiteral("bin/tarvio-db") << true;
         QTest::newRow("language tool") << QStringLiteral("bin/tarvio-lng") << true;
         // The shared data.
         QTest::newRow("English example") << QStringLiteral("share/tarvio/examples/example.dbx") << false;
@@ -93,6 +94,7 @@ private Q_SLOTS:
         QTest::newRow("scalable icon") << QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(AppId)
                                        << false;
         QTest::newRow("manual page") << QStringLiteral("share/man/man1/tarvio-quote.1") << false;
+        QTest::newRow("database tool's manual page") << QStringLiteral("share/man/man1/tarvio-db.1") << false;
         QTest::newRow("licence") << QStringLiteral("share/doc/tarvio/copyright") << false;
     }
 
@@ -106,12 +108,13 @@ private Q_SLOTS:
         QCOMPARE(info.isExecutable(), executable);
     }
 
-    // bin/ holds the three commands and nothing else: the program's own files belong
+    // bin/ holds the commands and nothing else: the program's own files belong
     // to its private folder, where it looks for them.
     void install_binHoldsOnlyTheCommands()
     {
         QCOMPARE(FilesBelow(Installed(QStringLiteral("bin"))),
-                 (QStringList{QStringLiteral("tarvio"), QStringLiteral("tarvio-lng"), QStringLiteral("tarvio-quote")}));
+                 (QStringList{QStringLiteral("tarvio"), QStringLiteral("tarvio-db"), QStringLiteral("tarvio-lng"),
+                              QStringLiteral("tarvio-quote")}));
         QVERIFY(ReadFile(Installed(QStringLiteral("bin/tarvio"))).startsWith("#!/bin/sh"));
         QCOMPARE(ReadFile(Installed(QStringLiteral("share/doc/tarvio/copyright"))),
                  ReadFile(test::SourcePath(QStringLiteral("LICENSE"))));
@@ -175,14 +178,31 @@ private Q_SLOTS:
         QVERIFY2(run.code == 0, qPrintable(run.output));
     }
 
-    // The installed manual page reads as one.
+    // The installed manual pages read as such, and name every option of their command.
+    void install_manualPageNamesTheCommand_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QByteArrayList>("words");
+        QTest::newRow("tarvio-quote") << QStringLiteral("tarvio-quote.1") << QByteArray(".TH TARVIO-QUOTE 1")
+                                      << QByteArrayList{"\\-\\-db", "\\-\\-country", "\\-\\-country\\-id",
+                                                        "\\-\\-goods\\-value", "\\-\\-package", "\\-\\-json"};
+        QTest::newRow("tarvio-db") << QStringLiteral("tarvio-db.1") << QByteArray(".TH TARVIO-DB 1")
+                                   << QByteArrayList{"check", "upgrade", "new", "\\-\\-currency", "\\-\\-weight",
+                                                     "\\-\\-length", "\\-\\-help"};
+    }
+
     void install_manualPageNamesTheCommand()
     {
-        const QByteArray page = ReadFile(Installed(QStringLiteral("share/man/man1/tarvio-quote.1")));
-        QVERIFY(page.startsWith(".TH TARVIO-QUOTE 1"));
-        QVERIFY(page.contains("Tarvio " TARVIO_PROJECT_VERSION));
-        for (const char *option : {"db", "country", "country\\-id", "goods\\-value", "package", "json"})
-            QVERIFY2(page.contains(QByteArray(QByteArray("\\-\\-") + option)), option);
+        QFETCH(QString, page);
+        QFETCH(QByteArray, title);
+        QFETCH(QByteArrayList, words);
+        const QByteArray text = ReadFile(Installed(QStringLiteral("share/man/man1/") + page));
+        QVERIFY(text.startsWith(title));
+        QVERIFY(text.contains("Tarvio " TARVIO_PROJECT_VERSION));
+        QVERIFY2(!text.contains('@'), "a placeholder was left unfilled");
+        for (const QByteArray &word : words)
+            QVERIFY2(text.contains(word), word.constData());
     }
 };
 

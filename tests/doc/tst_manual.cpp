@@ -289,8 +289,12 @@ private Q_SLOTS:
         for (int i = 46; i <= 86; ++i)
             indices << i;
         indices << 93 << 94 << 95 << 96 << 101 << 103 << 104 << 105 << 106 << 107 << 108;
-        const QMap<int, QString> fill{
-            {21, QStringLiteral("kg")}, {22, QStringLiteral("€")}, {108, QStringLiteral("…")}};
+        // The message about a backup copy that could not be written, and its reason.
+        indices << 500 << 501;
+        const QMap<int, QString> fill{{21, QStringLiteral("kg")},
+                                      {22, QStringLiteral("€")},
+                                      {108, QStringLiteral("…")},
+                                      {500, QStringLiteral("…")}};
 
         QStringList missing;
         for (int index : indices) {
@@ -339,7 +343,10 @@ private Q_SLOTS:
                                  QStringLiteral("`L*B*H/5000`"), QStringLiteral("doc/pdf"),
                                  QStringLiteral("Tarvio-Manual-en.pdf"), QStringLiteral("Handbuch-de.pdf"),
                                  QStringLiteral("Manuel-fr.pdf"),
-                                 QStringLiteral("| F5 |"),       QStringLiteral("| F1 |")};
+                                 QStringLiteral("| F5 |"),       QStringLiteral("| F1 |"),
+                                 QStringLiteral("Tarvio/Backups"), QStringLiteral("`tarvio-db check"),
+                                 QStringLiteral("`tarvio-db upgrade"), QStringLiteral("`tarvio-db new"),
+                                 QStringLiteral("-before-upgrade-")};
         QTest::newRow("English") << QStringLiteral("doc/manual/manual_en.md")
                                  << common + QStringList{QStringLiteral("| Ctrl+O |"), QStringLiteral("| Ctrl+Q |"),
                                                          QStringLiteral("| Insert |"), QStringLiteral("| Delete |"),

@@ -285,7 +285,7 @@ void TestUiTexts::everyUsedText_hasABareDefault()
 {
     // Callers add " ..." and ":" and fill "%s" themselves, so a default must arrive bare:
     // no caller mark, no surrounding blanks, no format sign other than its "%s".
-    const QList<int> templates = {18, 19, 20, 21, 22, 108, 109, 112, 113, 114, 116, 123, 125, 133};
+    const QList<int> templates = {18, 19, 20, 21, 22, 108, 109, 112, 113, 114, 116, 123, 125, 133, 140};
     const QList<int> twoArguments = {110, 111, 117};
     const QList<int> threeArguments = {122};
     for (int index : TextIndices()) {

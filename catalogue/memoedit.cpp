@@ -1,6 +1,7 @@
 #include "catalogue/memoedit.h"
 
 #include <QTextBlock>
+#include <QtMath>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -16,9 +17,12 @@ TMemoEdit::TMemoEdit(int maxLength, QWidget *parent) : QPlainTextEdit(parent), f
 
 void TMemoEdit::setVisibleLines(int lines)
 {
+    // The document's margin stands above its first line and below its last only: the
+    // lines in between follow each other directly. Room for a bottom margin as well
+    // would show the top of one more line whenever the text is longer.
     const int frame = 2 * frameWidth();
-    const int margins = int(document()->documentMargin() * 2);
-    setFixedHeight(fontMetrics().lineSpacing() * lines + frame + margins + contentsMargins().top() +
+    const int topMargin = qCeil(document()->documentMargin());
+    setFixedHeight(fontMetrics().lineSpacing() * lines + frame + topMargin + contentsMargins().top() +
                    contentsMargins().bottom());
 }
 

@@ -20,12 +20,13 @@ constexpr int LastTextIndex = 139;
 // Never given out; a translation that carries it is never shown.
 constexpr int UnusedTextIndex = 28;
 // The blocks of text numbers, ascending; every number of a block is in use except 28.
-// New texts take the numbers after the last one, so there is one block today.
+// The second block holds the About dialog's banner line and legal notice and the
+// tariff editor's help on the formula variables.
 struct TTextBlock {
     int fFirst;
     int fLast;
 };
-constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}};
+constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {600, 603}};
 
 // Where a text is shown, for the texts whose default differs by place. Every other
 // text has the same default in every place, so any place yields it.

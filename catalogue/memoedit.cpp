@@ -1,7 +1,7 @@
 #include "catalogue/memoedit.h"
 
 #include <QTextBlock>
-#include <QtMath>
+#include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -20,10 +20,10 @@ void TMemoEdit::setVisibleLines(int lines)
     // The document's margin stands above its first line and below its last only: the
     // lines in between follow each other directly. Room for a bottom margin as well
     // would show the top of one more line whenever the text is longer.
-    const int frame = 2 * frameWidth();
-    const int topMargin = qCeil(document()->documentMargin());
-    setFixedHeight(fontMetrics().lineSpacing() * lines + frame + topMargin + contentsMargins().top() +
-                   contentsMargins().bottom());
+    // The lines are laid out at the font's height, without its leading; the contents
+    // margins hold the frame.
+    const int text = qRound(document()->documentMargin() + lines * QFontMetricsF(font()).height());
+    setFixedHeight(text + contentsMargins().top() + contentsMargins().bottom());
 }
 
 void TMemoEdit::enforceLimit()

@@ -172,7 +172,7 @@ constexpr TDefaultText DefaultTexts[] = {
     {138, Standard, u"Das Drucken ist fehlgeschlagen."},
     {139, Standard, u"Angebote"},
     {600, Standard, u"Versandkosten vergleichen"},
-    {601, Standard, u"© Tarvio-Entwickler. Freie Software: GPL 3+, ohne Gewähr."},
+    {601, Standard, u"© Tarvio · GPL 3+ · ohne Gewähr"},
     {602, Standard, u"L = Länge, B oder W = Breite, H = Höhe; z. B. L*B*H/5000"},
     {603, Standard, u"Das Volumengewicht eines Packstücks aus seinen Maßen: L steht für die Länge, B und W für "
                     u"die Breite, H für die Höhe. Beispiel: L*B*H/5000"},

@@ -174,11 +174,15 @@ private Q_SLOTS:
         const int visible = field->viewport()->height();
         const QTextBlock second = field->document()->findBlockByNumber(1);
         const QTextBlock third = field->document()->findBlockByNumber(2);
-        const QRectF secondLine = field->blockBoundingGeometry(second).translated(field->contentOffset());
-        const QRectF thirdLine = field->blockBoundingGeometry(third).translated(field->contentOffset());
-        QVERIFY2(secondLine.bottom() <= visible + 0.5,
+        auto lineAt = [field](const QTextBlock &block) {
+            QTextCursor cursor(block);
+            return field->cursorRect(cursor);
+        };
+        const QRect secondLine = lineAt(second);
+        const QRect thirdLine = lineAt(third);
+        QVERIFY2(secondLine.bottom() < visible,
                  qPrintable(QStringLiteral("second line ends at %1 of %2").arg(secondLine.bottom()).arg(visible)));
-        QVERIFY2(thirdLine.top() >= visible - 0.5,
+        QVERIFY2(thirdLine.top() >= visible,
                  qPrintable(QStringLiteral("third line starts at %1 of %2").arg(thirdLine.top()).arg(visible)));
     }
 

@@ -17,8 +17,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -146,6 +149,21 @@ protected:
     }
 };
 
+// The frame around the package grid. It asks for the grid's whole natural size, gives
+// a larger page's width to the grid's columns, and scrolls the grid when the window
+// is smaller, so that the buttons below stay on screen.
+class TGridScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        const QWidget *panel = widget();
+        const int frame = 2 * frameWidth();
+        return panel ? panel->minimumSize() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
+
 TPackageGrid *Grid(QTableWidget *grid)
 {
     return static_cast<TPackageGrid *>(grid);
@@ -169,7 +187,15 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     LabelWarenwert->setBuddy(Warenwert);
     LabelPakete = PlainLabel(UiText(25), this);
 
-    fGridPanel = new QWidget(this);
+    GridScroll = new TGridScrollArea(this);
+    GridScroll->setFrameShape(QFrame::NoFrame);
+    GridScroll->setFocusPolicy(Qt::NoFocus); // Tab goes from the goods value to the cells
+    GridScroll->setWidgetResizable(true);
+    GridScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    GridScroll->viewport()->setAutoFillBackground(false);
+    fGridPanel = new QWidget(GridScroll);
+    fGridPanel->setAutoFillBackground(false);
+    fGridPanel->installEventFilter(this); // a new width is shared out among the columns
     auto *grid = new TPackageGrid(PackageRowCount, PackageColumnCount, fGridPanel);
     StringGrid1 = grid;
     grid->setHorizontalHeaderLabels({UiText(17), UnitText(18), UnitText(19), UnitText(20), UnitText(21)});
@@ -207,6 +233,9 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     });
     // new column titles (units, language) may need wider columns
     connect(grid->model(), &QAbstractItemModel::headerDataChanged, this, [this] { PlacePackageGrid(); });
+    // the cell being typed into stays in sight while the grid is scrolled
+    connect(grid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) { ShowCellOfGrid(row, column); });
 
     for (int i = 0; i < PackageRowCount; ++i) {
         auto *button = new QToolButton(fGridPanel);
@@ -262,14 +291,14 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     column->addLayout(fields);
     column->addSpacing(12);
     column->addWidget(LabelPakete);
-    column->addWidget(fGridPanel);
+    column->addWidget(GridScroll);
     column->addSpacing(8);
     column->addLayout(buttons);
-    column->addStretch();
+    column->addStretch(1);
 
     auto *outer = new QHBoxLayout(this);
     outer->addLayout(column);
-    outer->addStretch();
+    GridScroll->setWidget(fGridPanel);
 
     setTabOrder(ComboBoxLand, Warenwert);
     setTabOrder(Warenwert, StringGrid1);
@@ -283,12 +312,10 @@ void TCalcPage::PlacePackageGrid()
     QTableWidget *grid = StringGrid1;
     const QFontMetrics fm(grid->font());
     const int rowHeight = std::max(MinRowHeight, fm.height() + 6);
-    int columnWidth = MinColumnWidth;
+    int minColumnWidth = MinColumnWidth;
     for (int c = 0; c < PackageColumnCount; ++c)
         if (const QTableWidgetItem *title = grid->horizontalHeaderItem(c))
-            columnWidth = std::max(columnWidth, fm.horizontalAdvance(title->text()) + 16);
-    for (int c = 0; c < PackageColumnCount; ++c)
-        grid->setColumnWidth(c, columnWidth);
+            minColumnWidth = std::max(minColumnWidth, fm.horizontalAdvance(title->text()) + 16);
     grid->verticalHeader()->setMinimumSectionSize(rowHeight);
     grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     for (int r = 0; r < PackageRowCount; ++r)
@@ -296,17 +323,38 @@ void TCalcPage::PlacePackageGrid()
 
     const int frame = grid->frameWidth();
     const int headerHeight = grid->horizontalHeader()->sizeHint().height();
-    const int width = 2 * frame + PackageColumnCount * columnWidth;
+    const int buttonWidth = rowHeight + 6;
+    const int besideGrid = 2 * frame + 2 + buttonWidth;
     const int height = 2 * frame + headerHeight + PackageRowCount * rowHeight;
+    // At its natural size every column is as wide as its title needs; a wider page is
+    // shared out evenly, so the lines grow with the window instead of leaving it empty.
+    const int minWidth = besideGrid + PackageColumnCount * minColumnWidth;
+    fGridPanel->setMinimumSize(minWidth, height);
+    fGridPanel->setMaximumHeight(height);
+    const int columnWidth = std::max(minColumnWidth, (fGridPanel->width() - besideGrid) / PackageColumnCount);
+    for (int c = 0; c < PackageColumnCount; ++c)
+        grid->setColumnWidth(c, columnWidth);
+    const int width = 2 * frame + PackageColumnCount * columnWidth;
     grid->setGeometry(0, 0, width, height);
 
-    const int buttonWidth = rowHeight + 6;
     for (int i = 0; i < PackageRowCount; ++i)
         ElPopupButtons[size_t(i)]->setGeometry(width + 2, frame + headerHeight + i * rowHeight, buttonWidth,
                                                rowHeight);
-    fGridPanel->setFixedSize(width + 2 + buttonWidth, height);
+    GridScroll->updateGeometry();
     if (!PaketBox->isHidden())
         PlacePaketBox();
+}
+
+void TCalcPage::ShowCellOfGrid(int row, int column)
+{
+    if (row < 0 || column < 0)
+        return;
+    const QRect cell = StringGrid1->visualRect(StringGrid1->model()->index(row, column));
+    const QPoint topLeft = StringGrid1->viewport()->mapTo(fGridPanel, cell.topLeft());
+    // the header row too when the first line is reached, so the titles come back
+    const int top = row == 0 ? 0 : topLeft.y();
+    GridScroll->ensureVisible(topLeft.x() + cell.width() / 2, (top + topLeft.y() + cell.height()) / 2,
+                              cell.width() / 2 + 2, (topLeft.y() + cell.height() - top) / 2 + 2);
 }
 
 void TCalcPage::PlacePaketBox()
@@ -403,11 +451,65 @@ void TCalcPage::ElPopupButton1Click(int row)
     // Down would skip it; setting "no entry" through the view itself prevents that.
     fPaketList->setCurrentIndex(QModelIndex());
     fPaketRow = row;
+    fPendingPaketRow = 0;
     PlacePaketBox();
+    GridScroll->ensureWidgetVisible(ElPopupButtons[size_t(row - 1)]);
     PaketBox->show();
     PaketBox->raise();
     PaketBox->setFocus(Qt::OtherFocusReason);
+    // A click outside the open list closes it; whether the toolkit then passes that
+    // click on is this page's business alone (see eventFilter), never twice.
+    fPaketPopup->setAttribute(Qt::WA_NoMouseReplay, false);
+    if (PaketBoxIsEmpty()) {
+        // Nothing to open: the box stands closed until a key or a click sends it away.
+        if (!fWatchingClicks) {
+            qApp->installEventFilter(this);
+            fWatchingClicks = true;
+        }
+        return;
+    }
     PaketBox->showPopup();
+}
+
+bool TCalcPage::PaketBoxIsEmpty() const
+{
+    return PaketBox->count() == 0;
+}
+
+int TCalcPage::PopupButtonRowAt(const QPoint &globalPosition) const
+{
+    for (int i = 0; i < PackageRowCount; ++i) {
+        const QToolButton *button = ElPopupButtons[size_t(i)];
+        if (button->isVisible() && button->rect().contains(button->mapFromGlobal(globalPosition)) &&
+            GridScroll->viewport()->rect().contains(GridScroll->viewport()->mapFromGlobal(globalPosition)))
+            return i + 1;
+    }
+    return 0;
+}
+
+bool TCalcPage::EmptyPaketBoxKey(const QKeyEvent *key)
+{
+    // With nothing to choose, every key that would open, pick from or leave the list
+    // closes the box and hands the keyboard back to the line.
+    switch (key->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Space:
+    case Qt::Key_F4:
+        HidePaketBox();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TCalcPage::PaketBoxChange(int index)
@@ -432,32 +534,90 @@ void TCalcPage::PaketBoxExit()
 {
     if (!PaketBox->isHidden())
         PaketBox->hide();
+    if (fWatchingClicks) {
+        qApp->removeEventFilter(this);
+        fWatchingClicks = false;
+    }
 }
 
 void TCalcPage::HidePaketBox()
 {
     const bool hadFocus = PaketBox->hasFocus();
     PaketBox->hidePopup();
-    PaketBox->hide();
+    PaketBoxExit();
     if (hadFocus)
         StringGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 bool TCalcPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == fGridPanel && event->type() == QEvent::Resize) {
+        PlacePackageGrid();
+        return false;
+    }
+    if (fWatchingClicks && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        // A click beside the empty drop-down closes it and goes on to where it was
+        // aimed. The "..." buttons keep their own rule: their line's closes, another
+        // line's moves the box.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint at = mouse->globalPosition().toPoint();
+        const bool onBox = PaketBox->rect().contains(PaketBox->mapFromGlobal(at));
+        if (!onBox && !PopupButtonRowAt(at))
+            HidePaketBox();
+        return false;
+    }
     if (watched == fPaketList && fPaketList && event->type() == QEvent::KeyPress) {
-        // Enter in the open list before anything was picked closes it, as Escape does;
-        // the list itself would ignore it and stay open.
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (IsEnter(key) && !fPaketList->currentIndex().isValid()) {
-            PaketBox->hidePopup();
-            return true;
+        if (!fPaketList->currentIndex().isValid()) {
+            // Enter in the open list before anything was picked closes it, as Escape
+            // does; the list itself would ignore it and stay open.
+            if (IsEnter(key)) {
+                PaketBox->hidePopup();
+                return true;
+            }
+            // The list opens with no entry current, and a list without one answers
+            // every move with its first entry. Home, End and the page keys start from
+            // the top instead, so End reaches the last entry as in any list.
+            switch (key->key()) {
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (fPaketList->model()->rowCount(fPaketList->rootIndex()) > 0)
+                    fPaketList->selectionModel()->setCurrentIndex(
+                        fPaketList->model()->index(0, PaketBox->modelColumn(), fPaketList->rootIndex()),
+                        QItemSelectionModel::NoUpdate);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (watched == fPaketPopup && event->type() == QEvent::MouseButtonPress) {
+        // The open list closes on a click outside it and would swallow that click. A
+        // click on another line's "..." button must still move the drop-down there,
+        // at once; one on this line's button just closes it.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint at = mouse->globalPosition().toPoint();
+        if (!fPaketPopup->rect().contains(fPaketPopup->mapFromGlobal(at))) {
+            if (const int row = PopupButtonRowAt(at)) {
+                fPendingPaketRow = row == fPaketRow ? 0 : row;
+                fPaketPopup->setAttribute(Qt::WA_NoMouseReplay);
+            }
         }
     }
     if (watched == fPaketPopup && event->type() == QEvent::Hide) {
         // closed by a pick, by Escape, by Enter without a pick or by a click elsewhere
         QTimer::singleShot(0, this, [this] {
-            if (PaketBox->isHidden() || fPaketPopup->isVisible())
+            const int moveTo = std::exchange(fPendingPaketRow, 0);
+            if (fPaketPopup->isVisible())
+                return;
+            if (moveTo) {
+                PaketBox->hide();
+                ElPopupButton1Click(moveTo);
+                return;
+            }
+            if (PaketBox->isHidden())
                 return;
             // The keyboard goes back to the lines, unless a click elsewhere took it.
             QWidget *focus = QApplication::focusWidget();
@@ -477,6 +637,8 @@ bool TCalcPage::eventFilter(QObject *watched, QEvent *event)
             });
         } else if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
+            if (PaketBoxIsEmpty())
+                return EmptyPaketBoxKey(key) || QWidget::eventFilter(watched, event);
             if (key->key() == Qt::Key_Escape) {
                 HidePaketBox();
                 return true;

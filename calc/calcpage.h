@@ -14,6 +14,7 @@ class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QToolButton;
 
@@ -48,6 +49,9 @@ public:
     QLabel *LabelPakete = nullptr;
     // Rows 0 to 14 are the package lines 1 to 15; the header is the title row.
     QTableWidget *StringGrid1 = nullptr;
+    // Holds the grid and its buttons; scrolls them when the window is smaller than they
+    // are, so that the page's buttons stay within reach.
+    QScrollArea *GridScroll = nullptr;
     // ElPopupButton1 ... ElPopupButton15: element i serves package line i + 1.
     std::array<QToolButton *, PackageRowCount> ElPopupButtons{};
     QComboBox *PaketBox = nullptr;
@@ -67,6 +71,13 @@ private:
     // Writes a cell still open for typing into the grid, so that nothing typed is lost.
     void CommitGridEditor() const;
     void HidePaketBox();
+    // The drop-down of an empty template list has no list to open: it stands closed
+    // over the line and goes on any key that would pick or leave, and on a click beside it.
+    bool PaketBoxIsEmpty() const;
+    bool EmptyPaketBoxKey(const QKeyEvent *key);
+    // The "..." button under a point of the screen, as its line number; 0 for none.
+    int PopupButtonRowAt(const QPoint &globalPosition) const;
+    void ShowCellOfGrid(int row, int column);
 
     TForm1 &fForm;
     QWidget *fGridPanel = nullptr;
@@ -75,6 +86,11 @@ private:
     // The window the open list lives in.
     QWidget *fPaketPopup = nullptr;
     int fPaketRow = 0;
+    // The line whose "..." button was clicked while the open list held the mouse: the
+    // list closes on that click, and the drop-down then moves to this line.
+    int fPendingPaketRow = 0;
+    // Watches clicks in the whole program while an empty drop-down stands open.
+    bool fWatchingClicks = false;
 };
 
 } // namespace tarvio

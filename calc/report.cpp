@@ -192,8 +192,10 @@ TDialogReport::TDialogReport(QWidget *parent) : QDialog(parent)
     ElMemo_Notes = new QPlainTextEdit(this);
     ElMemo_Notes->setReadOnly(true);
     ElMemo_Notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ElMemo_Notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ElMemo_Notes->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // long notes wrap at the box's width; only the vertical bar scrolls
+    ElMemo_Notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ElMemo_Notes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    ElMemo_Notes->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
     ElTree1 = new QTreeWidget(this);
     ElTree1->setColumnCount(2);

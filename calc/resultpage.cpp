@@ -38,6 +38,15 @@ int gLiveOfferItems = 0;
 class TGridLineDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // Rows as high as the font plus a margin above and below, so that descenders keep
+    // clear of the grid line under them whatever the font size.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), option.fontMetrics.height() + 2 * RowMargin));
+        return size;
+    }
+    static constexpr int RowMargin = 3;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         if ((option.state & QStyle::State_MouseOver) && !(option.state & QStyle::State_Selected)) {
@@ -255,6 +264,14 @@ void TResultPage::ApplyLanguage()
     MenuItem_Print->setText(DialogItemText(126));
     MenuItem_Pdf->setText(DialogItemText(127));
     ComparisonChart->ApplyLanguage();
+}
+
+void TResultPage::SelectCheapestOffer()
+{
+    if (QTreeWidgetItem *cheapest = CalcTable->topLevelItem(0)) {
+        CalcTable->setCurrentItem(cheapest);
+        CalcTable->scrollToItem(cheapest);
+    }
 }
 
 void TResultPage::CalcTableDblClick()

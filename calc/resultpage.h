@@ -67,6 +67,9 @@ public:
     void ApplyLanguage();
     // Opens the cost report of the selected offer; nothing without one.
     void CalcTableDblClick();
+    // Makes the cheapest offer the current and selected row, so that Enter opens its
+    // report; nothing without offers.
+    void SelectCheapestOffer();
 
     TTreeList *CalcTable = nullptr;
     QSplitter *Splitter = nullptr;

@@ -23,14 +23,6 @@ namespace {
 constexpr int NameMaxLength = 100;
 const QString PercentSign = QStringLiteral("%");
 
-void KeepPlaceWhenHidden(QWidget *w)
-{
-    // The basis row comes and goes with the unit; the dialog keeps its size meanwhile.
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-}
-
 } // namespace
 
 QString FeeUnitText(int unit)
@@ -79,8 +71,9 @@ TDialogFee::TDialogFee(QWidget *parent) : QDialog(parent)
     ElComboBox_Basis->addItems({UiText(59), UiText(14), UiText(60)});
     ElComboBox_Basis->setCurrentIndex(FeeBasisRunningTotal);
     LabelBasis->setBuddy(ElComboBox_Basis);
+    // The basis row comes and goes with the unit, and the dialog shrinks and grows
+    // with it (its size is fixed to what its rows need).
     for (QWidget *w : {static_cast<QWidget *>(LabelBasis), static_cast<QWidget *>(ElComboBox_Basis)}) {
-        KeepPlaceWhenHidden(w);
         w->setEnabled(false);
         w->setVisible(false);
     }

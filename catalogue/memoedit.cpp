@@ -1,6 +1,7 @@
 #include "catalogue/memoedit.h"
 
 #include <QTextBlock>
+#include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -16,10 +17,13 @@ TMemoEdit::TMemoEdit(int maxLength, QWidget *parent) : QPlainTextEdit(parent), f
 
 void TMemoEdit::setVisibleLines(int lines)
 {
-    const int frame = 2 * frameWidth();
-    const int margins = int(document()->documentMargin() * 2);
-    setFixedHeight(fontMetrics().lineSpacing() * lines + frame + margins + contentsMargins().top() +
-                   contentsMargins().bottom());
+    // The document's margin stands above its first line and below its last only: the
+    // lines in between follow each other directly. Room for a bottom margin as well
+    // would show the top of one more line whenever the text is longer.
+    // The lines are laid out at the font's height, without its leading; the contents
+    // margins hold the frame.
+    const int text = qRound(document()->documentMargin() + lines * QFontMetricsF(font()).height());
+    setFixedHeight(text + contentsMargins().top() + contentsMargins().bottom());
 }
 
 void TMemoEdit::enforceLimit()

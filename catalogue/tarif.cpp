@@ -20,6 +20,9 @@ TFormTarif::TFormTarif(QWidget *parent) : TEditorWindow(QStringLiteral("tarif"),
     FormelGewicht = new TMemoEdit(200, page);
     FormelGewicht->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FormelGewicht->setVisibleLines(2);
+    // which letters a formula may use, before the first one is typed and while typing
+    FormelGewicht->setPlaceholderText(UiText(144));
+    SetPlainToolTip(FormelGewicht, UiText(145));
     Beschreibung = new TMemoEdit(20000, page);
     LabelBezeichnung = PlainLabel(UiText(64), page);
     LabelFormelGewicht = PlainLabel(UiText(65), page);

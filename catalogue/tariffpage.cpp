@@ -171,7 +171,9 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
     PriceTable->setItemDelegate(new TPriceDelegate(PriceTable));
     PriceTable->headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
     PriceTable->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    PriceTable->header()->setDefaultSectionSize(140);
+    // Weight and price share the list's width, so the price stays next to its weight
+    // however wide the list grows.
+    PriceTable->header()->setSectionResizeMode(QHeaderView::Stretch);
     // The path strip holds the switch of the price chart at its right end; the chart
     // stands beside the list, sharing its width by a splitter.
     auto *strip = new QHBoxLayout();
@@ -194,8 +196,9 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
 
     Splitter1->addWidget(TreeView1);
     Splitter1->addWidget(right);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
+    // a wider window gives the tree a third of the gain, for long names and deep levels
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 2);
     Splitter1->setSizes({TreeWidth, 500});
     layout->addWidget(Splitter1);
 

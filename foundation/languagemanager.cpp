@@ -217,6 +217,24 @@ QString LanguageSymbolForLocale(const QLocale &locale, const QString &aDefault)
     }
 }
 
+QString LanguageNameForLocale(const TLanguageList &languages, const QLocale &locale)
+{
+    const QString symbol = LanguageSymbolForLocale(locale, QString());
+    QString byLanguage;
+    for (int i = 0; i < languages.Count(); ++i) {
+        const QString name = languages.Items(i)->NameInEnglish();
+        if (name == locale.name())
+            return name;
+        if (byLanguage.isEmpty() && !symbol.isEmpty() &&
+            name.section(u'_', 0, 0).compare(symbol, Qt::CaseInsensitive) == 0)
+            byLanguage = name;
+    }
+    if (!byLanguage.isEmpty())
+        return byLanguage;
+    const QString fallback = QStringLiteral("en_US");
+    return languages.FindLanguage(fallback) >= 0 ? fallback : QString();
+}
+
 // ---- TLanguageManager -----------------------------------------------------------------
 
 TLanguageManager::TLanguageManager(QObject *AOwner)

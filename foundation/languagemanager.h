@@ -165,6 +165,11 @@ public:
 // language the program has no symbol for.
 QString LanguageSymbolForLocale(const QLocale &locale, const QString &aDefault);
 
+// The language of the list that a user with this locale gets, by the same symbols: the
+// one named like the locale ("de_AT"), else the first whose name begins with the
+// locale's symbol ("de" gives "de_DE"), else "en_US" when the list holds it, else empty.
+QString LanguageNameForLocale(const TLanguageList &languages, const QLocale &locale);
+
 class TLanguageManager final : public QObject {
     Q_OBJECT
 public:

@@ -176,6 +176,11 @@ constexpr TDefaultText DefaultTexts[] = {
      u"Tarvio konnte keine Sicherungskopie der Datenbank im Ordner \"%s\" anlegen; die Datenbank bleibt geöffnet, "
      u"und Sie können weiterarbeiten."},
     {141, Standard, u"Der Ordner lässt sich nicht anlegen, oder Tarvio darf nicht in ihn schreiben."},
+    {142, Standard, u"Versandkosten vergleichen"},
+    {143, Standard, u"© Tarvio · GPL 3+ · ohne Gewähr"},
+    {144, Standard, u"L = Länge, B oder W = Breite, H = Höhe; z. B. L*B*H/5000"},
+    {145, Standard, u"Das Volumengewicht eines Packstücks aus seinen Maßen: L steht für die Länge, B und W für "
+                    u"die Breite, H für die Höhe. Beispiel: L*B*H/5000"},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard

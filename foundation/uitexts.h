@@ -16,7 +16,7 @@
 namespace tarvio {
 
 constexpr int FirstTextIndex = 1;
-constexpr int LastTextIndex = 141;
+constexpr int LastTextIndex = 145;
 // Never given out; a translation that carries it is never shown.
 constexpr int UnusedTextIndex = 28;
 // The blocks of text numbers, ascending; every number of a block is in use except 28.

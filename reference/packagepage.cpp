@@ -33,10 +33,8 @@ TPackagePage::TPackagePage(TForm1 &form, QWidget *parent)
     PackageTable->setHeaderLabels({QString(), UnitText(18), UnitText(19), UnitText(20), UnitText(21)});
     for (int c = 1; c <= 4; ++c)
         PackageTable->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    PackageTable->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    PackageTable->header()->setStretchLastSection(false);
-    for (int c = 1; c <= 4; ++c)
-        PackageTable->header()->resizeSection(c, 110);
+    // the name and the four measures share the width, however wide the window
+    PackageTable->header()->setSectionResizeMode(QHeaderView::Stretch);
     PackageTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(PackageTable);
 

@@ -4,8 +4,6 @@
 #include "shell/programicon.h"
 #include "ui/plaintext.h"
 
-#include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -13,6 +11,9 @@
 namespace tarvio {
 
 namespace {
+
+// Left edge of the close button, which the link and the notice stop short of.
+constexpr int CloseX = 239;
 
 QPixmap IconPixmap(int size)
 {
@@ -33,9 +34,10 @@ QIcon ProgramIcon()
     return icon;
 }
 
-QPixmap ProgramBanner(const QSize &size)
+QPixmap ProgramBanner(const QSize &size, const QString &subtitle, qreal devicePixelRatio)
 {
-    QPixmap pm(size);
+    QPixmap pm(size * devicePixelRatio);
+    pm.setDevicePixelRatio(devicePixelRatio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -48,10 +50,13 @@ QPixmap ProgramBanner(const QSize &size)
     QFont sub = p.font();
     sub.setBold(false);
     sub.setPixelSize(std::max(9, size.height() * 16 / 100));
+    // a longer translation is made smaller rather than cut off at the banner's edges
+    while (sub.pixelSize() > 7 && QFontMetrics(sub).horizontalAdvance(subtitle) > size.width())
+        sub.setPixelSize(sub.pixelSize() - 1);
     p.setFont(sub);
     p.setPen(QColor(0x55, 0x55, 0x55));
     p.drawText(QRect(0, size.height() * 62 / 100, size.width(), size.height() * 38 / 100), Qt::AlignHCenter | Qt::AlignTop,
-               QStringLiteral("compare shipping costs"));
+               subtitle);
     return pm;
 }
 
@@ -68,48 +73,71 @@ QString ProgramVersion()
 TDialogInfo::TDialogInfo(const QString &hostName, const QString &address, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Tarvio! - Info"));
+    // A small card with its own fixed layout: the places below are made for this font,
+    // whatever size the rest of the desktop uses.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+    // The card is white whatever the desktop's colours; under a dark scheme its light
+    // text would vanish on it, so the text colours are fixed along with the background.
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+            pal.setColor(group, role, Qt::black);
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, Qt::darkGray);
+    pal.setColor(QPalette::Link, Qt::blue);
+    pal.setColor(QPalette::LinkVisited, Qt::blue);
     setPalette(pal);
 
-    auto *icon = PlainLabel(this);
-    icon->setPixmap(ProgramIcon().pixmap(64, 64));
-    auto *banner = PlainLabel(this);
-    banner->setPixmap(ProgramBanner(QSize(235, 75)));
-    banner->setAlignment(Qt::AlignCenter);
+    const qreal ratio = devicePixelRatioF();
+    Icon = PlainLabel(this);
+    Icon->setPixmap(ProgramIcon().pixmap(QSize(64, 64), ratio));
+    Icon->setGeometry(8, 8, 64, 64);
+    const QString subtitle = UiText(142);
+    Banner = PlainLabel(this);
+    Banner->setPixmap(ProgramBanner(QSize(235, 75), subtitle, ratio));
+    Banner->setAlignment(Qt::AlignCenter);
+    Banner->setGeometry(78, 8, 235, 75);
+    Banner->setAccessibleName(QStringLiteral("Tarvio! - ") + subtitle);
 
-    auto bold = [this](const QString &text) {
-        auto *l = PlainLabel(text, this);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        return l;
+    QFont bold = small;
+    bold.setBold(true);
+    auto place = [](QLabel *label, int x, int y, int width) {
+        label->setGeometry(x, y, width, label->sizeHint().height());
     };
+    LabelVersion = PlainLabel(QStringLiteral("Version: "), this);
+    LabelVersion->setFont(bold);
+    place(LabelVersion, 8, 97, 54);
     DateiVersion = PlainLabel(ProgramVersion(), this);
+    place(DateiVersion, 62, 97, ClientSize.width() - 62 - 8);
+    LabelWeb = PlainLabel(QStringLiteral("Web: "), this);
+    LabelWeb->setFont(bold);
+    place(LabelWeb, 8, 116, 37);
     LinkLabel = PlainLabel(this);
     LinkLabel->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), hostName.toHtmlEscaped()));
     LinkLabel->setTextFormat(Qt::RichText);
     LinkLabel->setOpenExternalLinks(true);
     LinkLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    auto *notice =
-        PlainLabel(QStringLiteral("© Tarvio developers. Free software: GNU GPL 3 or later, no warranty."), this);
+    place(LinkLabel, 45, 116, CloseX - 45 - 4);
 
     CloseButton = new QPushButton(UiText(95), this);
     CloseButton->setDefault(true);
     CloseButton->setAutoDefault(true);
+    CloseButton->setGeometry(CloseX, 123, 75, 25);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(icon, 0, 0, Qt::AlignTop);
-    grid->addWidget(banner, 0, 1, 1, 2);
-    grid->addWidget(bold(QStringLiteral("Version: ")), 1, 0);
-    grid->addWidget(DateiVersion, 1, 1, 1, 2);
-    grid->addWidget(bold(QStringLiteral("Web: ")), 2, 0);
-    grid->addWidget(LinkLabel, 2, 1);
-    grid->addWidget(CloseButton, 2, 2, 2, 1, Qt::AlignBottom | Qt::AlignRight);
-    grid->addWidget(notice, 3, 0, 1, 2);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // One line beside the close button. A longer translation or a wider font wraps it
+    // onto more lines, and the card grows by them, rather than cutting the notice off.
+    Notice = PlainLabel(UiText(143), this);
+    Notice->setWordWrap(true);
+    const int noticeWidth = CloseX - 8 - 4;
+    const int noticeHeight = Notice->heightForWidth(noticeWidth);
+    Notice->setGeometry(8, 135, noticeWidth, noticeHeight);
+    const int oneLine = QFontMetrics(small).height();
+    setFixedSize(ClientSize.width(), ClientSize.height() + std::max(0, noticeHeight - oneLine));
+    CloseButton->setFocus();
 }
 
 } // namespace tarvio

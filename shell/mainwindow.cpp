@@ -32,6 +32,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QUrl>
@@ -62,9 +64,6 @@ TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidg
 {
     setWindowTitle(QStringLiteral("Tarvio!"));
     setWindowIcon(ProgramIcon());
-    // Resizable, but never smaller than the pages need: the layouts set the minimum,
-    // which grows with longer captions in another language.
-    resize(760, 560);
 
     PageControl1 = new QTabWidget(this);
     CalcPage = new TCalcPage(*this, PageControl1);
@@ -85,6 +84,29 @@ TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidg
 
     CreateMenus();
     FormCreate();
+    PlaceOnScreen();
+}
+
+void TForm1::PlaceOnScreen()
+{
+    // Resizable, never smaller than the pages need (the layouts set the minimum, which
+    // grows with longer captions in another language), and at first as large as the
+    // calculation page would like, but no larger than the screen leaves room for: a
+    // scaled screen of 960 x 540 still shows the whole window with its title bar, and a
+    // panel beside it.
+    QSize size = PreferredSize;
+    const QScreen *screen = this->screen();
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    if (free.isValid())
+        size = size.boundedTo(free.size() - QSize(2 * FrameAllowance, TitleBarAllowance + FrameAllowance));
+    size = size.expandedTo(minimumSizeHint());
+    resize(size);
+    if (free.isValid()) {
+        // the frame is the window system's, unknown until shown: centre on its estimate
+        const QSize frame = size + QSize(2 * FrameAllowance, TitleBarAllowance + FrameAllowance);
+        move(free.x() + std::max(0, (free.width() - frame.width()) / 2),
+             free.y() + std::max(0, (free.height() - frame.height()) / 2));
+    }
 }
 
 TForm1::~TForm1()
@@ -379,10 +401,8 @@ void TForm1::Button2Click()
             return;
         ShowPage(4);
         // the cheapest offer is current, so Enter opens its report at once
-        QTreeWidget *offers = ResultPage->CalcTable;
-        offers->setFocus(Qt::OtherFocusReason);
-        if (QTreeWidgetItem *cheapest = offers->topLevelItem(0))
-            offers->setCurrentItem(cheapest);
+        ResultPage->CalcTable->setFocus(Qt::OtherFocusReason);
+        ResultPage->SelectCheapestOffer();
     });
 }
 
@@ -399,8 +419,15 @@ void TForm1::PageControl1Change(int index)
         return;
     // Back to the entry only when no country is chosen; after a database error the
     // page shows what was found before it, next to the message.
-    if (!CalculateShipping())
+    if (!CalculateShipping()) {
         ShowPage(0);
+        return;
+    }
+    // The same as after "Berechnen": the cheapest offer is current. The keyboard goes
+    // to the list unless it is walking the tabs, where it stays for the next tab.
+    if (!PageControl1->tabBar()->hasFocus())
+        ResultPage->CalcTable->setFocus(Qt::OtherFocusReason);
+    ResultPage->SelectCheapestOffer();
 }
 
 void TForm1::UpdateCountries(qint32 selectID)

@@ -69,6 +69,15 @@ public:
 
     // Shows `index` without running the page-change handler (which recalculates).
     void ShowPage(int index);
+    // Gives the window its starting size, within the screen, and centres it there.
+    void PlaceOnScreen();
+
+    // The size the window starts with where the screen has room for it.
+    static constexpr QSize PreferredSize{760, 560};
+    // What the window system adds around the window, at most: a title bar above, a
+    // frame on the other sides.
+    static constexpr int TitleBarAllowance = 36;
+    static constexpr int FrameAllowance = 4;
 
     // Where the web-page item and the About dialog lead, for the active language.
     QString WebAddress() const;

@@ -10,10 +10,13 @@
 // written with a decimal comma prices the same here as on screen. The database is
 // opened read-only: a quote changes no file but the PDF it is asked to write.
 //
-// --pdf writes the comparison page the window prints, drawn by the same code, in the
-// language of --language (else the one of the user's locale, if Tarvio.lng beside the
-// program has it) and the user's number format. It needs no display: without a
-// platform of its own the program draws offscreen.
+// The texts of the output (the list-price line of --json, the page of --pdf) are in the
+// language of --language, else in the one the window would take for the user's locale,
+// else in English, all read from Tarvio.lng beside the program.
+//
+// --pdf writes the comparison page the window prints, drawn by the same code, in that
+// language and the user's number format. It needs no display: without a platform of
+// its own the program draws offscreen.
 //
 // Exit status: 0 success (also without offers), 2 usage error, 3 unknown or ambiguous
 // country, 4 database error, 5 the PDF could not be written.
@@ -196,32 +199,29 @@ void ReadUnits(TConnection &db)
     q.close();
 }
 
-// Activates the language for the page from Tarvio.lng beside the program: the one
-// asked for (false when the container lacks it), else the one of the user's locale,
-// else none, and the built-in texts apply.
+// The language asked for by --language (any letter case), or the one for the locale.
+QString QuoteLanguageName(const TLanguageList &languages, const QString &asked, const QLocale &locale)
+{
+    if (asked.isEmpty())
+        return LanguageNameForLocale(languages, locale);
+    for (int i = 0; i < languages.Count(); ++i)
+        if (languages.Items(i)->NameInEnglish().compare(asked, Qt::CaseInsensitive) == 0)
+            return languages.Items(i)->NameInEnglish();
+    return QString();
+}
+
+// Activates the language of the output from Tarvio.lng beside the program: the one
+// asked for (false when the container lacks it), else the one the window would take
+// for the user's locale, else "en_US". Without the container none is active and the
+// built-in texts apply.
 bool ActivateLanguage(TLanguageManager &manager, const QString &asked)
 {
     manager.LoadFromFileSystem(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Tarvio.lng")),
                                QString());
-    auto find = [&manager](auto matches) -> QString {
-        for (int i = 0; i < manager.Languages().Count(); ++i)
-            if (const TLanguage *language = manager.Languages()[i]; matches(language->NameInEnglish()))
-                return language->NameInEnglish();
-        return QString();
-    };
-    QString name;
-    if (!asked.isEmpty()) {
-        name = find([&asked](const QString &n) { return n.compare(asked, Qt::CaseInsensitive) == 0; });
-        if (name.isEmpty())
-            return false;
-    } else {
-        const QString locale = QLocale().name();
-        name = find([&locale](const QString &n) { return n == locale; });
-        if (name.isEmpty())
-            name = find([&locale](const QString &n) { return n.section(u'_', 0, 0) == locale.section(u'_', 0, 0); });
-    }
-    if (!name.isEmpty())
-        manager.SetActiveLanguageName(name);
+    const QString name = QuoteLanguageName(manager.Languages(), asked, QLocale());
+    if (name.isEmpty())
+        return asked.isEmpty();
+    manager.SetActiveLanguageName(name);
     return true;
 }
 
@@ -286,9 +286,10 @@ int main(int argc, char **argv)
         return ExitUsage;
     }
 
+    // The breakdown's first line ("Listenpreis") and the PDF speak the same language.
     TLanguageManager languages;
     LanguageManager = &languages;
-    if (!o.pdf.isEmpty() && !ActivateLanguage(languages, o.language)) {
+    if (!ActivateLanguage(languages, o.language)) {
         err << "tarvio-quote: no language named \"" << o.language << "\" in Tarvio.lng (--help shows the usage)\n";
         return ExitUsage;
     }

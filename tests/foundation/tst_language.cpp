@@ -662,6 +662,38 @@ private Q_SLOTS:
         QCOMPARE(LanguageSymbolForLocale(QLocale(locale), QStringLiteral("<default>")), symbol);
     }
 
+    // The language a user gets by the locale: the one named like it, else the first of
+    // its language, else English; nothing when English is missing too.
+    void languageNameForLocale_data()
+    {
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("expected");
+        const QStringList three = {"de_DE", "en_US", "fr_FR"};
+        QTest::newRow("German") << three << "de_DE" << "de_DE";
+        QTest::newRow("German, Austria") << three << "de_AT" << "de_DE";
+        QTest::newRow("French, Canada") << three << "fr_CA" << "fr_FR";
+        QTest::newRow("English, UK") << three << "en_GB" << "en_US";
+        QTest::newRow("Italian falls back to English") << three << "it_IT" << "en_US";
+        QTest::newRow("C falls back to English") << three << "C" << "en_US";
+        QTest::newRow("Japanese, no such language") << three << "ja_JP" << "en_US";
+        QTest::newRow("exact name before the first of the language")
+            << QStringList{"de_DE", "de_AT", "en_US"} << "de_AT" << "de_AT";
+        QTest::newRow("exact name where the symbol differs (ja, jp)") << QStringList{"ja_JP", "en_US"} << "ja_JP" << "ja_JP";
+        QTest::newRow("without English") << QStringList{"de_DE"} << "it_IT" << "";
+        QTest::newRow("empty list") << QStringList{} << "de_DE" << "";
+    }
+    void languageNameForLocale()
+    {
+        QFETCH(QStringList, languages);
+        QFETCH(QString, locale);
+        QFETCH(QString, expected);
+        TLanguageManager manager;
+        for (const QString &name : languages)
+            AddLanguage(manager, name);
+        QCOMPARE(LanguageNameForLocale(manager.Languages(), QLocale(locale)), expected);
+    }
+
     // ---- the global text lookup ------------------------------------------------------------
 
     void getLanguageString_followsTheGlobalManager()

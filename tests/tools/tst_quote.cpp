@@ -254,6 +254,70 @@ private Q_SLOTS:
         QCOMPARE(second[QStringLiteral("total")].toDouble(), 20.0);
     }
 
+    // The breakdown's list-price line speaks the language of --language, else the one
+    // of the user's locale, else English; the keys stay the same in every language.
+    void jsonOutput_listPriceLineFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("listPrice");
+        QTest::newRow("German locale") << "de_DE.UTF-8" << QStringList{} << "Listenpreis";
+        QTest::newRow("Austrian locale") << "de_AT.UTF-8" << QStringList{} << "Listenpreis";
+        QTest::newRow("French locale") << "fr_FR.UTF-8" << QStringList{} << "Prix catalogue";
+        QTest::newRow("English locale") << "en_GB.UTF-8" << QStringList{} << "List price";
+        QTest::newRow("Italian locale, no such language") << "it_IT.UTF-8" << QStringList{} << "List price";
+        QTest::newRow("C locale") << "C" << QStringList{} << "List price";
+        QTest::newRow("--language over the locale")
+            << "de_DE.UTF-8" << QStringList{"--language", "fr_FR"} << "Prix catalogue";
+        QTest::newRow("--language in any letter case")
+            << "fr_FR.UTF-8" << QStringList{"--language", "DE_de"} << "Listenpreis";
+    }
+    void jsonOutput_listPriceLineFollowsTheLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, extra);
+        QFETCH(QString, listPrice);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), lang);
+        env.insert(QStringLiteral("LC_ALL"), lang);
+        env.remove(QStringLiteral("LANGUAGE"));
+        p.setProcessEnvironment(env);
+        p.start(test::BinaryPath(QStringLiteral("bin/tarvio-quote")),
+                QStringList{"--db", fDb, "--country", "Land", "--package", "1,10,10,10,5", "--json"} + extra);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonArray offers = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+        QCOMPARE(offers.size(), 2);
+        for (const QJsonValue &offer : offers) {
+            const QJsonObject first = offer.toObject()[QStringLiteral("fees")].toArray()[0].toObject();
+            QCOMPARE(first.keys(), QStringList({QStringLiteral("name"), QStringLiteral("value")}));
+            QCOMPARE(first[QStringLiteral("name")].toString(), listPrice);
+            QCOMPARE(first[QStringLiteral("value")].toDouble(), offer.toObject()[QStringLiteral("list_price")].toDouble());
+        }
+        // the fee rows keep their stored names
+        QCOMPARE(offers[0].toObject()[QStringLiteral("fees")].toArray()[1].toObject()[QStringLiteral("name")].toString(),
+                 QStringLiteral("Insurance"));
+    }
+
+    void unknownLanguage_isAUsageErrorAlsoWithoutPdf_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::newRow("text") << QStringList{};
+        QTest::newRow("json") << QStringList{"--json"};
+    }
+    void unknownLanguage_isAUsageErrorAlsoWithoutPdf()
+    {
+        QFETCH(QStringList, extra);
+        const Run r =
+            Quote(QStringList{"--db", fDb, "--country", "Land", "--package", "1,10,10,10,5", "--language", "xx_XX"} +
+                  extra);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.startsWith(QStringLiteral("tarvio-quote: ")) && r.err.contains(QStringLiteral("xx_XX")),
+                 qPrintable(r.err));
+    }
+
     void noOffer_isSuccessWithEmptyOutput()
     {
         Run r = Quote({"--db", fDb, "--country", "Land", "--package", "1,1,1,1,500"});

@@ -14,6 +14,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -319,6 +322,65 @@ private Q_SLOTS:
         QCOMPARE(Offers(w), QStringList{QStringLiteral("Beta Fracht|60,00")});
     }
 
+    // Entering the result page by its tab leaves the list as "Berechnen" does: the
+    // cheapest offer current and selected, so Enter opens its report at once.
+    void resultPage_entering_makesCheapestCurrent_data()
+    {
+        QTest::addColumn<bool>("byTab");
+        QTest::newRow("Berechnen") << false;
+        QTest::newRow("tab") << true;
+    }
+    void resultPage_entering_makesCheapestCurrent()
+    {
+        QFETCH(bool, byTab);
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        SelectCountry(w, QStringLiteral("Deutschland"));
+        SetLine(w, 1, {QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
+                       QStringLiteral("5")});
+        TTreeList *list = w.ResultPage->CalcTable;
+        for (int round = 0; round < 2; ++round) { // a second entry makes it current again
+            if (byTab) {
+                QTest::mouseClick(w.PageControl1->tabBar(), Qt::LeftButton, {},
+                                  w.PageControl1->tabBar()->tabRect(4).center());
+            } else {
+                w.CalcPage->Button2->click();
+            }
+            QCOMPARE(w.PageControl1->currentIndex(), 4);
+            QCOMPARE(list->topLevelItemCount(), 2);
+            QCOMPARE(list->currentItem(), list->topLevelItem(0));
+            QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem *>{list->topLevelItem(0)});
+            QCOMPARE(w.focusWidget(), static_cast<QWidget *>(list));
+            QString reported;
+            w.ResultPage->ExecReport = [&reported](TDialogReport &report) { reported = report.Spedition->text(); };
+            QTest::keyClick(list, Qt::Key_Return);
+            QCOMPARE(reported, QStringLiteral("Beta Fracht"));
+            // another row chosen meanwhile does not survive the next entry
+            list->setCurrentItem(list->topLevelItem(1));
+            w.PageControl1->setCurrentIndex(0);
+        }
+    }
+
+    // Walking the tabs from the keyboard: the keyboard stays on the tabs, the cheapest
+    // offer is current all the same.
+    void resultPage_enteredFromTheTabs_keepsTheKeyboardThere()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        SelectCountry(w, QStringLiteral("Deutschland"));
+        SetLine(w, 1, {QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
+                       QStringLiteral("5")});
+        QTabBar *tabs = w.PageControl1->tabBar();
+        w.PageControl1->setCurrentIndex(3);
+        tabs->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tabs, Qt::Key_Right);
+        QCOMPARE(w.PageControl1->currentIndex(), 4);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(tabs));
+        QCOMPARE(w.ResultPage->CalcTable->currentItem(), w.ResultPage->CalcTable->topLevelItem(0));
+    }
+
     void berechnen_countryWithoutZones_showsEmptyList()
     {
         test::TGuiFixture f(CalcSql);
@@ -465,6 +527,136 @@ private Q_SLOTS:
         page->Warenwert->setFocus();
         QTRY_VERIFY(!box->isVisibleTo(page));
         QCOMPARE(Line(w, 5), QStringList(5, QString()));
+    }
+
+    // With the list open for line 4, one click on the "..." of line 5 moves it there;
+    // one click on line 5's own button then closes it, and the next opens it again.
+    // Real mouse clicks: the open list holds the mouse until it closes.
+    void templatePicker_clickOnAnotherLine_movesInOneClick()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        TCalcPage *page = w.CalcPage;
+        QComboBox *box = page->PaketBox;
+        auto click = [page](int line) {
+            QToolButton *button = page->ElPopupButtons[size_t(line - 1)];
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        };
+        click(4);
+        QTRY_VERIFY(box->view()->isVisible());
+        QCOMPARE(page->PaketBoxRow(), 4);
+        const int row4Y = box->y();
+
+        click(5);
+        QTRY_COMPARE(page->PaketBoxRow(), 5);
+        QTRY_VERIFY(box->view()->isVisible());
+        QVERIFY(box->isVisibleTo(page));
+        QVERIFY(box->y() > row4Y);
+        QCOMPARE(box->currentIndex(), -1); // still nothing chosen
+        QCOMPARE(Line(w, 4), QStringList(5, QString()));
+
+        click(5);
+        QTRY_VERIFY(!box->isVisibleTo(page));
+        QTest::qWait(50); // nothing comes back by itself
+        QVERIFY(!box->isVisibleTo(page));
+        QVERIFY(!box->view()->isVisible());
+
+        click(5);
+        QTRY_VERIFY(box->view()->isVisible());
+        QCOMPARE(page->PaketBoxRow(), 5);
+        // the moved list still picks for its new line
+        ChooseInOpenBox(w, IndexOfTemplate(w, QStringLiteral("Karton")));
+        QCOMPARE(Line(w, 5).at(1), QStringLiteral("40,00"));
+        QCOMPARE(Line(w, 4), QStringList(5, QString()));
+    }
+
+    // A freshly opened list has no current entry; the jump keys behave as in any list.
+    void templatePicker_jumpKeysInAFreshList_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("length");
+        QTest::newRow("End, the last") << int(Qt::Key_End) << QStringLiteral("1234,50");
+        QTest::newRow("Home, the first") << int(Qt::Key_Home) << QStringLiteral("40,00");
+        QTest::newRow("Page Down, a page on") << int(Qt::Key_PageDown) << QStringLiteral("1234,50");
+        QTest::newRow("Page Up, the first") << int(Qt::Key_PageUp) << QStringLiteral("40,00");
+    }
+    void templatePicker_jumpKeysInAFreshList()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, length);
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        QComboBox *box = w.CalcPage->PaketBox;
+        w.CalcPage->ElPopupButtons[1]->click();
+        QTRY_VERIFY(box->view()->isVisible());
+        QVERIFY(!box->view()->currentIndex().isValid());
+        QTest::keyClick(box->view(), Qt::Key(key));
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QTRY_VERIFY(!box->isVisibleTo(w.CalcPage));
+        QCOMPARE(Line(w, 2).at(1), length);
+    }
+
+    // Without templates the drop-down opens empty; every key that would pick or leave,
+    // and a click beside it, close it and give the keyboard back to the line.
+    void templatePicker_emptyList_closesOnKeysAndClicks_data()
+    {
+        QTest::addColumn<int>("key"); // 0: a click beside the box
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Down") << int(Qt::Key_Down);
+        QTest::newRow("click beside it") << 0;
+    }
+    void templatePicker_emptyList_closesOnKeysAndClicks()
+    {
+        QFETCH(int, key);
+        test::TGuiFixture f(QStringLiteral("INSERT INTO dbx_country ( id, name ) VALUES ( 1, 'Peru' );"));
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        TCalcPage *page = w.CalcPage;
+        QComboBox *box = page->PaketBox;
+        page->StringGrid1->setCurrentCell(2, 0);
+        page->ElPopupButtons[2]->click();
+        QVERIFY(box->isVisibleTo(page));
+        QCOMPARE(box->count(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+        if (key)
+            QTest::keyClick(box, Qt::Key(key));
+        else
+            QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(page->width() - 4, page->height() - 4));
+        QTRY_VERIFY(!box->isVisibleTo(page));
+        if (key) {
+            QWidget *focus = w.focusWidget();
+            QVERIFY2(focus == page->StringGrid1 || page->StringGrid1->isAncestorOf(focus),
+                     focus ? focus->metaObject()->className() : "no focus");
+        }
+        QCOMPARE(Line(w, 3), QStringList(5, QString()));
+        // a later click elsewhere is an ordinary click again
+        QTest::mouseClick(page->Button1, Qt::LeftButton);
+        QVERIFY(!box->isVisibleTo(page));
+    }
+
+    // The empty box moves to another line with one click on that line's button and
+    // closes with one on its own.
+    void templatePicker_emptyList_buttonsMoveAndClose()
+    {
+        test::TGuiFixture f(QStringLiteral("INSERT INTO dbx_country ( id, name ) VALUES ( 1, 'Peru' );"));
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        TCalcPage *page = w.CalcPage;
+        auto click = [page](int line) {
+            QToolButton *button = page->ElPopupButtons[size_t(line - 1)];
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        };
+        click(4);
+        QVERIFY(page->PaketBox->isVisibleTo(page));
+        click(6);
+        QVERIFY(page->PaketBox->isVisibleTo(page));
+        QCOMPARE(page->PaketBoxRow(), 6);
+        click(6);
+        QVERIFY(!page->PaketBox->isVisibleTo(page));
     }
 
     // The list opens with nothing chosen: Enter or Escape straight away only closes it,
@@ -623,6 +815,53 @@ private Q_SLOTS:
         QTRY_VERIFY(grid->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), w.CalcPage->Button1);
+    }
+
+    // A wider page is shared out among the five columns; a page lower than the grid
+    // scrolls the grid and keeps the buttons below it in sight.
+    void grid_growsWithThePage_andScrollsWhenItIsSmaller()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        w.show();
+        TCalcPage *page = w.CalcPage;
+        QTableWidget *grid = page->StringGrid1;
+        auto placed = [page](QWidget *child) { return QRect(child->mapTo(page, QPoint(0, 0)), child->size()); };
+
+        w.resize(w.minimumSizeHint().width(), 900);
+        QCoreApplication::processEvents();
+        const int narrow = grid->columnWidth(0);
+        w.resize(1600, 900);
+        QCoreApplication::processEvents();
+        QVERIFY2(grid->columnWidth(0) > narrow + 100, qPrintable(QString::number(grid->columnWidth(0))));
+        for (int c = 1; c < grid->columnCount(); ++c)
+            QCOMPARE(grid->columnWidth(c), grid->columnWidth(0));
+        // grid and buttons reach across the page, the buttons stay under the grid
+        const QRect lastButton = placed(page->ElPopupButtons.back());
+        QVERIFY(lastButton.right() > page->width() * 9 / 10);
+        QVERIFY(lastButton.right() <= page->width());
+        QVERIFY(placed(page->Button2).right() > page->width() * 9 / 10);
+        QVERIFY(placed(page->Button2).top() >= placed(page->GridScroll).bottom());
+        QVERIFY(!page->GridScroll->verticalScrollBar()->isVisible());
+        // the box follows the wider columns
+        page->ElPopupButton1Click(2);
+        QCOMPARE(page->PaketBox->width(), 4 * grid->columnWidth(1));
+        page->PaketBoxChange(-1);
+
+        w.resize(700, 300);
+        QCoreApplication::processEvents();
+        QVERIFY(page->GridScroll->verticalScrollBar()->isVisible());
+        QVERIFY(page->rect().contains(placed(page->Button2)));
+        QVERIFY(page->rect().contains(placed(page->GridScroll)));
+        // the line being typed into is scrolled into sight
+        grid->setCurrentCell(14, 2);
+        QCoreApplication::processEvents();
+        QWidget *viewport = page->GridScroll->viewport();
+        const QRect cell = grid->visualRect(grid->model()->index(14, 2));
+        const QRect shown(grid->viewport()->mapTo(viewport, cell.topLeft()), cell.size());
+        QVERIFY2(viewport->rect().contains(shown), qPrintable(QStringLiteral("%1,%2 in %3")
+                                                                   .arg(shown.x()).arg(shown.y())
+                                                                   .arg(viewport->height())));
     }
 
     void leeren_emptiesLinesAndOffers_keepsCountryAndGoodsValue()

@@ -15,11 +15,14 @@
 #include "tests/ui/catalogue_testsupport.h"
 #include "ui/amountedit.h"
 #include "ui/messages.h"
+#include "ui/plaintext.h"
 #include "ui/treelist.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -151,6 +154,52 @@ private Q_SLOTS:
         tariff.FormelGewicht->moveCursor(QTextCursor::End);
         tariff.FormelGewicht->insertPlainText(QString(300, u'H'));
         QCOMPARE(tariff.FormelGewicht->toPlainText(), QStringLiteral("L*B") + QString(197, u'H'));
+    }
+
+    // The formula field is two lines high: a long formula shows its first two lines
+    // and no part of a third, with a scroll bar to reach the rest.
+    void formulaField_showsTwoLinesAndScrolls()
+    {
+        TFormTarif tariff;
+        tariff.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tariff));
+        TMemoEdit *field = tariff.FormelGewicht;
+        field->setPlainText(QStringLiteral("L*B*H/5000"));
+        QCoreApplication::processEvents();
+        QVERIFY(!field->verticalScrollBar()->isVisible());
+
+        field->setPlainText(QStringLiteral("L\nB\nH\n5000"));
+        QCoreApplication::processEvents();
+        QVERIFY(field->verticalScrollBar()->isVisible());
+        const int visible = field->viewport()->height();
+        const QTextBlock second = field->document()->findBlockByNumber(1);
+        const QTextBlock third = field->document()->findBlockByNumber(2);
+        auto lineAt = [field](const QTextBlock &block) {
+            QTextCursor cursor(block);
+            return field->cursorRect(cursor);
+        };
+        const QRect secondLine = lineAt(second);
+        const QRect thirdLine = lineAt(third);
+        QVERIFY2(secondLine.bottom() < visible,
+                 qPrintable(QStringLiteral("second line ends at %1 of %2").arg(secondLine.bottom()).arg(visible)));
+        QVERIFY2(thirdLine.top() >= visible,
+                 qPrintable(QStringLiteral("third line starts at %1 of %2").arg(thirdLine.top()).arg(visible)));
+    }
+
+    // The field says which letters a formula may use, before anything is typed and
+    // when the pointer rests on it; a language file cannot turn that into markup.
+    void formulaField_explainsTheVariables()
+    {
+        TFormTarif tariff;
+        QCOMPARE(tariff.FormelGewicht->placeholderText(), UiText(144));
+        QVERIFY(UiText(144).contains(QStringLiteral("L*B*H/5000")));
+        for (const QString &variable : {QStringLiteral("L ="), QStringLiteral("B "), QStringLiteral("W ="),
+                                        QStringLiteral("H =")})
+            QVERIFY2(UiText(144).contains(variable), qPrintable(variable));
+        QCOMPARE(tariff.FormelGewicht->toolTip(), PlainToolTip(UiText(145)));
+        // the example passes the editor's own check
+        tariff.FormelGewicht->setPlainText(QStringLiteral("L*B*H/5000"));
+        QVERIFY(tariff.FormulaCheck());
     }
 
     void insertCarrier_storesItAndReopensOnItsFeePage()

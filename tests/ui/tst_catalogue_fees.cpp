@@ -15,7 +15,9 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -434,6 +436,38 @@ private Q_SLOTS:
 
         dialog.ElComboBox_Unit->setCurrentIndex(FeeUnitPercent);
         QCOMPARE(dialog.BasisIndex(), int(FeeBasisListPrice));
+    }
+
+    // The dialog keeps no empty band above its buttons while the basis row is hidden:
+    // it grows by the row for a percentage and shrinks back for a sum of money.
+    void dialog_sizeFollowsTheBasisRow()
+    {
+        TDialogFee dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto settled = [&dialog] {
+            dialog.layout()->activate();
+            QCoreApplication::processEvents();
+            return dialog.height();
+        };
+        const int money = settled();
+        auto gapAboveButtons = [&dialog] {
+            const QWidget *amount = dialog.ElFloatSpinEdit_Amount;
+            return dialog.ElPopupButton1->y() - (amount->y() + amount->height());
+        };
+        const int moneyGap = gapAboveButtons();
+        // below the amount only the separator and the usual spacing
+        QVERIFY2(moneyGap < dialog.ElComboBox_Basis->sizeHint().height(), qPrintable(QString::number(moneyGap)));
+
+        dialog.ElComboBox_Unit->setCurrentIndex(FeeUnitPercent);
+        const int percent = settled();
+        const int row = dialog.ElComboBox_Basis->sizeHint().height() + dialog.LabelBasis->sizeHint().height();
+        QVERIFY2(percent >= money + row, qPrintable(QStringLiteral("%1 -> %2").arg(money).arg(percent)));
+        QVERIFY(dialog.ElComboBox_Basis->geometry().bottom() < dialog.ElPopupButton1->y());
+
+        dialog.ElComboBox_Unit->setCurrentIndex(FeeUnitCurrency);
+        QCOMPARE(settled(), money);
+        QCOMPARE(gapAboveButtons(), moneyGap);
     }
 };
 

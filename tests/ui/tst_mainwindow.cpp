@@ -30,6 +30,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -238,26 +240,56 @@ private Q_SLOTS:
             QVERIFY(t->PopupMenu_Preis->actions().at(i)->isSeparator());
     }
 
-    // However small the user drags it, the window keeps the calculation page whole:
-    // the grid, its last "..." button and the two buttons below, also with the longer
-    // French captions.
-    void window_neverSmallerThanTheCalculationPage()
+    // The smallest window fits a screen of 960 x 540 with a title bar and a panel, in
+    // every language; the grid scrolls then, and the page's buttons stay in reach.
+    void window_smallestSize_fitsASmallScreen_andKeepsTheButtons_data()
     {
-        test::TGuiFixture f(QString(), true);
-        TForm1 &w = f.Start({QStringLiteral("-Lfr_FR")});
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("German") << QStringList{"-Lde_DE"};
+        QTest::newRow("English") << QStringList{"-Len_US"};
+        QTest::newRow("French") << QStringList{"-Lfr_FR"};
+    }
+    void window_smallestSize_fitsASmallScreen_andKeepsTheButtons()
+    {
+        QFETCH(QStringList, args);
+        test::TGuiFixture f(QString(), true, GermanCatalogue());
+        TForm1 &w = f.Start(args);
         w.show();
+        const QSize smallest = w.minimumSizeHint().expandedTo(w.minimumSize());
+        const QSize room(960 - 2 * TForm1::FrameAllowance, 540 - TForm1::TitleBarAllowance - 40);
+        QVERIFY2(smallest.width() <= room.width() && smallest.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(smallest.width()).arg(smallest.height())));
+
         w.resize(1, 1);
         QCoreApplication::processEvents();
         TCalcPage *page = w.CalcPage;
         const QRect inside = page->rect();
         auto placed = [page](QWidget *child) { return QRect(child->mapTo(page, QPoint(0, 0)), child->size()); };
-        const QRect grid = placed(page->StringGrid1);
-        QVERIFY2(inside.contains(grid), qPrintable(QStringLiteral("grid %1x%2 in a page of %3x%4")
-                                                      .arg(grid.width()).arg(grid.height())
-                                                      .arg(inside.width()).arg(inside.height())));
-        QVERIFY(inside.contains(placed(page->ElPopupButtons.back())));
+        QVERIFY(inside.contains(placed(page->Button1)));
         QVERIFY(inside.contains(placed(page->Button2)));
-        QVERIFY(placed(page->Button2).top() >= grid.bottom());
+        QVERIFY(inside.contains(placed(page->GridScroll)));
+        QVERIFY(placed(page->Button2).top() >= placed(page->GridScroll).bottom());
+        // the whole grid is there to scroll to, none of it cut off
+        QWidget *panel = page->GridScroll->widget();
+        QVERIFY(panel->isAncestorOf(page->StringGrid1));
+        QVERIFY(panel->rect().contains(QRect(page->StringGrid1->mapTo(panel, QPoint(0, 0)), page->StringGrid1->size())));
+        QVERIFY(panel->rect().contains(
+            QRect(page->ElPopupButtons.back()->mapTo(panel, QPoint(0, 0)), page->ElPopupButtons.back()->size())));
+    }
+
+    // The window starts centred on the screen, no larger than the screen leaves room
+    // for (here the test screen), and at the preferred size where it has room.
+    void window_startsCentredWithinTheScreen()
+    {
+        test::TGuiFixture f;
+        TForm1 &w = f.Start();
+        const QRect free = w.screen()->availableGeometry();
+        QVERIFY(w.width() <= free.width() && w.height() <= free.height() - TForm1::TitleBarAllowance);
+        QVERIFY(w.width() >= std::min(TForm1::PreferredSize.width(), free.width() - 2 * TForm1::FrameAllowance));
+        const QPoint centre = w.pos() + QPoint(w.width() / 2 + TForm1::FrameAllowance,
+                                               (w.height() + TForm1::TitleBarAllowance + TForm1::FrameAllowance) / 2);
+        QVERIFY2((centre - free.center()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     }
 
     // Refresh runs the start-up again: the command-line switch wins over a language
@@ -469,10 +501,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("languages");
         QTest::addColumn<QString>("close");
         QTest::addColumn<bool>("german");
-        QTest::newRow("no language") << QStringList{} << false << "Schließen" << false;
-        QTest::newRow("de_DE") << QStringList{"-Lde_DE"} << true << "Schließen" << true;
-        QTest::newRow("en_US") << QStringList{"-Len_US"} << true << "Close" << false;
-        QTest::newRow("fr_FR") << QStringList{"-Lfr_FR"} << true << "Fermer" << false;
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("no language") << QStringList{} << false << "Schließen" << false << "Versandkosten vergleichen"
+                                     << "© Tarvio · GPL 3+ · ohne Gewähr";
+        QTest::newRow("de_DE") << QStringList{"-Lde_DE"} << true << "Schließen" << true << "Versandkosten vergleichen"
+                               << "© Tarvio · GPL 3+ · ohne Gewähr";
+        QTest::newRow("en_US") << QStringList{"-Len_US"} << true << "Close" << false << "compare shipping costs"
+                               << "© Tarvio · GPL 3+ · no warranty";
+        QTest::newRow("fr_FR") << QStringList{"-Lfr_FR"} << true << "Fermer" << false
+                               << "comparer les frais d’expédition" << "© Tarvio · GPL 3+ · sans garantie";
     }
     void about_textsAndLinkPerLanguage()
     {
@@ -480,27 +518,82 @@ private Q_SLOTS:
         QFETCH(bool, languages);
         QFETCH(QString, close);
         QFETCH(bool, german);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, notice);
         DialogHandlerReset reset;
         test::TGuiFixture f(QString(), languages, GermanCatalogue());
         TForm1 &w = f.Start(args);
-        QString link, version, button, title;
+        QString link, version, button, title, banner, legal;
+        QSize size;
+        QList<QRect> places;
         SetDialogHandler([&](QDialog &d) {
             auto &info = dynamic_cast<TDialogInfo &>(d);
             link = info.LinkLabel->text();
             version = info.DateiVersion->text();
             button = info.CloseButton->text();
             title = info.windowTitle();
+            banner = info.Banner->accessibleName();
+            legal = info.Notice->text();
+            size = info.size();
+            for (QWidget *element : std::initializer_list<QWidget *>{info.Icon, info.Banner, info.LabelVersion,
+                                                                     info.DateiVersion, info.LabelWeb, info.LinkLabel,
+                                                                     info.Notice, info.CloseButton})
+                places << element->geometry();
             return int(QDialog::Accepted);
         });
         w.MenuItem_Info->trigger();
         QCOMPARE(title, QStringLiteral("Tarvio! - Info"));
         QCOMPARE(button, close);
+        QCOMPARE(banner, QStringLiteral("Tarvio! - ") + subtitle);
+        QCOMPARE(legal, notice);
+        // the card's own layout, the same in every language
+        QCOMPARE(size, QSize(322, 157));
+        QCOMPARE(places.size(), 8);
+        QCOMPARE(places[0], QRect(8, 8, 64, 64));
+        QCOMPARE(places[1], QRect(78, 8, 235, 75));
+        QCOMPARE(places[2].topLeft(), QPoint(8, 97));
+        QCOMPARE(places[3].topLeft(), QPoint(62, 97));
+        QCOMPARE(places[4].topLeft(), QPoint(8, 116));
+        QCOMPARE(places[5].topLeft(), QPoint(45, 116));
+        QCOMPARE(places[6].topLeft(), QPoint(8, 135));
+        QCOMPARE(places[7], QRect(239, 123, 75, 25));
+        // nothing overlaps the close button, nothing leaves the card
+        for (int i = 0; i < 7; ++i) {
+            QVERIFY2(!places[i].intersects(places[7]), qPrintable(QString::number(i)));
+            QVERIFY2(QRect(QPoint(0, 0), size).contains(places[i]), qPrintable(QString::number(i)));
+        }
         QCOMPARE(version, QStringLiteral(TARVIO_VERSION));
         QCOMPARE(link.contains(QStringLiteral("tarvio-de.example")), german);
         QVERIFY(link.contains(w.WebAddress()));
         QVERIFY(w.WebAddress().endsWith(QStringLiteral("/Tarvio/")));
         QVERIFY(w.ManualFolder().endsWith(QStringLiteral("/doc/pdf/")));
         QVERIFY(w.ManualFolder().startsWith(f.ProgramFolder()));
+    }
+
+    // The card is white under any colour scheme; its texts stay dark on it, also when
+    // the desktop's scheme has light text on dark windows.
+    void about_darkScheme_keepsTextReadable()
+    {
+        const QPalette saved = QApplication::palette();
+        QPalette dark = saved;
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            dark.setColor(role, QColor(0x2b, 0x2b, 0x2b));
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            dark.setColor(role, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Link, QColor(0x9c, 0xc8, 0xff));
+        QApplication::setPalette(dark);
+        TDialogInfo info(QStringLiteral("www.x.example"), QStringLiteral("https://x.example"));
+        QApplication::setPalette(saved);
+
+        const QColor background = info.palette().color(QPalette::Window);
+        QCOMPARE(background, QColor(Qt::white));
+        for (const QLabel *label : {info.LabelVersion, info.DateiVersion, info.LabelWeb, info.Notice}) {
+            const QColor text = label->palette().color(QPalette::WindowText);
+            QVERIFY2(qAbs(text.lightness() - background.lightness()) > 150, qPrintable(label->text()));
+        }
+        QVERIFY(qAbs(info.LinkLabel->palette().color(QPalette::Link).lightness() - background.lightness()) > 100);
+        // the close button keeps the scheme's own pair of colours
+        QCOMPARE(info.CloseButton->palette().color(QPalette::ButtonText), QColor(0xee, 0xee, 0xee));
     }
 
     void resultPage_withoutCountry_showsText27AndReturns()

@@ -16,6 +16,9 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace tarvio;
@@ -104,6 +107,37 @@ private Q_SLOTS:
         QVERIFY(list->alternatingRowColors());
         QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+
+    // Rows are as high as the font with room above and below, so descenders stay clear
+    // of the grid line; a larger font makes higher rows.
+    void offerList_rowsFollowTheFontHeight_data()
+    {
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("11 px") << 11;
+        QTest::newRow("16 px") << 16;
+        QTest::newRow("30 px") << 30;
+    }
+    void offerList_rowsFollowTheFontHeight()
+    {
+        QFETCH(int, pixelSize);
+        test::TGuiFixture f(ReportSql);
+        TForm1 &w = f.Start();
+        TTreeList *list = w.ResultPage->CalcTable;
+        QFont font = list->font();
+        font.setPixelSize(pixelSize);
+        list->setFont(font);
+        Calculate(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(list->topLevelItemCount(), 2);
+        const QFontMetrics fm(font);
+        for (int row = 0; row < 2; ++row) {
+            const int height = list->visualRect(list->model()->index(row, 0)).height();
+            QVERIFY2(height >= fm.height() + 4,
+                     qPrintable(QStringLiteral("row %1 px, font %2 px").arg(height).arg(fm.height())));
+            QVERIFY2(height <= fm.height() + 16, qPrintable(QString::number(height)));
+        }
     }
 
     // The offer under the pointer lights up across the whole row; the selection keeps
@@ -339,6 +373,30 @@ private Q_SLOTS:
         report.Fill(w.ZQuery1, Offer(spedition, tarif, zone));
         QCOMPARE(report.NotesText(), notes);
         QCOMPARE(report.ElMemo_Notes->toPlainText(), shown);
+    }
+
+    // Long notes wrap at the box's width: no sideways scrolling, every word shown.
+    void report_longNotes_wrapAtTheBox()
+    {
+        test::TGuiFixture f(ReportSql + QStringLiteral(
+                                            "UPDATE dbx_spedition SET notes = '%1' WHERE id = 3;")
+                                            .arg(QStringLiteral("Abholung werktags bis 16 Uhr, Zustellung ") +
+                                                 QString(40, u'x') + QStringLiteral(" und ").repeated(30)));
+        TForm1 &w = f.Start();
+        TDialogReport report;
+        report.Fill(w.ZQuery1, Offer(3, 1, 2));
+        report.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&report));
+        QPlainTextEdit *notes = report.ElMemo_Notes;
+        QVERIFY(notes->toPlainText().size() > 150);
+        QVERIFY(!notes->horizontalScrollBar()->isVisible());
+        QCOMPARE(notes->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(notes->verticalScrollBar()->isVisible());
+        // the one paragraph takes several lines, none wider than the box
+        const QTextBlock block = notes->document()->firstBlock();
+        QVERIFY(block.layout()->lineCount() > 2);
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            QVERIFY(block.layout()->lineAt(i).naturalTextWidth() <= notes->viewport()->width());
     }
 
     // The bold blue figure is the chargeable weight; on a tie the volumetric one.

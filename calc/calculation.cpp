@@ -78,7 +78,7 @@ void SumPackages(const TShipment &shipment, TExpressionEval &eval, const QString
 void ApplyFees(TQuery &query, const QString &tmpl, qint32 owner, TOfferData &offer, double &runningTotal,
                double goodsValue)
 {
-    query.setText(FormatSQL(tmpl, {owner}));
+    query.setSql(tmpl, {owner});
     query.open();
     while (!query.eof()) {
         ApplyFee(runningTotal, query.fieldAsString(QStringLiteral("name")), query.fieldAsInt(QStringLiteral("unit")),
@@ -128,7 +128,7 @@ bool CalculateShipping(TConnection &db, const TShipment &shipment, std::vector<T
 
     TQuery zones(db);
     TQuery lookup(db);
-    zones.setText(FormatSQL(ZoneQuery, {ZoneColumns, *shipment.CountryID}));
+    zones.setSql(ZoneQuery, {ZoneColumns, *shipment.CountryID});
     zones.open();
     while (!zones.eof()) {
         double realWeight = 0.0;
@@ -149,7 +149,7 @@ bool CalculateShipping(TConnection &db, const TShipment &shipment, std::vector<T
         // offer, like any zone whose steps end below the weight.
         const bool priced = chargeable > 0.0 && std::isfinite(chargeable);
         if (priced) {
-            lookup.setText(FormatSQL(PriceQuery, {chargeable, zoneId}));
+            lookup.setSql(PriceQuery, {chargeable, zoneId});
             lookup.open();
             if (!lookup.eof())
                 listPrice = lookup.fieldAsDouble(QStringLiteral("preis"));

@@ -366,16 +366,16 @@ void TTariffPage::UpdateTariffTree()
     const int carriers = TreeView1->topLevelItemCount();
     for (int c = 0; c < carriers; ++c) {
         QTreeWidgetItem *carrier = TreeView1->topLevelItem(c);
-        query.setText(FormatSQL(QStringLiteral("SELECT id, name FROM dbx_tarif WHERE spedition_id = '%d' ORDER BY name"),
-                                {TagOf(carrier)->ID}));
+        query.setSql(QStringLiteral("SELECT id, name FROM dbx_tarif WHERE spedition_id = '%d' ORDER BY name"),
+                     {TagOf(carrier)->ID});
         carrier->addChildren(readNodes(TTagKind::Tarif));
     }
     for (int c = 0; c < carriers; ++c) {
         QTreeWidgetItem *carrier = TreeView1->topLevelItem(c);
         for (int t = 0; t < carrier->childCount(); ++t) {
             QTreeWidgetItem *tariff = carrier->child(t);
-            query.setText(FormatSQL(QStringLiteral("SELECT id, name FROM dbx_zone WHERE tarif_id = '%d' ORDER BY name"),
-                                    {TagOf(tariff)->ID}));
+            query.setSql(QStringLiteral("SELECT id, name FROM dbx_zone WHERE tarif_id = '%d' ORDER BY name"),
+                         {TagOf(tariff)->ID});
             tariff->addChildren(readNodes(TTagKind::Zone));
         }
     }
@@ -399,8 +399,8 @@ void TTariffPage::UpdatePriceList(qint32 selectID)
     fPriceMenuAttached = true;
     PriceTable->setContextMenuPolicy(Qt::CustomContextMenu);
     TQuery &query = fForm.ZQuery1;
-    query.setText(FormatSQL(
-        QStringLiteral("SELECT id, preis, gewicht FROM dbx_preis WHERE zone_id = '%d' ORDER BY gewicht"), {zone}));
+    query.setSql(QStringLiteral("SELECT id, preis, gewicht FROM dbx_preis WHERE zone_id = '%d' ORDER BY gewicht"),
+                 {zone});
     query.open();
     QList<QTreeWidgetItem *> rows;
     const QLocale locale; // the user's number format, never the one of the statements

@@ -432,9 +432,9 @@ void TForm1::MenuItem_PreferencesClick()
     dialog.SetUnits(UnitCurrency, UnitWeight, UnitDimension);
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
-    ZQuery1.setText(FormatSQL(
+    ZQuery1.setSql(
         QStringLiteral("UPDATE dbx_config SET unit_currency = '%s', unit_weight = '%s', unit_dimension = '%s';"),
-        {EscapeSQL(dialog.Currency()), EscapeSQL(dialog.Weight()), EscapeSQL(dialog.Dimension())}));
+        {EscapeSQL(dialog.Currency()), EscapeSQL(dialog.Weight()), EscapeSQL(dialog.Dimension())});
     ZQuery1.execSql();
     ZQuery1.setText(QStringLiteral("SELECT * FROM dbx_config LIMIT 1"));
     ZQuery1.open();

@@ -1,6 +1,7 @@
 #include "catalogue/tariffpage.h"
 
 #include "catalogue/catalogueicons.h"
+#include "catalogue/pricelist.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "prices/pricecommands.h"
@@ -160,13 +161,8 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
     rightLayout->setSpacing(0);
     ElLabel_STZ = new TPathLabel(right);
     ElLabel_STZ->setFixedHeight(PathStripHeight);
-    PriceTable = new TTreeList(right);
-    PriceTable->setColumnCount(2);
-    PriceTable->setHeaderLabels({QString(), QString()});
-    PriceTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    PriceTable = new TPriceList(right);
     PriceTable->setItemDelegate(new TPriceDelegate(PriceTable));
-    PriceTable->headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-    PriceTable->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     PriceTable->header()->setDefaultSectionSize(140);
     rightLayout->addWidget(ElLabel_STZ);
     rightLayout->addWidget(PriceTable, 1);
@@ -402,20 +398,15 @@ void TTariffPage::UpdatePriceList(qint32 selectID)
     query.setSql(QStringLiteral("SELECT id, preis, gewicht FROM dbx_preis WHERE zone_id = '%d' ORDER BY gewicht"),
                  {zone});
     query.open();
-    QList<QTreeWidgetItem *> rows;
-    const QLocale locale; // the user's number format, never the one of the statements
-    const auto right = QVariant::fromValue(int(Qt::AlignRight | Qt::AlignVCenter));
+    // the numbers as stored; the list formats only the rows it shows
+    std::vector<TPriceRow> rows;
     while (!query.eof()) {
-        auto *row = new TTaggedItem(TTagKind::Preis, query.fieldAsInt(QStringLiteral("id")));
-        row->setText(0, FormatAmount(query.fieldAsDouble(QStringLiteral("gewicht")), locale));
-        row->setText(1, FormatAmount(query.fieldAsDouble(QStringLiteral("preis")), locale));
-        row->setData(0, Qt::TextAlignmentRole, right);
-        row->setData(1, Qt::TextAlignmentRole, right);
-        rows.append(row);
+        rows.push_back({query.fieldAsInt(QStringLiteral("id")), query.fieldAsDouble(QStringLiteral("gewicht")),
+                        query.fieldAsDouble(QStringLiteral("preis"))});
         query.next();
     }
     query.close();
-    PriceTable->addTopLevelItems(rows);
+    PriceTable->SetRows(std::move(rows));
     PriceTable->SelectID(selectID);
 }
 

@@ -22,7 +22,7 @@ class QTreeWidgetItem;
 namespace tarvio {
 
 class TForm1;
-class TTreeList;
+class TPriceList;
 
 // What a catalogue flow is asked to do with its record.
 enum class TEditAction { Insert, Update, Delete };
@@ -80,7 +80,7 @@ public:
     QTreeWidget *TreeView1 = nullptr;
     QSplitter *Splitter1 = nullptr;
     QLabel *ElLabel_STZ = nullptr;
-    TTreeList *PriceTable = nullptr;
+    TPriceList *PriceTable = nullptr;
     QMenu *PopupMenu_Spedition = nullptr;
     QMenu *PopupMenu_Tarif = nullptr;
     QMenu *PopupMenu_Zone = nullptr;

@@ -1,5 +1,6 @@
 #include "prices/pricecommands.h"
 
+#include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/uitexts.h"
 #include "prices/dlg_import_csv.h"
@@ -105,14 +106,14 @@ TPriceCommands::TPriceCommands(TForm1 &form, TTariffPage &page)
     bind(ElMenuItem40, &TPriceCommands::ExportPrices);
     bind(ElMenuItem20, &TPriceCommands::PriceWizard);
 
-    TTreeList *list = fPage.PriceTable;
+    TPriceList *list = fPage.PriceTable;
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &TTreeList::insertRequested, this, guarded(&TPriceCommands::NewPrice));
-    connect(list, &TTreeList::editRequested, this, guarded(&TPriceCommands::EditPrice));
-    connect(list, &TTreeList::deleteRequested, this, guarded(&TPriceCommands::DeleteSelectedPrices));
+    connect(list, &TPriceList::insertRequested, this, guarded(&TPriceCommands::NewPrice));
+    connect(list, &TPriceList::editRequested, this, guarded(&TPriceCommands::EditPrice));
+    connect(list, &TPriceList::deleteRequested, this, guarded(&TPriceCommands::DeleteSelectedPrices));
     connect(list, &QWidget::customContextMenuRequested, this, &TPriceCommands::PopupMenu);
-    connect(list, &QTreeWidget::currentItemChanged, this, &TPriceCommands::UpdateEnabledStates);
+    connect(list, &TPriceList::currentRowChanged, this, &TPriceCommands::UpdateEnabledStates);
     // clearing the list for a refill resets its current row without telling anyone
     connect(&fPage, &TTariffPage::priceListUpdated, this, &TPriceCommands::UpdateEnabledStates);
     UpdateEnabledStates();
@@ -130,7 +131,7 @@ qint32 TPriceCommands::ZoneID() const
 
 void TPriceCommands::UpdateEnabledStates()
 {
-    const bool row = fPage.PriceTable->currentItem() != nullptr;
+    const bool row = fPage.PriceTable->CurrentRow() >= 0;
     for (QAction *action : {ElMenuItem35, ElMenuItem21, ElMenuItem36, ElMenuItem40})
         if (action)
             action->setEnabled(row);
@@ -163,7 +164,7 @@ void TPriceCommands::NewPrice()
 
 void TPriceCommands::EditPrice()
 {
-    const ItemTag *tag = fPage.PriceTable->CurrentTag();
+    const std::optional<ItemTag> tag = fPage.PriceTable->CurrentTag();
     if (!tag || tag->Kind != TTagKind::Preis)
         return;
     const qint32 id = tag->ID;

@@ -2,6 +2,7 @@
 
 #include "calc/calcpage.h"
 #include "calc/resultpage.h"
+#include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
@@ -242,8 +243,6 @@ void TForm1::RefreshUnitHeaders()
     grid->setHorizontalHeaderLabels(titles);
     const QString priceTitle = UnitText(22);
     TariffPage->PriceTable->setHeaderLabels({titles[4], priceTitle});
-    TariffPage->PriceTable->headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-    TariffPage->PriceTable->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     QTreeWidgetItem *packageHeader = PackagePage->PackageTable->headerItem();
     for (int c = 1; c <= 4; ++c)
         packageHeader->setText(c, titles[c]);

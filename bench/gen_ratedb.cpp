@@ -1,5 +1,6 @@
 // tarvio-bench-gen OUT.dbx [--carriers 50] [--tariffs 500] [--zones 10000] [--prices-per-zone 100]
-//                          [--countries 200] [--price-list-points 10000] [--schema data/schema.sql] [--force]
+//                          [--countries 200] [--price-list-points 10000] [--benchland-zones 1000]
+//                          [--schema data/schema.sql] [--force]
 //
 // Writes a large rate database for the benchmarks: many carriers, tariffs and zones with
 // full price lists, and one country, "Benchland" (id 1), served by 1,000 zones spread over
@@ -48,21 +49,21 @@ struct TOptions {
     long long fPricesPerZone = 100;
     long long fCountries = 200;
     long long fPriceListPoints = 10000;
+    long long fBenchlandZones = 1000;
     bool fForce = false;
 };
 
-constexpr long long BenchlandZones = 1000;
 
 void Usage(FILE *to)
 {
     std::fprintf(to, "usage: tarvio-bench-gen OUT.dbx [--carriers N] [--tariffs N] [--zones N]\n"
                      "                        [--prices-per-zone N] [--countries N] [--price-list-points N]\n"
-                     "                        [--schema FILE] [--force]\n"
+                     "                        [--benchland-zones N] [--schema FILE] [--force]\n"
                      "defaults: 50 carriers, 500 tariffs, 10000 zones, 100 prices per zone, 200 countries,\n"
                      "          schema " TARVIO_SCHEMA_PATH "\n"
-                     "Country 1 (Benchland) is served by min(1000, zones/10) zones; one more zone holds\n"
-                     "--price-list-points price points (10000). An existing OUT.dbx is replaced only with\n"
-                     "--force.\n");
+                     "Country 1 (Benchland) is served by min(--benchland-zones (1000), zones/10) zones;\n"
+                     "one more zone holds --price-list-points price points (10000). An existing OUT.dbx\n"
+                     "is replaced only with --force.\n");
 }
 
 bool ParseCount(const std::string &text, long long &out)
@@ -83,12 +84,13 @@ int ParseOptions(int argc, char **argv, TOptions &o)
         const char *fName;
         long long *fValue;
     };
-    const std::array<TCountOption, 6> counts = {{{"--carriers", &o.fCarriers},
+    const std::array<TCountOption, 7> counts = {{{"--carriers", &o.fCarriers},
                                                  {"--tariffs", &o.fTariffs},
                                                  {"--zones", &o.fZones},
                                                  {"--prices-per-zone", &o.fPricesPerZone},
                                                  {"--countries", &o.fCountries},
-                                                 {"--price-list-points", &o.fPriceListPoints}}};
+                                                 {"--price-list-points", &o.fPriceListPoints},
+                                                 {"--benchland-zones", &o.fBenchlandZones}}};
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
@@ -343,7 +345,7 @@ TCounts Generate(TDatabase &db, const TOptions &o, TInsert &carrierFees, TInsert
     }
 
     // Benchland's zones are spread evenly over the zone ids, and so over all tariffs.
-    const long long bench = std::min(BenchlandZones, std::max(1LL, o.fZones / 10));
+    const long long bench = std::min(o.fBenchlandZones, std::max(1LL, o.fZones / 10));
     std::vector<bool> isBench(size_t(o.fZones), false);
     for (long long j = 0; j < bench; ++j)
         isBench[size_t(j * o.fZones / bench)] = true;
@@ -489,7 +491,7 @@ int main(int argc, char **argv)
     std::printf("  fees              %lld carrier, %lld tariff, %lld zone\n", carrierFeeRows, tariffFeeRows,
                 zoneFeeRows);
     std::printf("benchland country:  id 1, served by %lld zones of %lld tariffs and %lld carriers\n",
-                std::min(BenchlandZones, std::max(1LL, o.fZones / 10)), counts.fBenchTariffs, counts.fBenchCarriers);
+                std::min(o.fBenchlandZones, std::max(1LL, o.fZones / 10)), counts.fBenchTariffs, counts.fBenchCarriers);
     std::printf("price-list zone:    id %lld, %lld price points\n", counts.fPriceListZone, o.fPriceListPoints);
     return 0;
 }

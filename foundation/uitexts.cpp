@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <iterator>
+
 namespace tarvio {
 
 namespace {
@@ -154,13 +156,24 @@ constexpr TDefaultText DefaultTexts[] = {
     {123, Standard, u"Die Datei ist größer als %s MB."},
     {124, Standard, u"Es ist keine gewöhnliche Datei."},
     {125, Standard, u"Ihr fehlt die Spalte %s."},
+    {400, Standard, u"Datei „%s“: %s Zeilen gelesen."},
+    {401, Standard,
+     u"Das Einlesen endete in Zeile %s bei „%s“: Gewicht und Preis müssen größer als 0 und höchstens %s sein; was danach folgt, fehlt in der Liste."},
+    {402, Standard, u"Zeile %s der Liste hat keinen Preis. Bitte ergänzen oder entfernen Sie die Zeile."},
+    {403, Standard, u"Zeile %s der Liste: „%s“ ist keine Zahl größer als 0 und höchstens %s."},
+    {404, Standard, u"Die Datei „%s“ ist leer; sie enthält keine Preise."},
+    {405, Standard, u"Die Datei „%s“ enthält nur die Kopfzeile und keine Preise."},
+    {406, Standard, u"Die Datei „%s“ ist keine Textdatei und kann nicht als Preisliste gelesen werden."},
+    {407, Standard, u"Die Preise werden gelesen"},
+    {408, Standard, u"Die Preise werden gespeichert"},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard
 // row) would hand some caller the wrong text without anyone noticing; refuse to build.
 constexpr bool TableIsWellFormed()
 {
-    int expected = FirstTextIndex;
+    size_t block = 0;
+    int expected = TextBlocks[0].First;
     int previous = 0;
     for (const TDefaultText &row : DefaultTexts) {
         if (row.fText.isEmpty())
@@ -168,6 +181,12 @@ constexpr bool TableIsWellFormed()
         if (row.fPlace == Standard) {
             if (expected == UnusedTextIndex)
                 ++expected;
+            // a block ends where the next begins
+            if (expected > TextBlocks[block].Last) {
+                if (++block == std::size(TextBlocks) || TextBlocks[block].First <= TextBlocks[block - 1].Last)
+                    return false;
+                expected = TextBlocks[block].First;
+            }
             if (row.fIndex != expected)
                 return false;
             ++expected;
@@ -176,9 +195,9 @@ constexpr bool TableIsWellFormed()
         }
         previous = row.fIndex;
     }
-    return expected == LastTextIndex + 1;
+    return block + 1 == std::size(TextBlocks) && expected == TextBlocks[block].Last + 1;
 }
-static_assert(TableIsWellFormed(), "the text table must hold 1 to LastTextIndex (not 28) once each, in order");
+static_assert(TableIsWellFormed(), "the text table must hold every number of the text blocks (not 28) once each, in order");
 
 const QString DialogTitlePrefix = QStringLiteral("Tarvio! - ");
 const QString DialogItemSuffix = QStringLiteral(" ...");
@@ -187,7 +206,22 @@ const QString DialogItemSuffix = QStringLiteral(" ...");
 
 bool IsTextIndex(int index)
 {
-    return index >= FirstTextIndex && index <= LastTextIndex && index != UnusedTextIndex;
+    if (index == UnusedTextIndex)
+        return false;
+    for (const TTextBlock &block : TextBlocks)
+        if (index >= block.First && index <= block.Last)
+            return true;
+    return false;
+}
+
+QList<int> TextIndexes()
+{
+    QList<int> indexes;
+    for (const TTextBlock &block : TextBlocks)
+        for (int index = block.First; index <= block.Last; ++index)
+            if (index != UnusedTextIndex)
+                indexes.append(index);
+    return indexes;
 }
 
 bool DefaultDiffersByPlace(int index)

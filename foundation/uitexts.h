@@ -20,6 +20,28 @@ constexpr int LastTextIndex = 125;
 // Never given out; a translation that carries it is never shown.
 constexpr int UnusedTextIndex = 28;
 
+// Texts are numbered in blocks, so that texts added side by side for different parts of
+// the program do not compete for the next free number. Each block is contiguous; the
+// first runs from FirstTextIndex to LastTextIndex.
+struct TTextBlock {
+    int First;
+    int Last;
+};
+// The price import's texts: what the review shows and why it refuses a file or a row.
+constexpr int ImportFileText = 400;           // the file's name and the rows loaded
+constexpr int ImportUnusableValueText = 401;  // loading stopped at a value out of range
+constexpr int ImportNoPriceText = 402;        // OK: a row without a price
+constexpr int ImportBadValueText = 403;       // OK: a value that is not a usable number
+constexpr int ImportEmptyFileText = 404;      // nothing but blank lines
+constexpr int ImportHeaderOnlyText = 405;     // a header and no price lines
+constexpr int ImportNotTextText = 406;        // binary content
+constexpr int ImportReadingText = 407;        // progress while loading
+constexpr int ImportWritingText = 408;        // progress while writing
+constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {ImportFileText, ImportWritingText}};
+
+// Every text number in ascending order, 28 left out.
+QList<int> TextIndexes();
+
 // Where a text is shown, for the texts whose default differs by place. Every other
 // text has the same default in every place, so any place yields it.
 enum class TTextPlace {
@@ -34,15 +56,15 @@ enum class TTextPlace {
     PriceImport,
 };
 
-// True for 1 to LastTextIndex except 28: 1 to 108 are the classic texts, the numbers
-// above them texts the program added later.
+// True for the numbers of the text blocks except 28: 1 to 108 are the classic texts, the
+// numbers above them texts the program added later.
 bool IsTextIndex(int index);
 
 // True for the texts whose default depends on the place (41, 55, 71, 74, 77, 89).
 bool DefaultDiffersByPlace(int index);
 
-// The built-in default of a text at a place; empty for 28 and anything outside
-// 1..LastTextIndex.
+// The built-in default of a text at a place; empty for 28 and anything outside the
+// text blocks.
 QString DefaultText(int index, TTextPlace place = TTextPlace::Standard);
 
 // The text in the active language, else its default: the one call every caller uses.

@@ -195,6 +195,7 @@ void TestUiTexts::defaults_quotedExactly_data()
     QTest::newRow("100") << 100 << QStringLiteral("Bitte überprüfen Sie Ihre Eingaben!");
     QTest::newRow("107") << 107 << QStringLiteral("Treibstoffzuschlag");
     QTest::newRow("108 last, quotes") << 108 << QStringLiteral("Die Datei \"%s\" existiert nicht.");
+    QTest::newRow("400 first of the import block") << 400 << QStringLiteral("Datei „%s“: %s Zeilen gelesen.");
 }
 
 void TestUiTexts::defaults_quotedExactly()
@@ -265,6 +266,8 @@ void TestUiTexts::unusedAndOutOfRange_yieldNothing_data()
     QTest::newRow("0") << 0;
     QTest::newRow("-1") << -1;
     QTest::newRow("one past the last") << LastTextIndex + 1;
+    QTest::newRow("one before the import block") << ImportFileText - 1;
+    QTest::newRow("one past the import block") << ImportWritingText + 1;
     QTest::newRow("INT_MAX") << INT_MAX;
     QTest::newRow("INT_MIN") << INT_MIN;
 }
@@ -285,12 +288,10 @@ void TestUiTexts::everyUsedText_hasABareDefault()
 {
     // Callers add " ..." and ":" and fill "%s" themselves, so a default must arrive bare:
     // no caller mark, no surrounding blanks, no format sign other than its "%s".
-    const QList<int> templates = {18, 19, 20, 21, 22, 108, 109, 112, 113, 114, 116, 123, 125};
-    const QList<int> twoArguments = {110, 111, 117};
-    const QList<int> threeArguments = {122};
-    for (int index = FirstTextIndex; index <= LastTextIndex; ++index) {
-        if (index == UnusedTextIndex)
-            continue;
+    const QList<int> templates = {18, 19, 20, 21, 22, 108, 109, 112, 113, 114, 116, 123, 125, 402, 404, 405, 406};
+    const QList<int> twoArguments = {110, 111, 117, 400};
+    const QList<int> threeArguments = {122, 401, 403};
+    for (const int index : TextIndexes()) {
         QVERIFY2(IsTextIndex(index), qPrintable(QString::number(index)));
         const QString text = DefaultText(index);
         QVERIFY2(!text.isEmpty(), qPrintable(QString::number(index)));
@@ -473,11 +474,7 @@ void TestUiTexts::translationSource_isWellFormed()
     for (const QString &key : headerKeys)
         QVERIFY2(!source.fHeader.value(key).isEmpty(), qPrintable(key));
 
-    QList<int> expected;
-    for (int index = FirstTextIndex; index <= LastTextIndex; ++index)
-        if (index != UnusedTextIndex)
-            expected << index;
-    QCOMPARE(source.fOrder, expected);
+    QCOMPARE(source.fOrder, TextIndexes());
 }
 
 void TestUiTexts::translationSource_keepsShapeOfDefaults_data()

@@ -58,11 +58,16 @@ void TQuery::setText(const QString &sql)
 
 void TQuery::setSql(const QString &tmpl, std::initializer_list<TSqlArg> args)
 {
+    setSql(tmpl, args.begin(), args.end());
+}
+
+void TQuery::setSql(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end)
+{
     close();
-    PrepareSQL(tmpl, args.begin(), args.end(), fKey, fValues);
+    PrepareSQL(tmpl, begin, end, fKey, fValues);
     fText.clear();
     fTemplate = tmpl;
-    fArgs.assign(args.begin(), args.end());
+    fArgs.assign(begin, end);
 }
 
 QString TQuery::text() const

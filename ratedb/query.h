@@ -50,6 +50,7 @@ public:
     // part of the statement itself (the fee tables' level word, a column list). Texts
     // for '%s' are given escaped, as they would stand in the literal.
     void setSql(const QString &tmpl, std::initializer_list<TSqlArg> args);
+    void setSql(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end);
     // The statement as it is sent, values filled in.
     QString text() const;
 

@@ -8,7 +8,9 @@
 #include "ui/treelist.h"
 #include "ui/plaintext.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +34,30 @@ QString NoteValue(const QString &value)
     if (value.size() <= NoteValueLength)
         return value;
     return value.left(NoteValueLength) + QChar(0x2026);
+}
+
+// Weight and price cells keep the number their text reads as, beside the text it was
+// read from: OK and the writing then need not read a hundred thousand texts again. A
+// text changed since (by hand, say) is read afresh.
+constexpr int ValueRole = Qt::UserRole;
+constexpr int ValueTextRole = Qt::UserRole + 1;
+
+void KeepValue(QTreeWidgetItem &item, int column)
+{
+    const QString text = item.text(column);
+    const std::optional<double> value = ParsePriceValue(text);
+    item.setData(column, ValueRole, value ? QVariant(*value) : QVariant());
+    item.setData(column, ValueTextRole, text);
+}
+
+std::optional<double> CellValue(const QTreeWidgetItem &item, int column)
+{
+    const QString text = item.text(column);
+    if (item.data(column, ValueTextRole).toString() == text) {
+        const QVariant kept = item.data(column, ValueRole);
+        return kept.isValid() ? std::optional<double>(kept.toDouble()) : std::nullopt;
+    }
+    return ParsePriceValue(text);
 }
 
 QString StopNote(const TImportStop &stop)
@@ -169,6 +195,8 @@ QTreeWidgetItem *TDialog_ImportCSV::NewRow(const QStringList &texts) const
     auto *item = new QTreeWidgetItem(texts);
     for (int c = 0; c < ElTree_CSV->columnCount(); ++c)
         item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    KeepValue(*item, WeightColumn);
+    KeepValue(*item, PriceColumn);
     return item;
 }
 
@@ -219,8 +247,8 @@ void TDialog_ImportCSV::RowClicked()
 
 std::optional<TPricePoint> TDialog_ImportCSV::RowPoint(const QTreeWidgetItem &item)
 {
-    const std::optional<double> weight = ParsePriceValue(item.text(WeightColumn));
-    const std::optional<double> price = ParsePriceValue(item.text(PriceColumn));
+    const std::optional<double> weight = CellValue(item, WeightColumn);
+    const std::optional<double> price = CellValue(item, PriceColumn);
     if (!weight || !price || !UsablePriceValue(*weight) || !UsablePriceValue(*price))
         return std::nullopt;
     return TPricePoint{*weight, *price};
@@ -233,7 +261,7 @@ QString TDialog_ImportCSV::RowProblem(const QTreeWidgetItem &item, int row)
         return FillTemplate(UiText(ImportNoPriceText), QStringList{number});
     for (const int column : {WeightColumn, PriceColumn}) {
         const QString text = item.text(column);
-        const std::optional<double> value = ParsePriceValue(text);
+        const std::optional<double> value = CellValue(item, column);
         if (!value || !UsablePriceValue(*value))
             return FillTemplate(UiText(ImportBadValueText),
                                 QStringList{number, NoteValue(text), FormatAmount(MaxPriceValue)});
@@ -267,6 +295,8 @@ void TDialog_ImportCSV::UpdateRow()
         return;
     item->setText(WeightColumn, FormatAmount(FromFixed4(dialog.Weight())));
     item->setText(PriceColumn, FormatAmount(FromFixed4(dialog.Price())));
+    KeepValue(*item, WeightColumn);
+    KeepValue(*item, PriceColumn);
     item->setTextAlignment(PriceColumn, Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -291,16 +321,21 @@ QList<TPricePoint> TDialog_ImportCSV::PricePoints() const
 
 void TDialog_ImportCSV::OKClick()
 {
+    // Reading a hundred thousand rows back takes a moment: show that something happens.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     // A row without a readable price (the line of the file ended early) would fail half
     // way through the writing; point at it while the user can still mend or remove it.
     for (int i = 0; i < ElTree_CSV->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = ElTree_CSV->topLevelItem(i);
-        if (const QString problem = RowProblem(*item, i); !problem.isEmpty()) {
-            ElTree_CSV->setCurrentItem(item);
-            ElTree_CSV->scrollToItem(item);
-            TMessages::Error(this, problem);
-            return;
-        }
+        if (RowPoint(*item))
+            continue;
+        restore.dismiss();
+        QApplication::restoreOverrideCursor();
+        ElTree_CSV->setCurrentItem(item);
+        ElTree_CSV->scrollToItem(item);
+        TMessages::Error(this, RowProblem(*item, i));
+        return;
     }
     accept();
 }

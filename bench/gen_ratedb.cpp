@@ -53,7 +53,6 @@ struct TOptions {
     bool fForce = false;
 };
 
-
 void Usage(FILE *to)
 {
     std::fprintf(to, "usage: tarvio-bench-gen OUT.dbx [--carriers N] [--tariffs N] [--zones N]\n"

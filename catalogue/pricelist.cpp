@@ -6,7 +6,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
-namespace tarvio {
+namespace tarvio
+{
 
 void TPriceListModel::SetRows(std::vector<TPriceRow> rows)
 {
@@ -152,8 +153,8 @@ void TPriceList::SetCurrentRow(int row)
 {
     if (row < 0 || row >= RowCount())
         return;
-    selectionModel()->setCurrentIndex(fModel->index(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                                 QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(fModel->index(row, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TPriceList::AddToSelection(int row)

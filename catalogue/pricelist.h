@@ -16,7 +16,8 @@
 #include <optional>
 #include <vector>
 
-namespace tarvio {
+namespace tarvio
+{
 
 // One row: the price point's id, its weight and its price as stored.
 struct TPriceRow {
@@ -25,7 +26,8 @@ struct TPriceRow {
     double Preis = 0;
 };
 
-class TPriceListModel final : public QAbstractTableModel {
+class TPriceListModel final : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -47,7 +49,8 @@ private:
     QLocale fLocale; // the user's number format at the last fill
 };
 
-class TPriceList final : public QTreeView {
+class TPriceList final : public QTreeView
+{
     Q_OBJECT
 public:
     explicit TPriceList(QWidget *parent = nullptr);

@@ -8,8 +8,8 @@
 #include "ratedb/sql.h"
 #include "shell/mainwindow.h"
 #include "ui/guard.h"
-#include "ui/treelist.h"
 #include "ui/plaintext.h"
+#include "ui/treelist.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

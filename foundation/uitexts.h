@@ -28,15 +28,15 @@ struct TTextBlock {
     int Last;
 };
 // The price import's texts: what the review shows and why it refuses a file or a row.
-constexpr int ImportFileText = 400;           // the file's name and the rows loaded
-constexpr int ImportUnusableValueText = 401;  // loading stopped at a value out of range
-constexpr int ImportNoPriceText = 402;        // OK: a row without a price
-constexpr int ImportBadValueText = 403;       // OK: a value that is not a usable number
-constexpr int ImportEmptyFileText = 404;      // nothing but blank lines
-constexpr int ImportHeaderOnlyText = 405;     // a header and no price lines
-constexpr int ImportNotTextText = 406;        // binary content
-constexpr int ImportReadingText = 407;        // progress while loading
-constexpr int ImportWritingText = 408;        // progress while writing
+constexpr int ImportFileText = 400;          // the file's name and the rows loaded
+constexpr int ImportUnusableValueText = 401; // loading stopped at a value out of range
+constexpr int ImportNoPriceText = 402;       // OK: a row without a price
+constexpr int ImportBadValueText = 403;      // OK: a value that is not a usable number
+constexpr int ImportEmptyFileText = 404;     // nothing but blank lines
+constexpr int ImportHeaderOnlyText = 405;    // a header and no price lines
+constexpr int ImportNotTextText = 406;       // binary content
+constexpr int ImportReadingText = 407;       // progress while loading
+constexpr int ImportWritingText = 408;       // progress while writing
 constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {ImportFileText, ImportWritingText}};
 
 // Every text number in ascending order, 28 left out.

@@ -10,11 +10,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -160,8 +160,9 @@ bool TDialog_ImportCSV::LoadFromFilename(const QString &fileName, const TImportP
     if (!Show(ReadPriceFile(*CSVReader, fileName, progress), progress))
         return false;
     // the name alone fits the line; the whole path is in the tooltip
-    FileLabel->setText(FillTemplate(UiText(ImportFileText), QStringList{QFileInfo(fileName).fileName(),
-                                                                         QLocale().toString(ElTree_CSV->topLevelItemCount())}));
+    FileLabel->setText(
+        FillTemplate(UiText(ImportFileText),
+                     QStringList{QFileInfo(fileName).fileName(), QLocale().toString(ElTree_CSV->topLevelItemCount())}));
     SetPlainToolTip(FileLabel, QFileInfo(fileName).absoluteFilePath());
     FileLabel->show();
     return true;

@@ -15,10 +15,8 @@
 #include <utility>
 
 namespace tarvio {
-class TPriceList;
-}
 
-namespace tarvio {
+class TPriceList;
 
 // A file that could not be written; file() names it, message() gives the reason.
 class ExportError : public TFileProblem {

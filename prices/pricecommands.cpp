@@ -10,13 +10,13 @@
 #include "shell/mainwindow.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
-#include "ui/treelist.h"
 #include "ui/plaintext.h"
+#include "ui/treelist.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>

@@ -18,13 +18,13 @@ constexpr int ProgressLines = 1024;
 constexpr qint64 SniffBytes = 64 * 1024;
 
 // Thrown from inside the reader when the user cancels; caught where the load started.
-struct TLoadCancelled {};
+struct TLoadCancelled {
+};
 
 // Runs a load while noting, for each parsed line, the source line it came from: the
 // reader numbers its parsed lines without the skipped blank ones, the user counts the
 // lines of the file.
-template <typename Load>
-QList<int> LoadCountingLines(TCSVReader &reader, const TImportProgress &progress, Load &&load)
+template <typename Load> QList<int> LoadCountingLines(TCSVReader &reader, const TImportProgress &progress, Load &&load)
 {
     QList<int> sourceRows;
     const TCSVReaderAddValue previous = reader.OnAddValue();

@@ -18,7 +18,8 @@
 
 using namespace tarvio;
 
-namespace {
+namespace
+{
 
 const QString ZoneQuery = QStringLiteral(
     "SELECT %s FROM ( ( dbx_zone_has_country LEFT OUTER JOIN dbx_zone ON dbx_zone_has_country.zone_id = dbx_zone.id "
@@ -167,7 +168,8 @@ TShipment Consignment(const QList<TPackageRow> &rows, double goods)
 
 } // namespace
 
-class TestCalcPinned : public QObject {
+class TestCalcPinned : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -17,7 +17,8 @@ using namespace tarvio;
 
 Q_DECLARE_METATYPE(QList<TSqlArg>)
 
-namespace {
+namespace
+{
 
 const QString Catalogue = QStringLiteral(
     "INSERT INTO dbx_spedition (id, name) VALUES (1, 'A');"
@@ -64,7 +65,8 @@ QStringList Rows(TQuery &q, const QStringList &columns)
 
 } // namespace
 
-class TestPrepared : public QObject {
+class TestPrepared : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir fDir;
@@ -101,8 +103,8 @@ private Q_SLOTS:
             {7, 2.675, 1.005});
         row("a negative id", "INSERT INTO dbx_preis ( zone_id, gewicht, preis ) VALUES ( '%d', '%f', '%f' )",
             {-3, 1.0, 2.0});
-        row("a whole number for a float", "INSERT INTO dbx_preis ( zone_id, gewicht, preis ) VALUES ( '%d', '%f', '%f' )",
-            {1, qint64(4), 5.0});
+        row("a whole number for a float",
+            "INSERT INTO dbx_preis ( zone_id, gewicht, preis ) VALUES ( '%d', '%f', '%f' )", {1, qint64(4), 5.0});
         row("a name with quotes", "INSERT INTO dbx_country ( name ) VALUES ( '%s' )",
             {EscapeSQL(QStringLiteral("O'Neil's ''x''"))});
         row("a hostile name", "INSERT INTO dbx_country ( name ) VALUES ( '%s' )",
@@ -110,14 +112,17 @@ private Q_SLOTS:
         row("percent signs in a name", "INSERT INTO dbx_country ( name ) VALUES ( '%s' )",
             {EscapeSQL(QStringLiteral("100% '%s' %d ?"))});
         row("an empty name", "INSERT INTO dbx_country ( name ) VALUES ( '%s' )", {QString()});
-        row("a name of digits stays text", "INSERT INTO dbx_country ( name ) VALUES ( '%s' )", {QStringLiteral("0042")});
+        row("a name of digits stays text", "INSERT INTO dbx_country ( name ) VALUES ( '%s' )",
+            {QStringLiteral("0042")});
         row("update by id", "UPDATE dbx_preis SET gewicht = '%f', preis = '%f' WHERE id = '%d';", {3.333, 4.444, 2});
         row("delete by zone", "DELETE FROM dbx_preis WHERE zone_id = '%d';", {5});
         row("price lookup compares numerically",
-            "SELECT gewicht, preis FROM dbx_preis WHERE gewicht >= '%f' AND zone_id = '%d' ORDER BY gewicht ASC LIMIT 1",
+            "SELECT gewicht, preis FROM dbx_preis WHERE gewicht >= '%f' AND zone_id = '%d' ORDER BY gewicht ASC LIMIT "
+            "1",
             {10.004, 5}, {"gewicht", "preis"});
         row("lookup rounded up past a step",
-            "SELECT gewicht, preis FROM dbx_preis WHERE gewicht >= '%f' AND zone_id = '%d' ORDER BY gewicht ASC LIMIT 1",
+            "SELECT gewicht, preis FROM dbx_preis WHERE gewicht >= '%f' AND zone_id = '%d' ORDER BY gewicht ASC LIMIT "
+            "1",
             {10.006, 5}, {"gewicht", "preis"});
         row("an unquoted column list and a quoted id", "SELECT %s FROM dbx_preis WHERE zone_id = '%d' ORDER BY id",
             {QStringLiteral("id, gewicht AS w"), 5}, {"id", "w"});
@@ -178,9 +183,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tmpl");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("action");
-        QTest::newRow("missing table") << QString() << false
-                                       << "SELECT * FROM dbx_nothing WHERE id = '%d' OR id = '%d'" << int(TErrorKind::TableMissing)
-                                       << int(TErrorAction::Reading);
+        QTest::newRow("missing table") << QString() << false << "SELECT * FROM dbx_nothing WHERE id = '%d' OR id = '%d'"
+                                       << int(TErrorKind::TableMissing) << int(TErrorAction::Reading);
         QTest::newRow("missing column") << QString() << false << "UPDATE dbx_preis SET kilo = '%d' WHERE id = '%d'"
                                         << int(TErrorKind::ColumnMissing) << int(TErrorAction::Writing);
         QTest::newRow("refused by the file while running")
@@ -238,7 +242,8 @@ private Q_SLOTS:
         {
             TConnection prepare;
             prepare.open(path);
-            prepare.exec(QStringLiteral("INSERT INTO dbx_preis (id, zone_id, gewicht, preis) VALUES (8, 4294967301, 1, 1)"));
+            prepare.exec(
+                QStringLiteral("INSERT INTO dbx_preis (id, zone_id, gewicht, preis) VALUES (8, 4294967301, 1, 1)"));
         }
         TConnection db;
         db.open(path);

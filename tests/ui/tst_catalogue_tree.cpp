@@ -1,9 +1,9 @@
 // The tariff overview: the carrier > tariff > zone tree, its path label, the price list
 // of the selected zone, the selection rules, keys and context menus.
 
+#include "catalogue/pricelist.h"
 #include "catalogue/spedition.h"
 #include "catalogue/tarif.h"
-#include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "catalogue/zone.h"
 #include "foundation/uitexts.h"

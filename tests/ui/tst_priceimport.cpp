@@ -167,8 +167,9 @@ void TestPriceImport::read_data()
     QTest::newRow("blank lines count as lines of the file")
         << "de_DE" << "\nGewicht;Preis\n\n1;2\n   \nx;3\n" << QStringList{"1,00|2,00"} << 6 << "x" << 0;
     QTest::newRow("signs, blanks and exponents")
-        << "en_US" << "a;b;c\n +1.5 ; +2;-3\n1e3;2.5E-1;0\n" << QStringList{"1.50|2.00|-3.00", "1,000.00|0.25|0.00"}
-        << 0 << "" << 0;
+        << "en_US"
+        << "a;b;c\n +1.5 ; +2;-3\n1e3;2.5E-1;0\n"
+        << QStringList{"1.50|2.00|-3.00", "1,000.00|0.25|0.00"} << 0 << "" << 0;
     QTest::newRow("quoted numbers") << "de_DE" << "\"Gewicht\";\"Preis\"\n\"0,5\";\"4,9\"\n"
                                     << QStringList{"0,50|4,90"} << 0 << "" << 0;
 }
@@ -507,7 +508,8 @@ void TestPriceImport::dialog_ok_refusesRowWithoutPrice()
     dialog.ElPopupButton1->click();
     QCOMPARE(dialog.result(), 0); // still open
     QCOMPARE(TMessages::Texts(TMessages::Kind::Error),
-             QStringList{QStringLiteral("Zeile 2 der Liste hat keinen Preis. Bitte ergänzen oder entfernen Sie die Zeile.")});
+             QStringList{
+                 QStringLiteral("Zeile 2 der Liste hat keinen Preis. Bitte ergänzen oder entfernen Sie die Zeile.")});
     QCOMPARE(dialog.ElTree_CSV->currentItem(), dialog.ElTree_CSV->topLevelItem(1));
 
     // mend the row, and OK goes through
@@ -550,8 +552,8 @@ void TestPriceImport::import_writesRowsIntoSelectedZone_data()
                             << QList<double>{0.5, 1} << QStringList{"0,50|4,90", "1,00|5,90"};
     QTest::newRow("English") << "en_US" << QByteArray("Gewicht;Preis;\n0.5;4.90\n1;5.90\n")
                              << QList<double>{0.5, 1} << QStringList{"0.50|4.90", "1.00|5.90"};
-    QTest::newRow("1234,5 written as 1234.50") << "de_DE" << QByteArray("Gewicht;Preis\n1234,5;2\n")
-                                               << QList<double>{1234.5} << QStringList{"1.234,50|2,00"};
+    QTest::newRow("1234,5 written as 1234.50")
+        << "de_DE" << QByteArray("Gewicht;Preis\n1234,5;2\n") << QList<double>{1234.5} << QStringList{"1.234,50|2,00"};
     QTest::newRow("UTF-8 with byte-order mark") << "de_DE" << QByteArray("\xEF\xBB\xBFGewicht;Preis\n2;3\n")
                                                 << QList<double>{2} << QStringList{"2,00|3,00"};
 }
@@ -686,20 +688,30 @@ void TestPriceImport::read_unusableWeightOrPrice_stopsAndSaysWhy_data()
     // Weight and price must be what OK takes: above 0 and at most what the price dialog
     // holds. Loading stops there instead of leaving OK to refuse a row later.
     QTest::newRow("a price beyond any amount")
-        << "en_US" << "a;b\n1;2\n3;1e300\n" << QStringList{"1.00|2.00", "3.00"} << 3
+        << "en_US"
+        << "a;b\n1;2\n3;1e300\n"
+        << QStringList{"1.00|2.00", "3.00"} << 3
         << "Das Einlesen endete in Zeile 3 bei „1e300“: Gewicht und Preis müssen größer als 0 und höchstens "
            "999,999,999.00 sein; was danach folgt, fehlt in der Liste.";
-    QTest::newRow("a weight of 0") << "de_DE" << "a;b\n0;2\n" << QStringList{} << 2
+    QTest::newRow("a weight of 0") << "de_DE"
+                                   << "a;b\n0;2\n"
+                                   << QStringList{} << 2
                                    << "Das Einlesen endete in Zeile 2 bei „0“: Gewicht und Preis müssen größer als 0 "
                                       "und höchstens 999.999.999,00 sein; was danach folgt, fehlt in der Liste.";
-    QTest::newRow("a negative price") << "de_DE" << "a;b\n1;-2,5\n" << QStringList{"1,00"} << 2
-                                      << "Das Einlesen endete in Zeile 2 bei „-2,5“: Gewicht und Preis müssen größer "
-                                         "als 0 und höchstens 999.999.999,00 sein; was danach folgt, fehlt in der Liste.";
+    QTest::newRow("a negative price")
+        << "de_DE"
+        << "a;b\n1;-2,5\n"
+        << QStringList{"1,00"} << 2
+        << "Das Einlesen endete in Zeile 2 bei „-2,5“: Gewicht und Preis müssen größer "
+           "als 0 und höchstens 999.999.999,00 sein; was danach folgt, fehlt in der Liste.";
     QTest::newRow("one past the largest amount")
-        << "en_US" << "a;b\n1000000000;1\n" << QStringList{} << 2
+        << "en_US"
+        << "a;b\n1000000000;1\n"
+        << QStringList{} << 2
         << "Das Einlesen endete in Zeile 2 bei „1000000000“: Gewicht und Preis müssen größer als 0 und höchstens "
            "999,999,999.00 sein; was danach folgt, fehlt in der Liste.";
-    QTest::newRow("the largest amount loads") << "en_US" << "a;b\n999999999;0.01\n"
+    QTest::newRow("the largest amount loads") << "en_US"
+                                              << "a;b\n999999999;0.01\n"
                                               << QStringList{"999,999,999.00|0.01"} << 0 << "";
 }
 
@@ -762,8 +774,9 @@ void TestPriceImport::dialog_ok_refusesRow_sayingWhichAndWhy_data()
     QTest::addColumn<QString>("cell"); // written into the grid as a slip would leave it
     QTest::addColumn<QString>("message");
     const QString file = QStringLiteral("Gewicht;Preis\n1;2\n3;4\n5;6\n");
-    QTest::newRow("a price of 0") << file << 1 << 1 << "0,00"
-                                  << "Zeile 2 der Liste: „0,00“ ist keine Zahl größer als 0 und höchstens 999.999.999,00.";
+    QTest::newRow("a price of 0")
+        << file << 1 << 1 << "0,00"
+        << "Zeile 2 der Liste: „0,00“ ist keine Zahl größer als 0 und höchstens 999.999.999,00.";
     QTest::newRow("a negative weight") << file << 2 << 0 << "-1,00"
                                        << "Zeile 3 der Liste: „-1,00“ ist keine Zahl größer als 0 und höchstens "
                                           "999.999.999,00.";
@@ -797,11 +810,12 @@ void TestPriceImport::import_fileWithoutPrices_saysSoAndShowsNoDialog_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message"); // %s: the file
     QTest::newRow("empty") << QByteArray() << "Die Datei „%s“ ist leer; sie enthält keine Preise.";
-    QTest::newRow("blank lines only") << QByteArray("\r\n  \r\n\n") << "Die Datei „%s“ ist leer; sie enthält keine Preise.";
+    QTest::newRow("blank lines only") << QByteArray("\r\n  \r\n\n")
+                                      << "Die Datei „%s“ ist leer; sie enthält keine Preise.";
     QTest::newRow("header only") << QByteArray("Gewicht;Preis;\r\n")
                                  << "Die Datei „%s“ enthält nur die Kopfzeile und keine Preise.";
-    QTest::newRow("header and blank lines") << QByteArray("Gewicht;Preis\n\n\n")
-                                            << "Die Datei „%s“ enthält nur die Kopfzeile und keine Preise.";
+    QTest::newRow("header and blank lines")
+        << QByteArray("Gewicht;Preis\n\n\n") << "Die Datei „%s“ enthält nur die Kopfzeile und keine Preise.";
     QTest::newRow("not text") << QByteArray("PK\x03\x04\0\0\0\0", 8)
                               << "Die Datei „%s“ ist keine Textdatei und kann nicht als Preisliste gelesen werden.";
 }
@@ -819,11 +833,13 @@ void TestPriceImport::import_fileWithoutPrices_saysSoAndShowsNoDialog()
     TDialogScript script(PressImportOK);
     Commands(w).ElMenuItem39->trigger();
     QCOMPARE(script.Shown, 0);
-    QCOMPARE(TMessages::Texts(TMessages::Kind::Error), QStringList{QString(message).replace(QStringLiteral("%s"), path)});
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Error),
+             QStringList{QString(message).replace(QStringLiteral("%s"), path)});
     QCOMPARE(PriceCount(w.ZConnection1), 2);
 }
 
-namespace {
+namespace
+{
 
 QByteArray LargeFile(int rows)
 {

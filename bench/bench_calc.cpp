@@ -2,7 +2,9 @@
 //
 // Times one calculation with fifteen package lines for a country (the generator's
 // "Benchland", id 1, is served by 1,000 zones) and, beside it, the same SQL statements
-// sent alone through SQLite: the difference is what the calculation itself costs.
+// sent alone through SQLite: the difference is what the calculation itself costs. A third
+// figure sends the same statements prepared once, each literal bound as a value: the
+// least the engine needs for the same answers.
 
 #include "calc/calculation.h"
 #include "ratedb/connection.h"
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace tarvio;
@@ -36,6 +40,56 @@ TShipment FifteenLines(qint32 country)
         s.Rows[size_t(i)] = {QString::number(1 + i % 3), QString::number(20 + i), QString::number(15 + i % 5),
                              QString::number(10 + i % 7), QString::number(0.5 + i * 0.25, 'f', 2)};
     return s;
+}
+
+// Reads every column of the current row in its stored type, no dearer than a reader can.
+void ReadRow(sqlite3_stmt *stmt)
+{
+    for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
+        switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+            sqlite3_column_int64(stmt, c);
+            break;
+        case SQLITE_FLOAT:
+            sqlite3_column_double(stmt, c);
+            break;
+        default:
+            sqlite3_column_text(stmt, c);
+            break;
+        }
+    }
+}
+
+// A statement with its quoted literals taken out as values ('' inside one is a quote).
+struct TBound {
+    sqlite3_stmt *stmt = nullptr;
+    std::vector<std::string> values;
+};
+
+std::string Unquoted(const QByteArray &sql, std::vector<std::string> &values)
+{
+    std::string out;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        if (sql[i] != '\'') {
+            out += sql[i];
+            continue;
+        }
+        std::string value;
+        for (++i; i < sql.size(); ++i) {
+            if (sql[i] == '\'') {
+                if (i + 1 < sql.size() && sql[i + 1] == '\'') {
+                    value += '\'';
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            value += sql[i];
+        }
+        values.push_back(value);
+        out += '?';
+    }
+    return out;
 }
 
 } // namespace
@@ -85,26 +139,39 @@ int main(int argc, char **argv)
         for (const QByteArray &s : raw) {
             sqlite3_stmt *stmt = nullptr;
             sqlite3_prepare_v2(handle, s.constData(), int(s.size()), &stmt, nullptr);
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                // read every column in its stored type, no dearer than a reader can
-                for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
-                    switch (sqlite3_column_type(stmt, c)) {
-                    case SQLITE_INTEGER:
-                        sqlite3_column_int64(stmt, c);
-                        break;
-                    case SQLITE_FLOAT:
-                        sqlite3_column_double(stmt, c);
-                        break;
-                    default:
-                        sqlite3_column_text(stmt, c);
-                        break;
-                    }
-                }
-            }
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                ReadRow(stmt);
             sqlite3_finalize(stmt);
         }
         bare.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+
+    // the same statements, each template prepared once, its values bound as text
+    std::map<std::string, sqlite3_stmt *> templates;
+    std::vector<TBound> bound;
+    for (const QByteArray &s : raw) {
+        TBound b;
+        const std::string key = Unquoted(s, b.values);
+        sqlite3_stmt *&stmt = templates[key];
+        if (!stmt)
+            sqlite3_prepare_v3(handle, key.c_str(), int(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        b.stmt = stmt;
+        bound.push_back(std::move(b));
+    }
+    std::vector<double> prepared;
+    for (int i = 0; i < runs; ++i) {
+        t.start();
+        for (const TBound &b : bound) {
+            for (size_t v = 0; v < b.values.size(); ++v)
+                sqlite3_bind_text(b.stmt, int(v + 1), b.values[v].c_str(), int(b.values[v].size()), SQLITE_STATIC);
+            while (sqlite3_step(b.stmt) == SQLITE_ROW)
+                ReadRow(b.stmt);
+            sqlite3_reset(b.stmt);
+        }
+        prepared.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    for (auto &[key, stmt] : templates)
+        sqlite3_finalize(stmt);
 
     const double mc = Median(calc);
     const double mb = Median(bare);
@@ -113,5 +180,8 @@ int main(int argc, char **argv)
     std::printf("calculation (15 package lines): median %.2f ms\n", mc);
     std::printf("same statements alone:          median %.2f ms\n", mb);
     std::printf("ratio: %.2f\n", mb > 0 ? mc / mb : 0.0);
+    const double mp = Median(prepared);
+    std::printf("same statements prepared once:  median %.2f ms (%zu templates), ratio %.2f\n", mp, templates.size(),
+                mp > 0 ? mc / mp : 0.0);
     return 0;
 }

@@ -2,12 +2,14 @@
 //
 // Times the tariff overview on a large rate database: rebuilding the carrier > tariff >
 // zone tree (UpdateTariffTree) and refilling the price list of one zone
-// (UpdatePriceList), each alone and with the repaint that follows, plus adding and
-// renaming a node in the full tree. Without a database it writes one with
-// tarvio-bench-gen (50 carriers, 500 tariffs, 10,000 zones, a zone with 10,000 price
-// points) into a temporary folder; without a zone id it takes the zone with the most
-// price points. Runs offscreen unless another platform is asked for.
+// (UpdatePriceList), each alone and with the repaint that follows, with the memory the
+// first fill of the price list takes, plus adding and renaming a node in the full tree.
+// Without a database it writes one with tarvio-bench-gen (50 carriers, 500 tariffs,
+// 10,000 zones, a zone with 100,000 price points) into a temporary folder; without a
+// zone id it takes the zone with the most price points. Runs offscreen unless another
+// platform is asked for.
 
+#include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "ratedb/query.h"
 #include "shell/mainwindow.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -72,6 +75,16 @@ QTreeWidgetItem *FindNode(QTreeWidget *tree, TTagKind kind, qint32 id)
     return nullptr;
 }
 
+// The resident memory of this process in MB, from /proc.
+double ResidentMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
 int CountNodes(QTreeWidget *tree)
 {
     int n = 0;
@@ -112,7 +125,7 @@ int main(int argc, char **argv)
         std::printf("generating %s with %s ...\n", qPrintable(database), qPrintable(generator));
         std::fflush(stdout);
         QProcess gen;
-        gen.start(generator, {database});
+        gen.start(generator, {database, QStringLiteral("--price-list-points"), QStringLiteral("100000")});
         if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
             std::fprintf(stderr, "tarvio-bench-tree: the generator failed: %s\n",
                          gen.readAllStandardError().constData());
@@ -170,9 +183,20 @@ int main(int argc, char **argv)
               tree->repaint();
           }));
 
+    // the first fill of the price list, as a user's first click on the zone: the memory
+    // the process holds more afterwards is what the list costs
+    tree->setCurrentItem(tree->topLevelItem(0));
+    page.PriceTable->repaint();
+    const double before = ResidentMB();
+    QElapsedTimer first;
+    first.start();
     tree->setCurrentItem(FindNode(tree, TTagKind::Zone, zone));
-    const int rows = page.PriceTable->topLevelItemCount();
+    page.PriceTable->repaint();
+    const double firstMs = double(first.nsecsElapsed()) / 1e6;
+    const double grown = ResidentMB() - before;
+    const int rows = page.PriceTable->RowCount();
     std::printf("  zone %d: %d price points\n", zone, rows);
+    std::printf("  first fill of the price list + repaint: %.1f ms, memory +%.1f MB\n", firstMs, grown);
     Print("UpdatePriceList", Time(runs, [&] { page.UpdatePriceList(-1); }));
     Print("UpdatePriceList + repaint", Time(runs, [&] {
               page.UpdatePriceList(-1);

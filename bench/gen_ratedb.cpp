@@ -1,5 +1,6 @@
 // tarvio-bench-gen OUT.dbx [--carriers 50] [--tariffs 500] [--zones 10000] [--prices-per-zone 100]
-//                          [--countries 200] [--schema data/schema.sql] [--force]
+//                          [--countries 200] [--price-list-points 10000] [--benchland-zones 1000]
+//                          [--schema data/schema.sql] [--force]
 //
 // Writes a large rate database for the benchmarks: many carriers, tariffs and zones with
 // full price lists, and one country, "Benchland" (id 1), served by 1,000 zones spread over
@@ -47,20 +48,21 @@ struct TOptions {
     long long fZones = 10000;
     long long fPricesPerZone = 100;
     long long fCountries = 200;
+    long long fPriceListPoints = 10000;
+    long long fBenchlandZones = 1000;
     bool fForce = false;
 };
-
-constexpr long long BenchlandZones = 1000;
-constexpr long long PriceListZonePoints = 10000;
 
 void Usage(FILE *to)
 {
     std::fprintf(to, "usage: tarvio-bench-gen OUT.dbx [--carriers N] [--tariffs N] [--zones N]\n"
-                     "                        [--prices-per-zone N] [--countries N] [--schema FILE] [--force]\n"
+                     "                        [--prices-per-zone N] [--countries N] [--price-list-points N]\n"
+                     "                        [--benchland-zones N] [--schema FILE] [--force]\n"
                      "defaults: 50 carriers, 500 tariffs, 10000 zones, 100 prices per zone, 200 countries,\n"
                      "          schema " TARVIO_SCHEMA_PATH "\n"
-                     "Country 1 (Benchland) is served by min(1000, zones/10) zones; one more zone holds\n"
-                     "10000 price points. An existing OUT.dbx is replaced only with --force.\n");
+                     "Country 1 (Benchland) is served by min(--benchland-zones (1000), zones/10) zones;\n"
+                     "one more zone holds --price-list-points price points (10000). An existing OUT.dbx\n"
+                     "is replaced only with --force.\n");
 }
 
 bool ParseCount(const std::string &text, long long &out)
@@ -81,11 +83,13 @@ int ParseOptions(int argc, char **argv, TOptions &o)
         const char *fName;
         long long *fValue;
     };
-    const std::array<TCountOption, 5> counts = {{{"--carriers", &o.fCarriers},
+    const std::array<TCountOption, 7> counts = {{{"--carriers", &o.fCarriers},
                                                  {"--tariffs", &o.fTariffs},
                                                  {"--zones", &o.fZones},
                                                  {"--prices-per-zone", &o.fPricesPerZone},
-                                                 {"--countries", &o.fCountries}}};
+                                                 {"--countries", &o.fCountries},
+                                                 {"--price-list-points", &o.fPriceListPoints},
+                                                 {"--benchland-zones", &o.fBenchlandZones}}};
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
@@ -340,7 +344,7 @@ TCounts Generate(TDatabase &db, const TOptions &o, TInsert &carrierFees, TInsert
     }
 
     // Benchland's zones are spread evenly over the zone ids, and so over all tariffs.
-    const long long bench = std::min(BenchlandZones, std::max(1LL, o.fZones / 10));
+    const long long bench = std::min(o.fBenchlandZones, std::max(1LL, o.fZones / 10));
     std::vector<bool> isBench(size_t(o.fZones), false);
     for (long long j = 0; j < bench; ++j)
         isBench[size_t(j * o.fZones / bench)] = true;
@@ -388,11 +392,11 @@ TCounts Generate(TDatabase &db, const TOptions &o, TInsert &carrierFees, TInsert
         }
     }
 
-    // The price-list zone: 10,000 steps of 0.01 kg, in the first tariff, serving country 2.
+    // The price-list zone: 10,000 steps (or as many as asked for) of 0.01 kg, in the first tariff, serving country 2.
     counts.fPriceListZone = o.fZones + 1;
     addZone(counts.fPriceListZone, 1);
     assign.bind(counts.fPriceListZone).bind(2).run();
-    for (long long k = 1; k <= PriceListZonePoints; ++k)
+    for (long long k = 1; k <= o.fPriceListPoints; ++k)
         prices.bind(counts.fPriceListZone).bindCents(k).bindCents(500 + 2 * k).run();
 
     counts.fAssignments = assign.rows();
@@ -486,7 +490,7 @@ int main(int argc, char **argv)
     std::printf("  fees              %lld carrier, %lld tariff, %lld zone\n", carrierFeeRows, tariffFeeRows,
                 zoneFeeRows);
     std::printf("benchland country:  id 1, served by %lld zones of %lld tariffs and %lld carriers\n",
-                std::min(BenchlandZones, std::max(1LL, o.fZones / 10)), counts.fBenchTariffs, counts.fBenchCarriers);
-    std::printf("price-list zone:    id %lld, %lld price points\n", counts.fPriceListZone, PriceListZonePoints);
+                std::min(o.fBenchlandZones, std::max(1LL, o.fZones / 10)), counts.fBenchTariffs, counts.fBenchCarriers);
+    std::printf("price-list zone:    id %lld, %lld price points\n", counts.fPriceListZone, o.fPriceListPoints);
     return 0;
 }

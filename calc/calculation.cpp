@@ -78,7 +78,7 @@ void SumPackages(const TShipment &shipment, TExpressionEval &eval, const QString
 void ApplyFees(TQuery &query, const QString &tmpl, qint32 owner, TOfferData &offer, double &runningTotal,
                double goodsValue)
 {
-    query.setText(FormatSQL(tmpl, {owner}));
+    query.setSql(tmpl, {owner});
     query.open();
     while (!query.eof()) {
         ApplyFee(runningTotal, query.fieldAsString(QStringLiteral("name")), query.fieldAsInt(QStringLiteral("unit")),
@@ -123,33 +123,42 @@ bool CalculateShipping(TConnection &db, const TShipment &shipment, std::vector<T
     const double goodsValue = FromFixed4(shipment.Warenwert);
     const QString listPriceName = UiText(59);
 
-    // One parsed formula per tariff text: zones of many tariffs come in any order.
-    QHash<QString, std::shared_ptr<TExpressionEval>> evaluators;
+    // Real and volumetric weight depend on the package lines and the formula text alone,
+    // not on the zone: each distinct formula is evaluated over the lines once per
+    // calculation, and every zone of that formula takes the same two sums.
+    struct TSums {
+        double real = 0.0;
+        double volume = 0.0;
+    };
+    QHash<QString, TSums> sumsByFormula;
 
     TQuery zones(db);
     TQuery lookup(db);
-    zones.setText(FormatSQL(ZoneQuery, {ZoneColumns, *shipment.CountryID}));
+    zones.setSql(ZoneQuery, {ZoneColumns, *shipment.CountryID});
     zones.open();
     while (!zones.eof()) {
-        double realWeight = 0.0;
-        double volumeWeight = 0.0;
         double listPrice = 0.0;
         const qint32 zoneId = zones.fieldAsInt(QStringLiteral("ZoneID"));
         const qint32 tarifId = zones.fieldAsInt(QStringLiteral("TarifID"));
         const qint32 speditionId = zones.fieldAsInt(QStringLiteral("SpeditionID"));
         const QString formula = zones.fieldAsString(QStringLiteral("Volumengewicht"));
 
-        auto &eval = evaluators[formula];
-        if (!eval)
-            eval = std::make_shared<TExpressionEval>(locale);
-        SumPackages(shipment, *eval, formula, locale, realWeight, volumeWeight);
+        auto known = sumsByFormula.constFind(formula);
+        if (known == sumsByFormula.cend()) {
+            TSums sums;
+            TExpressionEval eval(locale);
+            SumPackages(shipment, eval, formula, locale, sums.real, sums.volume);
+            known = sumsByFormula.insert(formula, sums);
+        }
+        const double realWeight = known->real;
+        const double volumeWeight = known->volume;
 
         const double chargeable = realWeight > volumeWeight ? realWeight : volumeWeight;
         // A sum that overflowed has no price step at or above it: such a zone gets no
         // offer, like any zone whose steps end below the weight.
         const bool priced = chargeable > 0.0 && std::isfinite(chargeable);
         if (priced) {
-            lookup.setText(FormatSQL(PriceQuery, {chargeable, zoneId}));
+            lookup.setSql(PriceQuery, {chargeable, zoneId});
             lookup.open();
             if (!lookup.eof())
                 listPrice = lookup.fieldAsDouble(QStringLiteral("preis"));

@@ -351,8 +351,7 @@ void TDialogReport::ShowWeight(QLabel *label, double weight, bool chargeable)
 void TDialogReport::Fill(TQuery &query, const TOfferData &offer)
 {
     fOffer = offer; // for the printed page
-    query.setText(FormatSQL(QStringLiteral("SELECT * FROM dbx_spedition WHERE id = '%d' LIMIT 1;"),
-                            {offer.fSpeditionID}));
+    query.setSql(QStringLiteral("SELECT * FROM dbx_spedition WHERE id = '%d' LIMIT 1;"), {offer.fSpeditionID});
     query.open();
     if (!query.eof()) {
         Spedition->setText(query.fieldAsString(QStringLiteral("name")));
@@ -366,7 +365,7 @@ void TDialogReport::Fill(TQuery &query, const TOfferData &offer)
     }
     query.close();
 
-    query.setText(FormatSQL(QStringLiteral("SELECT * FROM dbx_tarif WHERE id = '%d' LIMIT 1;"), {offer.fTarifID}));
+    query.setSql(QStringLiteral("SELECT * FROM dbx_tarif WHERE id = '%d' LIMIT 1;"), {offer.fTarifID});
     query.open();
     if (!query.eof()) {
         ElLabel_Tarif->setText(query.fieldAsString(QStringLiteral("name")));
@@ -374,7 +373,7 @@ void TDialogReport::Fill(TQuery &query, const TOfferData &offer)
     }
     query.close();
 
-    query.setText(FormatSQL(QStringLiteral("SELECT * FROM dbx_zone WHERE id = '%d' LIMIT 1;"), {offer.fZoneID}));
+    query.setSql(QStringLiteral("SELECT * FROM dbx_zone WHERE id = '%d' LIMIT 1;"), {offer.fZoneID});
     query.open();
     if (!query.eof()) {
         QString caption = ElLabel_Tarif->text();

@@ -52,7 +52,7 @@ QString Text(const TMemoEdit *edit)
 // One DELETE of the record; the database takes everything that hangs on it.
 void DeleteRecord(TQuery &query, const QString &statement, qint32 id)
 {
-    query.setText(FormatSQL(statement, {id}));
+    query.setSql(statement, {id});
     query.execSql();
 }
 
@@ -82,7 +82,7 @@ void TTariffPage::EditSpedition(TEditAction action, std::optional<ItemTag> tag, 
             form.SetContinueMode();
         } else {
             form.SpeditionID = tag->ID;
-            query.setText(FormatSQL(QStringLiteral("SELECT * FROM dbx_spedition WHERE id = '%d';"), {form.SpeditionID}));
+            query.setSql(QStringLiteral("SELECT * FROM dbx_spedition WHERE id = '%d';"), {form.SpeditionID});
             query.open();
             if (!query.eof()) {
                 Fill(form.Name, query.fieldAsString(QStringLiteral("name")));
@@ -100,11 +100,11 @@ void TTariffPage::EditSpedition(TEditAction action, std::optional<ItemTag> tag, 
 
         const QString name = Text(form.Name);
         if (action == TEditAction::Insert) {
-            query.setText(FormatSQL(QStringLiteral("INSERT INTO dbx_spedition ( name, phone, fax, email, internet, notes ) "
-                                                   "VALUES ( '%s', '%s', '%s', '%s', '%s', '%s' );"),
-                                    {EscapeSQL(name), EscapeSQL(Text(form.Telefon)), EscapeSQL(Text(form.Fax)),
-                                     EscapeSQL(Text(form.EMail)), EscapeSQL(Text(form.Internet)),
-                                     EscapeSQL(Text(form.Bemerkungen))}));
+            query.setSql(QStringLiteral("INSERT INTO dbx_spedition ( name, phone, fax, email, internet, notes ) "
+                                        "VALUES ( '%s', '%s', '%s', '%s', '%s', '%s' );"),
+                         {EscapeSQL(name), EscapeSQL(Text(form.Telefon)), EscapeSQL(Text(form.Fax)),
+                          EscapeSQL(Text(form.EMail)), EscapeSQL(Text(form.Internet)),
+                          EscapeSQL(Text(form.Bemerkungen))});
             query.execSql();
             const int id = GetLastInsertID(query);
             if (id >= 0) {
@@ -112,11 +112,11 @@ void TTariffPage::EditSpedition(TEditAction action, std::optional<ItemTag> tag, 
                 AddNode(nullptr, name, *stored);
             }
         } else {
-            query.setText(FormatSQL(QStringLiteral("UPDATE dbx_spedition SET name = '%s', phone = '%s', fax = '%s', "
-                                                   "email = '%s', internet = '%s', notes = '%s' WHERE id = '%d';"),
-                                    {EscapeSQL(name), EscapeSQL(Text(form.Telefon)), EscapeSQL(Text(form.Fax)),
-                                     EscapeSQL(Text(form.EMail)), EscapeSQL(Text(form.Internet)),
-                                     EscapeSQL(Text(form.Bemerkungen)), tag->ID}));
+            query.setSql(QStringLiteral("UPDATE dbx_spedition SET name = '%s', phone = '%s', fax = '%s', "
+                                        "email = '%s', internet = '%s', notes = '%s' WHERE id = '%d';"),
+                         {EscapeSQL(name), EscapeSQL(Text(form.Telefon)), EscapeSQL(Text(form.Fax)),
+                          EscapeSQL(Text(form.EMail)), EscapeSQL(Text(form.Internet)),
+                          EscapeSQL(Text(form.Bemerkungen)), tag->ID});
             query.execSql();
             SetSelectedNodeText(name);
         }
@@ -150,7 +150,7 @@ void TTariffPage::EditTarif(TEditAction action, std::optional<ItemTag> tag, int 
             form.SetContinueMode();
         } else {
             form.TarifID = tag->ID;
-            query.setText(FormatSQL(QStringLiteral("SELECT * FROM dbx_tarif WHERE id = '%d';"), {form.TarifID}));
+            query.setSql(QStringLiteral("SELECT * FROM dbx_tarif WHERE id = '%d';"), {form.TarifID});
             query.open();
             if (!query.eof()) {
                 Fill(form.Bezeichnung, query.fieldAsString(QStringLiteral("name")));
@@ -169,10 +169,10 @@ void TTariffPage::EditTarif(TEditAction action, std::optional<ItemTag> tag, int 
             QTreeWidgetItem *carrier = FindParentNode(TTagKind::Spedition);
             if (!carrier)
                 return;
-            query.setText(FormatSQL(QStringLiteral("INSERT INTO dbx_tarif ( spedition_id, name, notes, volumengewicht ) "
-                                                   "VALUES ( '%d', '%s', '%s', '%s' )"),
-                                    {TagOf(carrier)->ID, EscapeSQL(name), EscapeSQL(Text(form.Beschreibung)),
-                                     EscapeSQL(Text(form.FormelGewicht))}));
+            query.setSql(QStringLiteral("INSERT INTO dbx_tarif ( spedition_id, name, notes, volumengewicht ) "
+                                        "VALUES ( '%d', '%s', '%s', '%s' )"),
+                         {TagOf(carrier)->ID, EscapeSQL(name), EscapeSQL(Text(form.Beschreibung)),
+                          EscapeSQL(Text(form.FormelGewicht))});
             query.execSql();
             const int id = GetLastInsertID(query);
             if (id >= 0) {
@@ -180,10 +180,10 @@ void TTariffPage::EditTarif(TEditAction action, std::optional<ItemTag> tag, int 
                 AddNode(carrier, name, *stored);
             }
         } else {
-            query.setText(FormatSQL(QStringLiteral("UPDATE dbx_tarif SET name = '%s', notes = '%s', "
-                                                   "volumengewicht = '%s' WHERE id = '%d';"),
-                                    {EscapeSQL(name), EscapeSQL(Text(form.Beschreibung)),
-                                     EscapeSQL(Text(form.FormelGewicht)), tag->ID}));
+            query.setSql(
+                QStringLiteral("UPDATE dbx_tarif SET name = '%s', notes = '%s', "
+                               "volumengewicht = '%s' WHERE id = '%d';"),
+                {EscapeSQL(name), EscapeSQL(Text(form.Beschreibung)), EscapeSQL(Text(form.FormelGewicht)), tag->ID});
             query.execSql();
             SetSelectedNodeText(name);
         }
@@ -235,9 +235,9 @@ void TTariffPage::EditZone(TEditAction action, std::optional<ItemTag> tag, int p
             form.SetContinueMode();
         } else {
             form.ZoneID = tag->ID;
-            query.setText(FormatSQL(QStringLiteral("SELECT id, name, notes, laufzeit FROM dbx_zone WHERE id = '%d' "
-                                                   "LIMIT 1;"),
-                                    {form.ZoneID}));
+            query.setSql(QStringLiteral("SELECT id, name, notes, laufzeit FROM dbx_zone WHERE id = '%d' "
+                                        "LIMIT 1;"),
+                         {form.ZoneID});
             query.open();
             if (!query.eof()) {
                 Fill(form.Bezeichnung, query.fieldAsString(QStringLiteral("name")));
@@ -257,10 +257,10 @@ void TTariffPage::EditZone(TEditAction action, std::optional<ItemTag> tag, int p
             QTreeWidgetItem *tariff = FindParentNode(TTagKind::Tarif);
             if (!tariff)
                 return;
-            query.setText(FormatSQL(QStringLiteral("INSERT INTO dbx_zone ( tarif_id, name, notes, laufzeit ) "
-                                                   "VALUES ( '%d', '%s', '%s', '%s' )"),
-                                    {TagOf(tariff)->ID, EscapeSQL(name), EscapeSQL(Text(form.Beschreibung)),
-                                     EscapeSQL(Text(form.Laufzeit))}));
+            query.setSql(QStringLiteral("INSERT INTO dbx_zone ( tarif_id, name, notes, laufzeit ) "
+                                        "VALUES ( '%d', '%s', '%s', '%s' )"),
+                         {TagOf(tariff)->ID, EscapeSQL(name), EscapeSQL(Text(form.Beschreibung)),
+                          EscapeSQL(Text(form.Laufzeit))});
             query.execSql();
             const int id = GetLastInsertID(query);
             if (id >= 0) {
@@ -268,10 +268,10 @@ void TTariffPage::EditZone(TEditAction action, std::optional<ItemTag> tag, int p
                 AddNode(tariff, name, *stored);
             }
         } else {
-            query.setText(FormatSQL(QStringLiteral("UPDATE dbx_zone SET name = '%s', notes = '%s', laufzeit = '%s' "
-                                                   "WHERE id = '%d';"),
-                                    {EscapeSQL(name), EscapeSQL(Text(form.Beschreibung)),
-                                     EscapeSQL(Text(form.Laufzeit)), tag->ID}));
+            query.setSql(
+                QStringLiteral("UPDATE dbx_zone SET name = '%s', notes = '%s', laufzeit = '%s' "
+                               "WHERE id = '%d';"),
+                {EscapeSQL(name), EscapeSQL(Text(form.Beschreibung)), EscapeSQL(Text(form.Laufzeit)), tag->ID});
             query.execSql();
             SetSelectedNodeText(name);
         }

@@ -81,9 +81,8 @@ const ItemTag *FeeTag(const QTreeWidgetItem *row)
 
 int ReadSort(TQuery &query, const QString &level, qint32 feeID)
 {
-    query.setText(FormatSQL(QStringLiteral("SELECT sort FROM ") + FeeTable(level) +
-                                QStringLiteral(" WHERE id = '%d' LIMIT 1;"),
-                            {feeID}));
+    query.setSql(QStringLiteral("SELECT sort FROM ") + FeeTable(level) + QStringLiteral(" WHERE id = '%d' LIMIT 1;"),
+                 {feeID});
     query.open();
     const int sort = query.eof() ? 0 : query.fieldAsInt(QStringLiteral("sort"));
     query.close();
@@ -142,10 +141,9 @@ void LoadFeeList(const QString &level, qint32 ownerID, TQuery &query, TTreeList 
     list->clear();
     // Fees with equal sort values are applied by id (the calculation does the same), so
     // the list shows them in the order in which they count.
-    query.setText(FormatSQL(QStringLiteral("SELECT id, name, amount, unit, basis FROM ") + FeeTable(level) +
-                                QStringLiteral(" WHERE ") + OwnerColumn(level) +
-                                QStringLiteral(" = '%d' ORDER BY sort, id;"),
-                            {ownerID}));
+    query.setSql(QStringLiteral("SELECT id, name, amount, unit, basis FROM ") + FeeTable(level) +
+                     QStringLiteral(" WHERE ") + OwnerColumn(level) + QStringLiteral(" = '%d' ORDER BY sort, id;"),
+                 {ownerID});
     query.open();
     QList<QTreeWidgetItem *> rows;
     while (!query.eof()) {
@@ -172,12 +170,12 @@ bool InsertFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *
     // fee (which swaps two values) could never change anything.
     const QString table = FeeTable(level);
     const QString owner = OwnerColumn(level);
-    query.setText(FormatSQL(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + owner +
-                                QStringLiteral(", name, amount, unit, basis, sort ) VALUES ( '%d', '%s', '%f', '%d', "
-                                               "'%d', ( SELECT COALESCE(MAX(sort), 0) + 1 FROM ") +
-                                table + QStringLiteral(" WHERE ") + owner + QStringLiteral(" = '%d' ) );"),
-                            {ownerID, EscapeSQL(dialog.Name()), FromFixed4(dialog.Amount()), dialog.UnitIndex(),
-                             dialog.BasisIndex(), ownerID}));
+    query.setSql(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + owner +
+                     QStringLiteral(", name, amount, unit, basis, sort ) VALUES ( '%d', '%s', '%f', '%d', "
+                                    "'%d', ( SELECT COALESCE(MAX(sort), 0) + 1 FROM ") +
+                     table + QStringLiteral(" WHERE ") + owner + QStringLiteral(" = '%d' ) );"),
+                 {ownerID, EscapeSQL(dialog.Name()), FromFixed4(dialog.Amount()), dialog.UnitIndex(),
+                  dialog.BasisIndex(), ownerID});
     query.execSql();
     LoadFeeList(level, ownerID, query, list);
     return true;
@@ -194,9 +192,8 @@ bool UpdateFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *
     const qint32 feeID = tag->ID;
 
     TDialogFee dialog(editor);
-    query.setText(FormatSQL(QStringLiteral("SELECT * FROM ") + FeeTable(level) +
-                                QStringLiteral(" WHERE id = '%d' LIMIT 1;"),
-                            {feeID}));
+    query.setSql(QStringLiteral("SELECT * FROM ") + FeeTable(level) + QStringLiteral(" WHERE id = '%d' LIMIT 1;"),
+                 {feeID});
     query.open();
     if (!query.eof()) {
         dialog.SetName(query.fieldAsString(QStringLiteral("name")));
@@ -210,10 +207,10 @@ bool UpdateFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *
         return false;
 
     const double amount = FromFixed4(dialog.Amount());
-    query.setText(FormatSQL(QStringLiteral("UPDATE ") + FeeTable(level) +
-                                QStringLiteral(" SET name = '%s', amount = '%f', unit = '%d', basis = '%d' "
-                                               "WHERE id = '%d';"),
-                            {EscapeSQL(dialog.Name()), amount, dialog.UnitIndex(), dialog.BasisIndex(), feeID}));
+    query.setSql(QStringLiteral("UPDATE ") + FeeTable(level) +
+                     QStringLiteral(" SET name = '%s', amount = '%f', unit = '%d', basis = '%d' "
+                                    "WHERE id = '%d';"),
+                 {EscapeSQL(dialog.Name()), amount, dialog.UnitIndex(), dialog.BasisIndex(), feeID});
     query.execSql();
     ShowFee(row, dialog.Name(), amount, dialog.UnitIndex(), dialog.BasisIndex());
     return true;

@@ -2,14 +2,15 @@
 
 #include "catalogue/catalogueicons.h"
 #include "catalogue/zonechart.h"
+#include "catalogue/pricelist.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "prices/pricecommands.h"
 #include "ratedb/sql.h"
 #include "shell/mainwindow.h"
 #include "ui/guard.h"
-#include "ui/treelist.h"
 #include "ui/plaintext.h"
+#include "ui/treelist.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -34,8 +35,6 @@ constexpr int TreeWidth = 233;
 constexpr int PathStripHeight = 41;
 constexpr int PathMargin = 7;
 constexpr int PriceRowHeight = 20;
-// Where a price list row keeps its weight (column 0) and price (column 1) unrounded.
-constexpr int PriceValueRole = Qt::UserRole + 20;
 
 const QString PathSeparator = QStringLiteral(" > ");
 
@@ -164,13 +163,8 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
     rightLayout->setSpacing(0);
     ElLabel_STZ = new TPathLabel(right);
     ElLabel_STZ->setFixedHeight(PathStripHeight);
-    PriceTable = new TTreeList(right);
-    PriceTable->setColumnCount(2);
-    PriceTable->setHeaderLabels({QString(), QString()});
-    PriceTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    PriceTable = new TPriceList(right);
     PriceTable->setItemDelegate(new TPriceDelegate(PriceTable));
-    PriceTable->headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-    PriceTable->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     // Weight and price share the list's width, so the price stays next to its weight
     // however wide the list grows.
     PriceTable->header()->setSectionResizeMode(QHeaderView::Stretch);
@@ -268,7 +262,7 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
 
     connect(this, &TTariffPage::priceListUpdated, this, &TTariffPage::RefreshZoneChart);
     // the chart as context: the list may report its clearing while the page is taken down
-    connect(PriceTable, &QTreeWidget::itemSelectionChanged, ZoneChart, [this] { MarkSelectedPrices(); });
+    connect(PriceTable, &TPriceList::itemSelectionChanged, ZoneChart, [this] { MarkSelectedPrices(); });
     connect(CheckBox_Chart, &QCheckBox::toggled, this, [this](bool on) {
         ZoneChart->setVisible(on);
         RefreshZoneChart();
@@ -399,16 +393,16 @@ void TTariffPage::UpdateTariffTree()
     const int carriers = TreeView1->topLevelItemCount();
     for (int c = 0; c < carriers; ++c) {
         QTreeWidgetItem *carrier = TreeView1->topLevelItem(c);
-        query.setText(FormatSQL(QStringLiteral("SELECT id, name FROM dbx_tarif WHERE spedition_id = '%d' ORDER BY name"),
-                                {TagOf(carrier)->ID}));
+        query.setSql(QStringLiteral("SELECT id, name FROM dbx_tarif WHERE spedition_id = '%d' ORDER BY name"),
+                     {TagOf(carrier)->ID});
         carrier->addChildren(readNodes(TTagKind::Tarif));
     }
     for (int c = 0; c < carriers; ++c) {
         QTreeWidgetItem *carrier = TreeView1->topLevelItem(c);
         for (int t = 0; t < carrier->childCount(); ++t) {
             QTreeWidgetItem *tariff = carrier->child(t);
-            query.setText(FormatSQL(QStringLiteral("SELECT id, name FROM dbx_zone WHERE tarif_id = '%d' ORDER BY name"),
-                                    {TagOf(tariff)->ID}));
+            query.setSql(QStringLiteral("SELECT id, name FROM dbx_zone WHERE tarif_id = '%d' ORDER BY name"),
+                         {TagOf(tariff)->ID});
             tariff->addChildren(readNodes(TTagKind::Zone));
         }
     }
@@ -432,26 +426,18 @@ void TTariffPage::UpdatePriceList(qint32 selectID)
     fPriceMenuAttached = true;
     PriceTable->setContextMenuPolicy(Qt::CustomContextMenu);
     TQuery &query = fForm.ZQuery1;
-    query.setText(FormatSQL(
-        QStringLiteral("SELECT id, preis, gewicht FROM dbx_preis WHERE zone_id = '%d' ORDER BY gewicht"), {zone}));
+    query.setSql(QStringLiteral("SELECT id, preis, gewicht FROM dbx_preis WHERE zone_id = '%d' ORDER BY gewicht"),
+                 {zone});
     query.open();
-    QList<QTreeWidgetItem *> rows;
-    const QLocale locale; // the user's number format, never the one of the statements
-    const auto right = QVariant::fromValue(int(Qt::AlignRight | Qt::AlignVCenter));
+    // the numbers as stored; the list formats only the rows it shows
+    std::vector<TPriceRow> rows;
     while (!query.eof()) {
-        auto *row = new TTaggedItem(TTagKind::Preis, query.fieldAsInt(QStringLiteral("id")));
-        row->setText(0, FormatAmount(query.fieldAsDouble(QStringLiteral("gewicht")), locale));
-        row->setText(1, FormatAmount(query.fieldAsDouble(QStringLiteral("preis")), locale));
-        row->setData(0, Qt::TextAlignmentRole, right);
-        row->setData(1, Qt::TextAlignmentRole, right);
-        // the figures as stored, for the chart
-        row->setData(0, PriceValueRole, query.fieldAsDouble(QStringLiteral("gewicht")));
-        row->setData(1, PriceValueRole, query.fieldAsDouble(QStringLiteral("preis")));
-        rows.append(row);
+        rows.push_back({query.fieldAsInt(QStringLiteral("id")), query.fieldAsDouble(QStringLiteral("gewicht")),
+                        query.fieldAsDouble(QStringLiteral("preis"))});
         query.next();
     }
     query.close();
-    PriceTable->addTopLevelItems(rows);
+    PriceTable->SetRows(std::move(rows));
     PriceTable->SelectID(selectID);
 }
 
@@ -460,11 +446,9 @@ void TTariffPage::RefreshZoneChart()
     // Drawn from the rows just filled, so the chart always shows the list as it stands.
     std::vector<TPriceStep> steps;
     if (CheckBox_Chart->isChecked()) {
-        for (int i = 0; i < PriceTable->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *row = PriceTable->topLevelItem(i);
-            const ItemTag *tag = TagOf(row);
-            steps.push_back({tag ? tag->ID : -1, row->data(0, PriceValueRole).toDouble(),
-                             row->data(1, PriceValueRole).toDouble()});
+        for (int i = 0; i < PriceTable->RowCount(); ++i) {
+            const TPriceRow &row = PriceTable->Row(i);
+            steps.push_back({row.ID, row.Gewicht, row.Preis});
         }
     }
     ZoneChart->ShowSteps(std::move(steps));

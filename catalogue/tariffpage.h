@@ -23,7 +23,7 @@ class QTreeWidgetItem;
 namespace tarvio {
 
 class TForm1;
-class TTreeList;
+class TPriceList;
 class TZoneChart;
 
 // What a catalogue flow is asked to do with its record.
@@ -89,7 +89,7 @@ public:
     QTreeWidget *TreeView1 = nullptr;
     QSplitter *Splitter1 = nullptr;
     QLabel *ElLabel_STZ = nullptr;
-    TTreeList *PriceTable = nullptr;
+    TPriceList *PriceTable = nullptr;
     QSplitter *PriceSplitter = nullptr;
     TZoneChart *ZoneChart = nullptr;
     QCheckBox *CheckBox_Chart = nullptr; // shows or hides the chart

@@ -217,20 +217,20 @@ void TFormZone::UpdateTrees(qint32 selectID)
     if (ZoneID < 0 || !ZQuery1)
         return;
     TQuery &query = *ZQuery1;
-    query.setText(FormatSQL(
+    query.setSql(
         QStringLiteral("SELECT id, name FROM dbx_country LEFT OUTER JOIN dbx_zone_has_country ON "
                        "dbx_zone_has_country.country_id = dbx_country.id AND dbx_zone_has_country.zone_id = '%d' "
                        "WHERE dbx_zone_has_country.zone_id IS NULL ORDER BY name"),
-        {ZoneID}));
+        {ZoneID});
     FillCountries(ElTree_Available, query, QStringLiteral("id"));
     ElTree_Available->SelectID(selectID);
     ElTree_AvailableClick();
 
-    query.setText(FormatSQL(
+    query.setSql(
         QStringLiteral("SELECT country_id, name FROM dbx_zone_has_country LEFT OUTER JOIN dbx_country ON "
                        "dbx_zone_has_country.country_id = dbx_country.id WHERE dbx_zone_has_country.zone_id = '%d' "
                        "ORDER BY name"),
-        {ZoneID}));
+        {ZoneID});
     FillCountries(ElTree_Used, query, QStringLiteral("country_id"));
 }
 
@@ -258,7 +258,7 @@ void TFormZone::ChangeAssignments(TTreeList *from, const QString &statement)
         // one statement per country, landing together: a long selection costs one commit
         TTransaction transaction(ZQuery1->connection());
         for (const qint32 country : countries) {
-            ZQuery1->setText(FormatSQL(statement, {ZoneID, country}));
+            ZQuery1->setSql(statement, {ZoneID, country});
             ZQuery1->execSql();
         }
         transaction.commit();

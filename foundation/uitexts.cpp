@@ -181,6 +181,16 @@ constexpr TDefaultText DefaultTexts[] = {
     {144, Standard, u"L = Länge, B oder W = Breite, H = Höhe; z. B. L*B*H/5000"},
     {145, Standard, u"Das Volumengewicht eines Packstücks aus seinen Maßen: L steht für die Länge, B und W für "
                     u"die Breite, H für die Höhe. Beispiel: L*B*H/5000"},
+    {146, Standard, u"Datei „%s“: %s Zeilen gelesen."},
+    {147, Standard,
+     u"Das Einlesen endete in Zeile %s bei „%s“: Gewicht und Preis müssen größer als 0 und höchstens %s sein; was danach folgt, fehlt in der Liste."},
+    {148, Standard, u"Zeile %s der Liste hat keinen Preis. Bitte ergänzen oder entfernen Sie die Zeile."},
+    {149, Standard, u"Zeile %s der Liste: „%s“ ist keine Zahl größer als 0 und höchstens %s."},
+    {150, Standard, u"Die Datei „%s“ ist leer; sie enthält keine Preise."},
+    {151, Standard, u"Die Datei „%s“ enthält nur die Kopfzeile und keine Preise."},
+    {152, Standard, u"Die Datei „%s“ ist keine Textdatei und kann nicht als Preisliste gelesen werden."},
+    {153, Standard, u"Die Preise werden gelesen"},
+    {154, Standard, u"Die Preise werden gespeichert"},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard

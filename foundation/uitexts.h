@@ -16,7 +16,7 @@
 namespace tarvio {
 
 constexpr int FirstTextIndex = 1;
-constexpr int LastTextIndex = 145;
+constexpr int LastTextIndex = 154;
 // Never given out; a translation that carries it is never shown.
 constexpr int UnusedTextIndex = 28;
 // The blocks of text numbers, ascending; every number of a block is in use except 28.
@@ -26,6 +26,17 @@ struct TTextBlock {
     int fLast;
 };
 constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}};
+
+// The price import's texts: what the review shows and why it refuses a file or a row.
+constexpr int ImportFileText = 146;          // the file's name and the rows loaded
+constexpr int ImportUnusableValueText = 147; // loading stopped at a value out of range
+constexpr int ImportNoPriceText = 148;       // OK: a row without a price
+constexpr int ImportBadValueText = 149;      // OK: a value that is not a usable number
+constexpr int ImportEmptyFileText = 150;     // nothing but blank lines
+constexpr int ImportHeaderOnlyText = 151;    // a header and no price lines
+constexpr int ImportNotTextText = 152;       // binary content
+constexpr int ImportReadingText = 153;       // progress while loading
+constexpr int ImportWritingText = 154;       // progress while writing
 
 // Where a text is shown, for the texts whose default differs by place. Every other
 // text has the same default in every place, so any place yields it.

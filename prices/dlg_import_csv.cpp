@@ -8,10 +8,13 @@
 #include "ui/treelist.h"
 #include "ui/plaintext.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -23,12 +26,38 @@ constexpr int WeightColumn = 0;
 constexpr int PriceColumn = 1;
 // A whole line of text in one field would make the note unreadable.
 constexpr qsizetype NoteValueLength = 40;
+// Rows handed to the grid at a time while it fills, between two progress reports.
+constexpr int FillChunk = 2048;
 
 QString NoteValue(const QString &value)
 {
     if (value.size() <= NoteValueLength)
         return value;
     return value.left(NoteValueLength) + QChar(0x2026);
+}
+
+// Weight and price cells keep the number their text reads as, beside the text it was
+// read from: OK and the writing then need not read a hundred thousand texts again. A
+// text changed since (by hand, say) is read afresh.
+constexpr int ValueRole = Qt::UserRole;
+constexpr int ValueTextRole = Qt::UserRole + 1;
+
+void KeepValue(QTreeWidgetItem &item, int column)
+{
+    const QString text = item.text(column);
+    const std::optional<double> value = ParsePriceValue(text);
+    item.setData(column, ValueRole, value ? QVariant(*value) : QVariant());
+    item.setData(column, ValueTextRole, text);
+}
+
+std::optional<double> CellValue(const QTreeWidgetItem &item, int column)
+{
+    const QString text = item.text(column);
+    if (item.data(column, ValueTextRole).toString() == text) {
+        const QVariant kept = item.data(column, ValueRole);
+        return kept.isValid() ? std::optional<double>(kept.toDouble()) : std::nullopt;
+    }
+    return ParsePriceValue(text);
 }
 
 QString StopNote(const TImportStop &stop)
@@ -38,6 +67,9 @@ QString StopNote(const TImportStop &stop)
     // instead of quoting an empty value as "not a number".
     if (stop.NoValue())
         return FillTemplate(UiText(111), QStringList{line, QString::number(stop.Field + 1)});
+    if (stop.OutOfRange)
+        return FillTemplate(UiText(ImportUnusableValueText),
+                            QStringList{line, NoteValue(stop.Value), FormatAmount(MaxPriceValue)});
     return FillTemplate(UiText(110), QStringList{line, NoteValue(stop.Value)});
 }
 
@@ -50,6 +82,10 @@ TDialog_ImportCSV::TDialog_ImportCSV(QWidget *parent) : QDialog(parent)
 
     CSVReader = new TCSVReader(this);
     SetupPriceReader(*CSVReader);
+
+    FileLabel = PlainLabel(this);
+    FileLabel->setWordWrap(true);
+    FileLabel->hide();
 
     StopPanel = new QWidget(this);
     auto *stopIcon = PlainLabel(StopPanel);
@@ -94,6 +130,7 @@ TDialog_ImportCSV::TDialog_ImportCSV(QWidget *parent) : QDialog(parent)
     buttons->addWidget(ElPopupButton1);
     buttons->addWidget(ElPopupButton2);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(FileLabel);
     layout->addWidget(StopPanel);
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
@@ -118,14 +155,23 @@ TDialog_ImportCSV::TDialog_ImportCSV(QWidget *parent) : QDialog(parent)
     SetColumns({});
 }
 
-void TDialog_ImportCSV::LoadFromFilename(const QString &fileName)
+bool TDialog_ImportCSV::LoadFromFilename(const QString &fileName, const TImportProgress &progress)
 {
-    Show(ReadPriceFile(*CSVReader, fileName));
+    if (!Show(ReadPriceFile(*CSVReader, fileName, progress), progress))
+        return false;
+    // the name alone fits the line; the whole path is in the tooltip
+    FileLabel->setText(
+        FillTemplate(UiText(ImportFileText),
+                     QStringList{QFileInfo(fileName).fileName(), QLocale().toString(ElTree_CSV->topLevelItemCount())}));
+    SetPlainToolTip(FileLabel, QFileInfo(fileName).absoluteFilePath());
+    FileLabel->show();
+    return true;
 }
 
-void TDialog_ImportCSV::LoadFromString(const QString &text)
+bool TDialog_ImportCSV::LoadFromString(const QString &text, const TImportProgress &progress)
 {
-    Show(ReadPriceText(*CSVReader, text));
+    FileLabel->hide();
+    return Show(ReadPriceText(*CSVReader, text, progress), progress);
 }
 
 void TDialog_ImportCSV::SetColumns(const QStringList &fieldnames)
@@ -150,17 +196,35 @@ QTreeWidgetItem *TDialog_ImportCSV::NewRow(const QStringList &texts) const
     auto *item = new QTreeWidgetItem(texts);
     for (int c = 0; c < ElTree_CSV->columnCount(); ++c)
         item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    KeepValue(*item, WeightColumn);
+    KeepValue(*item, PriceColumn);
     return item;
 }
 
-void TDialog_ImportCSV::Show(const TPriceImportData &data)
+bool TDialog_ImportCSV::Show(const TPriceImportData &data, const TImportProgress &progress)
 {
     SetColumns(data.Fieldnames);
-    QList<QTreeWidgetItem *> items;
-    items.reserve(data.Rows.size());
-    for (const QStringList &row : data.Rows)
-        items.append(NewRow(row));
-    ElTree_CSV->addTopLevelItems(items);
+    fContent = data.Content;
+    fStop.reset();
+    StopPanel->hide();
+    if (data.Cancelled)
+        return false;
+    // The grid fills in chunks with a word to the progress between them: the second half
+    // of the bar, after the reading.
+    const qsizetype total = data.Rows.size();
+    for (qsizetype start = 0; start < total; start += FillChunk) {
+        if (progress && start > 0 && !progress(total + start, 2 * total)) {
+            ElTree_CSV->clear();
+            SetRowButtons(false);
+            return false;
+        }
+        QList<QTreeWidgetItem *> items;
+        const qsizetype end = std::min(total, start + FillChunk);
+        items.reserve(end - start);
+        for (qsizetype i = start; i < end; ++i)
+            items.append(NewRow(data.Rows.at(i)));
+        ElTree_CSV->addTopLevelItems(items);
+    }
     fStop = data.Stop;
     if (fStop)
         StopText->setText(StopNote(*fStop));
@@ -168,6 +232,7 @@ void TDialog_ImportCSV::Show(const TPriceImportData &data)
     // Start on the first row, so that Enter, Delete and the buttons agree from the start.
     if (QTreeWidgetItem *first = ElTree_CSV->topLevelItem(0))
         ElTree_CSV->setCurrentItem(first);
+    return true;
 }
 
 void TDialog_ImportCSV::SetRowButtons(bool enabled)
@@ -183,11 +248,26 @@ void TDialog_ImportCSV::RowClicked()
 
 std::optional<TPricePoint> TDialog_ImportCSV::RowPoint(const QTreeWidgetItem &item)
 {
-    const std::optional<double> weight = ParsePriceValue(item.text(WeightColumn));
-    const std::optional<double> price = ParsePriceValue(item.text(PriceColumn));
-    if (!weight || !price)
+    const std::optional<double> weight = CellValue(item, WeightColumn);
+    const std::optional<double> price = CellValue(item, PriceColumn);
+    if (!weight || !price || !UsablePriceValue(*weight) || !UsablePriceValue(*price))
         return std::nullopt;
     return TPricePoint{*weight, *price};
+}
+
+QString TDialog_ImportCSV::RowProblem(const QTreeWidgetItem &item, int row)
+{
+    const QString number = QString::number(row + 1);
+    if (item.text(PriceColumn).trimmed().isEmpty())
+        return FillTemplate(UiText(ImportNoPriceText), QStringList{number});
+    for (const int column : {WeightColumn, PriceColumn}) {
+        const QString text = item.text(column);
+        const std::optional<double> value = CellValue(item, column);
+        if (!value || !UsablePriceValue(*value))
+            return FillTemplate(UiText(ImportBadValueText),
+                                QStringList{number, NoteValue(text), FormatAmount(MaxPriceValue)});
+    }
+    return QString();
 }
 
 void TDialog_ImportCSV::InsertRow()
@@ -216,6 +296,8 @@ void TDialog_ImportCSV::UpdateRow()
         return;
     item->setText(WeightColumn, FormatAmount(FromFixed4(dialog.Weight())));
     item->setText(PriceColumn, FormatAmount(FromFixed4(dialog.Price())));
+    KeepValue(*item, WeightColumn);
+    KeepValue(*item, PriceColumn);
     item->setTextAlignment(PriceColumn, Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -240,16 +322,21 @@ QList<TPricePoint> TDialog_ImportCSV::PricePoints() const
 
 void TDialog_ImportCSV::OKClick()
 {
+    // Reading a hundred thousand rows back takes a moment: show that something happens.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     // A row without a readable price (the line of the file ended early) would fail half
     // way through the writing; point at it while the user can still mend or remove it.
     for (int i = 0; i < ElTree_CSV->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = ElTree_CSV->topLevelItem(i);
-        if (!RowPoint(*item)) {
-            ElTree_CSV->setCurrentItem(item);
-            ElTree_CSV->scrollToItem(item);
-            TMessages::Error(this, UiText(100));
-            return;
-        }
+        if (RowPoint(*item))
+            continue;
+        restore.dismiss();
+        QApplication::restoreOverrideCursor();
+        ElTree_CSV->setCurrentItem(item);
+        ElTree_CSV->scrollToItem(item);
+        TMessages::Error(this, RowProblem(*item, i));
+        return;
     }
     accept();
 }

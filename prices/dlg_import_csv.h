@@ -25,10 +25,13 @@ public:
     explicit TDialog_ImportCSV(QWidget *parent = nullptr);
 
     // Reads the file into the grid; CsvError when it cannot be read (the grid then stays
-    // as it was).
-    void LoadFromFilename(const QString &fileName);
+    // as it was). The progress hears of the reading and of the filling of the grid;
+    // returns false when it cancelled, and the grid is then empty.
+    bool LoadFromFilename(const QString &fileName, const TImportProgress &progress = {});
     // The same for a text at hand.
-    void LoadFromString(const QString &text);
+    bool LoadFromString(const QString &text, const TImportProgress &progress = {});
+    // What the last load found: prices to review, or a file that holds none.
+    TPriceFileContent Content() const { return fContent; }
 
     // Every row read back as weight and price, top to bottom. Valid once OK went through:
     // OK refuses to close while a row lacks a readable weight or price.
@@ -42,6 +45,7 @@ public:
     void DeleteRow();
 
     TCSVReader *CSVReader = nullptr;
+    QLabel *FileLabel = nullptr; // the file's name and the rows read from it
     QWidget *StopPanel = nullptr;
     QLabel *StopText = nullptr;
     TTreeList *ElTree_CSV = nullptr;
@@ -52,16 +56,19 @@ public:
     QPushButton *ElPopupButton2 = nullptr; // Abbrechen
 
 private:
-    void Show(const TPriceImportData &data);
+    bool Show(const TPriceImportData &data, const TImportProgress &progress);
     void SetColumns(const QStringList &fieldnames);
     QTreeWidgetItem *NewRow(const QStringList &texts) const;
     void SetRowButtons(bool enabled);
     void RowClicked();
     void OKClick();
-    // The row as weight and price; nothing when either does not read.
+    // The row as weight and price; nothing when either does not read as a usable value.
     static std::optional<TPricePoint> RowPoint(const QTreeWidgetItem &item);
+    // Why the row cannot be written, as the sentence OK shows; empty when it can.
+    static QString RowProblem(const QTreeWidgetItem &item, int row);
 
     std::optional<TImportStop> fStop;
+    TPriceFileContent fContent = TPriceFileContent::Prices;
 };
 
 } // namespace tarvio

@@ -1,8 +1,9 @@
 #include "prices/export.h"
 
+#include "catalogue/pricelist.h"
+
 #include <QSaveFile>
 #include <QStringEncoder>
-#include <QTreeWidget>
 
 namespace tarvio {
 
@@ -14,14 +15,12 @@ const QString PathJoiner = QStringLiteral(" > ");
 
 } // namespace
 
-QList<TPriceRowTexts> PriceListTexts(const QTreeWidget &list)
+QList<TPriceRowTexts> PriceListTexts(const TPriceList &list)
 {
     QList<TPriceRowTexts> rows;
-    rows.reserve(list.topLevelItemCount());
-    for (int i = 0; i < list.topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = list.topLevelItem(i);
-        rows.append({item->text(0), item->text(1)});
-    }
+    rows.reserve(list.RowCount());
+    for (int i = 0; i < list.RowCount(); ++i)
+        rows.append({list.RowText(i, 0), list.RowText(i, 1)});
     return rows;
 }
 

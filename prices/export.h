@@ -14,9 +14,9 @@
 #include <stdexcept>
 #include <utility>
 
-class QTreeWidget;
-
 namespace tarvio {
+
+class TPriceList;
 
 // A file that could not be written; file() names it, message() gives the reason.
 class ExportError : public TFileProblem {
@@ -28,7 +28,7 @@ public:
 using TPriceRowTexts = std::pair<QString, QString>;
 
 // The rows of a price list as displayed, first to last.
-QList<TPriceRowTexts> PriceListTexts(const QTreeWidget &list);
+QList<TPriceRowTexts> PriceListTexts(const TPriceList &list);
 
 // The file's content for these rows.
 QByteArray PriceExportContent(const QList<TPriceRowTexts> &rows);

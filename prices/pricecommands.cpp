@@ -1,5 +1,6 @@
 #include "prices/pricecommands.h"
 
+#include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/uitexts.h"
 #include "prices/dlg_import_csv.h"
@@ -9,10 +10,13 @@
 #include "shell/mainwindow.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
-#include "ui/treelist.h"
 #include "ui/plaintext.h"
+#include "ui/treelist.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
@@ -49,21 +53,50 @@ QString SaveCsvFile(QWidget *parent, const QString &folder, const QString &propo
     return dialog.selectedFiles().constFirst();
 }
 
-TPriceProgress ShowProgress(QWidget *parent, qint64 total)
+// Shown only once the work takes longer than this, so short work never flickers.
+constexpr int ProgressDelayMs = 400;
+// QProgressDialog counts in int; larger totals are shown in proportion.
+constexpr qint64 ProgressSteps = 1'000'000;
+
+// A progress dialog with Cancel for long work; `total` 0 leaves the total to the reports.
+TPriceProgress ShowProgress(QWidget *parent, int titleIndex, const QString &label, qint64 total)
 {
-    // QProgressDialog counts in int; a series beyond that is shown in proportion.
-    const int maximum = int(std::min<qint64>(total, 1'000'000));
-    auto dialog = std::make_shared<QProgressDialog>(UiText(82), UiText(30), 0, maximum, parent);
-    dialog->setLabel(PlainLabel(UiText(82), dialog.get()));
-    dialog->setWindowTitle(DialogTitle(82));
+    const int maximum = int(std::min<qint64>(total, ProgressSteps));
+    auto dialog = std::make_shared<QProgressDialog>(label, UiText(30), 0, maximum, parent);
+    dialog->setLabel(PlainLabel(label, dialog.get()));
+    dialog->setWindowTitle(DialogTitle(titleIndex));
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setMinimumDuration(400);
+    dialog->setMinimumDuration(ProgressDelayMs);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
-    return [dialog, maximum](qint64 done, qint64 all) {
-        dialog->setValue(all > 0 ? int(double(done) / double(all) * maximum) : 0);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    return [dialog, started](qint64 done, qint64 all) {
+        if (all <= 0) {
+            // total not known yet: a busy bar, which QProgressDialog neither shows nor
+            // serves by itself while the value stands still
+            dialog->setRange(0, 0);
+            if (!dialog->isVisible() && started->elapsed() >= ProgressDelayMs)
+                dialog->show();
+            QCoreApplication::processEvents();
+            return !dialog->wasCanceled();
+        }
+        const int steps = int(std::min(all, ProgressSteps));
+        if (dialog->maximum() != steps)
+            dialog->setRange(0, steps);
+        dialog->setValue(int(double(done) / double(all) * steps));
         return !dialog->wasCanceled();
     };
+}
+
+TPriceProgress ShowWizardProgress(QWidget *parent, qint64 total)
+{
+    return ShowProgress(parent, 82, UiText(82), total);
+}
+
+TPriceProgress ShowImportProgress(QWidget *parent, const QString &label)
+{
+    return ShowProgress(parent, 80, label, 0);
 }
 
 } // namespace
@@ -78,7 +111,8 @@ TPriceCommands::TPriceCommands(TForm1 &form, TTariffPage &page)
 {
     GetOpenFileName = OpenCsvFile;
     GetSaveFileName = SaveCsvFile;
-    MakeProgress = ShowProgress;
+    MakeProgress = ShowWizardProgress;
+    MakeImportProgress = ShowImportProgress;
     setObjectName(QStringLiteral("PriceCommands"));
     const QList<QAction *> items = fPage.PopupMenu_Preis->actions();
     auto item = [&items](int position) { return position < items.size() ? items[position] : nullptr; };
@@ -105,14 +139,14 @@ TPriceCommands::TPriceCommands(TForm1 &form, TTariffPage &page)
     bind(ElMenuItem40, &TPriceCommands::ExportPrices);
     bind(ElMenuItem20, &TPriceCommands::PriceWizard);
 
-    TTreeList *list = fPage.PriceTable;
+    TPriceList *list = fPage.PriceTable;
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &TTreeList::insertRequested, this, guarded(&TPriceCommands::NewPrice));
-    connect(list, &TTreeList::editRequested, this, guarded(&TPriceCommands::EditPrice));
-    connect(list, &TTreeList::deleteRequested, this, guarded(&TPriceCommands::DeleteSelectedPrices));
+    connect(list, &TPriceList::insertRequested, this, guarded(&TPriceCommands::NewPrice));
+    connect(list, &TPriceList::editRequested, this, guarded(&TPriceCommands::EditPrice));
+    connect(list, &TPriceList::deleteRequested, this, guarded(&TPriceCommands::DeleteSelectedPrices));
     connect(list, &QWidget::customContextMenuRequested, this, &TPriceCommands::PopupMenu);
-    connect(list, &QTreeWidget::currentItemChanged, this, &TPriceCommands::UpdateEnabledStates);
+    connect(list, &TPriceList::currentRowChanged, this, &TPriceCommands::UpdateEnabledStates);
     // clearing the list for a refill resets its current row without telling anyone
     connect(&fPage, &TTariffPage::priceListUpdated, this, &TPriceCommands::UpdateEnabledStates);
     UpdateEnabledStates();
@@ -130,7 +164,7 @@ qint32 TPriceCommands::ZoneID() const
 
 void TPriceCommands::UpdateEnabledStates()
 {
-    const bool row = fPage.PriceTable->currentItem() != nullptr;
+    const bool row = fPage.PriceTable->CurrentRow() >= 0;
     for (QAction *action : {ElMenuItem35, ElMenuItem21, ElMenuItem36, ElMenuItem40})
         if (action)
             action->setEnabled(row);
@@ -163,7 +197,7 @@ void TPriceCommands::NewPrice()
 
 void TPriceCommands::EditPrice()
 {
-    const ItemTag *tag = fPage.PriceTable->CurrentTag();
+    const std::optional<ItemTag> tag = fPage.PriceTable->CurrentTag();
     if (!tag || tag->Kind != TTagKind::Preis)
         return;
     const qint32 id = tag->ID;
@@ -211,11 +245,35 @@ void TPriceCommands::ImportPrices()
     if (fileName.isEmpty())
         return;
     TDialog_ImportCSV dialog(&fForm);
-    dialog.LoadFromFilename(fileName);
-    if (ExecDialog(dialog) != QDialog::Accepted)
+    const auto progress = [this](int label) {
+        return MakeImportProgress ? MakeImportProgress(&fForm, UiText(label)) : TPriceProgress();
+    };
+    // a large file takes a while to read; Cancel ends the import with nothing written
+    if (!dialog.LoadFromFilename(fileName, progress(ImportReadingText)))
         return;
-    InsertPricePoints(fForm.ZQuery1, zone, dialog.PricePoints());
-    fForm.UpdatePriceList(-1);
+    // a file without prices says so instead of showing an empty grid
+    const QString shownName = QDir::toNativeSeparators(fileName);
+    switch (dialog.Content()) {
+    case TPriceFileContent::Empty:
+        TMessages::Error(&fForm, FillTemplate(UiText(ImportEmptyFileText), shownName));
+        return;
+    case TPriceFileContent::HeaderOnly:
+        TMessages::Error(&fForm, FillTemplate(UiText(ImportHeaderOnlyText), shownName));
+        return;
+    case TPriceFileContent::NotText:
+        TMessages::Error(&fForm, FillTemplate(UiText(ImportNotTextText), shownName));
+        return;
+    case TPriceFileContent::Prices:
+        break;
+    }
+    // All rows land in one transaction, so a Cancel while writing leaves none of them;
+    // the review then comes back with every row as it was, to write again or to leave.
+    while (ExecDialog(dialog) == QDialog::Accepted) {
+        if (InsertPricePoints(fForm.ZQuery1, zone, dialog.PricePoints(), progress(ImportWritingText))) {
+            fForm.UpdatePriceList(-1);
+            return;
+        }
+    }
 }
 
 void TPriceCommands::ExportPrices()

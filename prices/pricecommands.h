@@ -65,6 +65,10 @@ public:
     std::function<QString(QWidget *parent, const QString &folder)> GetOpenFileName;
     std::function<QString(QWidget *parent, const QString &folder, const QString &proposal)> GetSaveFileName;
     std::function<TPriceProgress(QWidget *parent, qint64 total)> MakeProgress;
+    // How the import reports progress while it reads a file and while it writes the
+    // rows (false: the user cancelled). The total comes with each report, 0 while not
+    // known yet.
+    std::function<TPriceProgress(QWidget *parent, const QString &label)> MakeImportProgress;
 
 private:
     void PopupMenu(const QPoint &pos);

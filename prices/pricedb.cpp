@@ -10,9 +10,9 @@ namespace {
 // enough that repainting it costs nothing next to the statements.
 constexpr qint64 ProgressInterval = 200;
 
-void Exec(TQuery &query, const QString &sql)
+void Exec(TQuery &query, const QString &tmpl, std::initializer_list<TSqlArg> args)
 {
-    query.setText(sql);
+    query.setSql(tmpl, args);
     query.execSql();
 }
 
@@ -43,7 +43,7 @@ void InsertPricePoint(TQuery &query, qint32 zoneID, double weight, double price)
     if (zoneID < 0)
         return;
     const QString sql = QStringLiteral("INSERT INTO dbx_preis ( zone_id, gewicht, preis ) VALUES ( '%d', '%f', '%f' )");
-    Exec(query, FormatSQL(sql, {zoneID, weight, price}));
+    Exec(query, sql, {zoneID, weight, price});
 }
 
 bool InsertPricePoints(TQuery &query, qint32 zoneID, const QList<TPricePoint> &points, const TPriceProgress &progress)
@@ -53,7 +53,7 @@ bool InsertPricePoints(TQuery &query, qint32 zoneID, const QList<TPricePoint> &p
 
 std::optional<TPricePoint> LoadPricePoint(TQuery &query, qint32 priceID)
 {
-    query.setText(FormatSQL(QStringLiteral("SELECT * FROM dbx_preis WHERE id = '%d';"), {priceID}));
+    query.setSql(QStringLiteral("SELECT * FROM dbx_preis WHERE id = '%d';"), {priceID});
     query.open();
     std::optional<TPricePoint> point;
     if (!query.eof())
@@ -65,19 +65,19 @@ std::optional<TPricePoint> LoadPricePoint(TQuery &query, qint32 priceID)
 
 void UpdatePricePoint(TQuery &query, qint32 priceID, double weight, double price)
 {
-    Exec(query, FormatSQL(QStringLiteral("UPDATE dbx_preis SET gewicht = '%f', preis = '%f' WHERE id = '%d';"),
-                          {weight, price, priceID}));
+    Exec(query, QStringLiteral("UPDATE dbx_preis SET gewicht = '%f', preis = '%f' WHERE id = '%d';"),
+         {weight, price, priceID});
 }
 
 void DeletePricePoints(TQuery &query, const QList<qint32> &priceIDs)
 {
     for (const qint32 id : priceIDs)
-        Exec(query, FormatSQL(QStringLiteral("DELETE FROM dbx_preis WHERE id = '%d'"), {id}));
+        Exec(query, QStringLiteral("DELETE FROM dbx_preis WHERE id = '%d'"), {id});
 }
 
 void DeleteZonePrices(TQuery &query, qint32 zoneID)
 {
-    Exec(query, FormatSQL(QStringLiteral("DELETE FROM dbx_preis WHERE zone_id = '%d';"), {zoneID}));
+    Exec(query, QStringLiteral("DELETE FROM dbx_preis WHERE zone_id = '%d';"), {zoneID});
 }
 
 bool PriceSeriesValid(const TPriceSeries &s)

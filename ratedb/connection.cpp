@@ -1,6 +1,10 @@
 #include "ratedb/connection.h"
 
+#include "ratedb/query.h"
+
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace tarvio {
 
@@ -95,6 +99,25 @@ DatabaseError MakeError(int code, const QString &message, const QString &file, c
 TConnection::~TConnection()
 {
     close();
+    // queries that outlive the connection must not call back into it
+    for (TQuery *query : fQueries)
+        query->fAttached = false;
+}
+
+void TConnection::attach(TQuery *query)
+{
+    fQueries.push_back(query);
+}
+
+void TConnection::detach(TQuery *query)
+{
+    fQueries.erase(std::remove(fQueries.begin(), fQueries.end(), query), fQueries.end());
+}
+
+void TConnection::dropStatements()
+{
+    for (TQuery *query : fQueries)
+        query->dropStatements();
 }
 
 void TConnection::open(const QString &path, bool readOnly)
@@ -131,6 +154,7 @@ void TConnection::open(const QString &path, bool readOnly)
 
 void TConnection::close()
 {
+    dropStatements();
     if (fDb) {
         sqlite3_close_v2(fDb);
         fDb = nullptr;
@@ -143,6 +167,8 @@ void TConnection::takeOver(TConnection &other)
     if (&other == this)
         return;
     close();
+    // the other's queries kept statements on the handle that moves here
+    other.dropStatements();
     fDb = other.fDb;
     fPath = other.fPath;
     other.fDb = nullptr;
@@ -224,7 +250,7 @@ void TConnection::setTrace(TraceFunction trace)
                          this);
 }
 
-int TConnection::traceCallback(unsigned type, void *ctx, void *, void *x)
+int TConnection::traceCallback(unsigned type, void *ctx, void *p, void *x)
 {
     auto *self = static_cast<TConnection *>(ctx);
     if (type != SQLITE_TRACE_STMT || !self->fTrace)
@@ -232,8 +258,19 @@ int TConnection::traceCallback(unsigned type, void *ctx, void *, void *x)
     const char *text = static_cast<const char *>(x);
     // Statements run by triggers are reported as "-- trigger name"; they belong to the
     // statement that fired them, not to what the program sent.
-    if (text && !(text[0] == '-' && text[1] == '-'))
-        self->fTrace(QString::fromUtf8(text));
+    if (!text || (text[0] == '-' && text[1] == '-'))
+        return 0;
+    auto *stmt = static_cast<sqlite3_stmt *>(p);
+    if (stmt && sqlite3_bind_parameter_count(stmt) > 0) {
+        // the values are bound as text, which the engine spells out as quoted literals:
+        // the same text the statement had when its values stood in it
+        if (char *expanded = sqlite3_expanded_sql(stmt)) {
+            self->fTrace(QString::fromUtf8(expanded));
+            sqlite3_free(expanded);
+            return 0;
+        }
+    }
+    self->fTrace(QString::fromUtf8(text));
     return 0;
 }
 

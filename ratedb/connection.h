@@ -10,10 +10,13 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 struct sqlite3;
 
 namespace tarvio {
+
+class TQuery;
 
 // A failure of the database engine or of the file under it. The kind and the action
 // come from the engine's result code and from the statement that failed (a SELECT
@@ -55,7 +58,8 @@ public:
     void rollback();
     bool inTransaction() const;
 
-    // Reports each statement as it starts (not the statements triggers run inside it).
+    // Reports each statement as it starts (not the statements triggers run inside it),
+    // with the values of a prepared statement filled in as the literals they stand for.
     void setTrace(TraceFunction trace);
 
     qint64 lastInsertRowId() const;
@@ -69,9 +73,16 @@ public:
     [[noreturn]] void fail(int resultCode, const QString &message, const QString &sql) const;
 
 private:
+    friend class TQuery;
     static int traceCallback(unsigned type, void *ctx, void *p, void *x);
+    // The query objects on this connection keep prepared statements, which must go
+    // before the file closes (or before the handle moves to another connection).
+    void attach(TQuery *query);
+    void detach(TQuery *query);
+    void dropStatements();
 
     sqlite3 *fDb = nullptr;
+    std::vector<TQuery *> fQueries;
     QString fPath;
     TraceFunction fTrace;
 };

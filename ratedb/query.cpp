@@ -1,35 +1,172 @@
 #include "ratedb/query.h"
 
+#include "ratedb/sql.h"
+
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace tarvio {
 
+namespace
+{
+
+// Enough for every statement one window sends in a row (the calculation uses five, the
+// opening check one per table); a rarely used statement is prepared again when its turn
+// comes back.
+constexpr size_t CacheSize = 48;
+
+} // namespace
+
+// A kept statement with the columns the callers asked for by name so far.
+struct TQuery::TPrepared {
+    QString key;
+    sqlite3_stmt *stmt = nullptr;
+    bool multiple = false; // the text holds more statements after the first
+    quint64 lastUse = 0;
+    std::vector<std::pair<QString, int>> columns;
+
+    ~TPrepared()
+    {
+        if (stmt)
+            sqlite3_finalize(stmt);
+    }
+};
+
+TQuery::TQuery(TConnection &db) : fDb(db)
+{
+    fDb.attach(this);
+}
+
 TQuery::~TQuery()
 {
-    close();
+    dropStatements();
+    if (fAttached)
+        fDb.detach(this);
 }
 
 void TQuery::setText(const QString &sql)
 {
     close();
+    fKey = sql;
     fText = sql;
+    fValues.clear();
+    fTemplate.clear();
+    fArgs.clear();
+}
+
+void TQuery::setSql(const QString &tmpl, std::initializer_list<TSqlArg> args)
+{
+    setSql(tmpl, args.begin(), args.end());
+}
+
+void TQuery::setSql(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end)
+{
+    close();
+    PrepareSQL(tmpl, begin, end, fKey, fValues);
+    fText.clear();
+    fTemplate = tmpl;
+    fArgs.assign(begin, end);
+}
+
+QString TQuery::text() const
+{
+    if (fTemplate.isEmpty())
+        return fText;
+    return FormatSQL(fTemplate, fArgs.data(), fArgs.data() + fArgs.size());
+}
+
+void TQuery::dropStatements()
+{
+    close();
+    fCurrent = nullptr;
+    fEof = true;
+    fCache.clear();
+}
+
+TQuery::TPrepared *TQuery::prepared()
+{
+    ++fUse;
+    for (const auto &entry : fCache)
+        if (entry->key == fKey) {
+            entry->lastUse = fUse;
+            return entry->multiple ? nullptr : entry.get();
+        }
+    sqlite3 *db = fDb.handle();
+    const QByteArray utf8 = fKey.toUtf8();
+    const char *tail = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) !=
+        SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fDb.fail(text());
+    }
+    auto entry = std::make_unique<TPrepared>();
+    entry->key = fKey;
+    entry->stmt = stmt;
+    entry->lastUse = fUse;
+    // white space or a comment after the statement counts as nothing
+    if (tail) {
+        while (*tail == ' ' || *tail == '\t' || *tail == '\n' || *tail == '\r' || *tail == ';')
+            ++tail;
+        entry->multiple = *tail != 0;
+    }
+    if (fCache.size() >= CacheSize) {
+        auto oldest = std::min_element(fCache.begin(), fCache.end(),
+                                       [](const auto &a, const auto &b) { return a->lastUse < b->lastUse; });
+        fCache.erase(oldest);
+    }
+    fCache.push_back(std::move(entry));
+    return fCache.back()->multiple ? nullptr : fCache.back().get();
+}
+
+void TQuery::bind(TPrepared &entry)
+{
+    sqlite3_stmt *stmt = entry.stmt;
+    const int count = sqlite3_bind_parameter_count(stmt);
+    if (count != int(fValues.size()))
+        throw DatabaseError(QStringLiteral("Statement takes %1 values, %2 given").arg(count).arg(fValues.size()),
+                            text());
+    for (int i = 0; i < count; ++i) {
+        const QByteArray &v = fValues[size_t(i)];
+        // the buffers stay untouched until the statement is reset in close()
+        if (sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_STATIC) != SQLITE_OK)
+            fDb.fail(text());
+    }
 }
 
 void TQuery::open()
 {
     close();
-    sqlite3 *db = fDb.handle();
-    const QByteArray text = fText.toUtf8();
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &fStmt, &tail) != SQLITE_OK) {
-        fStmt = nullptr;
-        fDb.fail(fText);
+    if (TPrepared *entry = prepared()) {
+        if (!entry->stmt)
+            throw DatabaseError(QStringLiteral("Query text is empty"), text());
+        bind(*entry);
+        fCurrent = entry;
+        fStmt = entry->stmt;
+    } else {
+        // more than one statement: the first is the one to read, prepared for this once
+        sqlite3 *db = fDb.handle();
+        const QByteArray sql = text().toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            fDb.fail(text());
+        }
+        fStmt = stmt;
+        fOnce = true;
     }
-    if (!fStmt)
-        throw DatabaseError(QStringLiteral("Query text is empty"), fText);
     step();
+}
+
+void TQuery::failStep()
+{
+    const int code = sqlite3_extended_errcode(fDb.handle());
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(fDb.handle()));
+    const QString sql = text();
+    close();
+    fDb.fail(code, msg, sql);
 }
 
 void TQuery::step()
@@ -40,12 +177,8 @@ void TQuery::step()
         return;
     }
     fEof = true;
-    if (rc != SQLITE_DONE) {
-        const int code = sqlite3_extended_errcode(fDb.handle());
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(fDb.handle()));
-        close();
-        fDb.fail(code, msg, fText);
-    }
+    if (rc != SQLITE_DONE)
+        failStep();
 }
 
 void TQuery::next()
@@ -57,16 +190,39 @@ void TQuery::next()
 void TQuery::close()
 {
     if (fStmt) {
-        sqlite3_finalize(fStmt);
+        if (fOnce) {
+            sqlite3_finalize(fStmt);
+        } else {
+            // kept for the next use; the reset also ends its read of the file
+            sqlite3_reset(fStmt);
+            sqlite3_clear_bindings(fStmt);
+        }
         fStmt = nullptr;
     }
+    fOnce = false;
+    fCurrent = nullptr;
     fEof = true;
 }
 
 void TQuery::execSql()
 {
     close();
-    fDb.exec(fText);
+    TPrepared *entry = prepared();
+    if (!entry) {
+        fDb.exec(text());
+        return;
+    }
+    if (!entry->stmt)
+        return; // white space or a comment only
+    bind(*entry);
+    fCurrent = entry;
+    fStmt = entry->stmt;
+    int rc;
+    while ((rc = sqlite3_step(fStmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        failStep();
+    close();
 }
 
 namespace {
@@ -94,16 +250,25 @@ bool SameColumnName(const QString &name, const char *column)
 int TQuery::column(const QString &name) const
 {
     if (!fStmt || fEof)
-        throw DatabaseError(QStringLiteral("No current row to read field '%1' from").arg(name), fText);
-    // A handful of columns: a scan without allocating beats building a map for every
-    // statement (the calculation opens thousands). The first of two equal names wins.
+        throw DatabaseError(QStringLiteral("No current row to read field '%1' from").arg(name), text());
+    // The names a caller asks for are resolved once per kept statement; the same literal
+    // name comes back as the same string data, which is compared first.
+    if (fCurrent) {
+        for (const auto &[known, index] : fCurrent->columns)
+            if ((known.constData() == name.constData() && known.size() == name.size()) || known == name)
+                return index;
+    }
+    // The first of two equal names wins.
     for (int i = 0, n = sqlite3_column_count(fStmt); i < n; ++i) {
         const char *column = sqlite3_column_name(fStmt, i);
-        if (column && SameColumnName(name, column))
+        if (column && SameColumnName(name, column)) {
+            if (fCurrent && fCurrent->columns.size() < 64)
+                fCurrent->columns.emplace_back(name, i);
             return i;
+        }
     }
     DatabaseError error(TErrorKind::ColumnMissing, TErrorAction::Reading, fDb.path(),
-                        QStringLiteral("Field '%1' not found").arg(name), fText);
+                        QStringLiteral("Field '%1' not found").arg(name), text());
     error.setDetails({name});
     throw error;
 }
@@ -118,7 +283,7 @@ int TQuery::fieldAsInt(const QString &name) const
         const char *table = sqlite3_column_table_name(fStmt, c);
         const char *origin = sqlite3_column_origin_name(fStmt, c);
         DatabaseError error(TErrorKind::NumberOutOfRange, TErrorAction::Reading, fDb.path(),
-                            QStringLiteral("integer out of range: %1").arg(value), fText);
+                            QStringLiteral("integer out of range: %1").arg(value), text());
         error.setDetails({table ? QString::fromUtf8(table) : QString(), origin ? QString::fromUtf8(origin) : name,
                           QString::number(value)});
         throw error;

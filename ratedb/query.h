@@ -2,24 +2,57 @@
 
 // A query object in the manner the windows use it: set the text, open a SELECT and walk
 // it row by row reading fields by name, or run any statement text without a result.
+//
+// Statements given as a template with their values (setSql) are prepared once and kept:
+// the next call with the same template only binds the new values. Each value is bound as
+// the very text the quoted literal held ('%d' a decimal integer, '%f' two decimals,
+// '%s' the text), so comparisons and stored values are the same as with the literal in
+// the statement, and the statement trace still reports the text with the values filled in.
 
 #include "ratedb/connection.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <memory>
+#include <variant>
+#include <vector>
 
 struct sqlite3_stmt;
 
 namespace tarvio {
 
+// One value for a statement template.
+class TSqlArg
+{
+public:
+    TSqlArg(int v) : fValue(qint64(v)) {}
+    TSqlArg(qint64 v) : fValue(v) {}
+    TSqlArg(double v) : fValue(v) {}
+    TSqlArg(const QString &v) : fValue(v) {}
+    TSqlArg(const char *v) : fValue(QString::fromUtf8(v)) {}
+    const std::variant<qint64, double, QString> &value() const { return fValue; }
+
+private:
+    std::variant<qint64, double, QString> fValue;
+};
+
 class TQuery final {
     Q_DISABLE_COPY_MOVE(TQuery)
 public:
-    explicit TQuery(TConnection &db) : fDb(db) {}
+    explicit TQuery(TConnection &db);
     ~TQuery();
 
     // Closes an open result set; the new text is used by the next open() or execSql().
     void setText(const QString &sql);
-    QString text() const { return fText; }
+    // The same for a template and its values (see FormatSQL for the placeholders). A
+    // quoted placeholder ('%d', '%f', '%s') becomes a bound value; an unquoted one is
+    // part of the statement itself (the fee tables' level word, a column list). Texts
+    // for '%s' are given escaped, as they would stand in the literal.
+    void setSql(const QString &tmpl, std::initializer_list<TSqlArg> args);
+    void setSql(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end);
+    // The statement as it is sent, values filled in.
+    QString text() const;
 
     // Runs the (single) SELECT and stands on its first row, or at the end when none came.
     void open();
@@ -43,12 +76,34 @@ public:
     TConnection &connection() const { return fDb; }
 
 private:
+    friend class TConnection;
+    struct TPrepared;
+
     int column(const QString &name) const;
     void step();
+    // The kept statement for fKey, prepared now if it is new; none for a text that holds
+    // more than one statement, which then runs the plain way.
+    TPrepared *prepared();
+    void bind(TPrepared &entry);
+    // Finalizes every kept statement; the connection calls it before its file closes.
+    void dropStatements();
+    [[noreturn]] void failStep();
 
     TConnection &fDb;
+    bool fAttached = true;
+    // What the next open() or execSql() runs: a statement text (fKey, with '?' where a
+    // value is bound) and the values' literal texts.
+    QString fKey;
+    std::vector<QByteArray> fValues;
+    // The template and its values, to spell the statement out for an error or text().
+    QString fTemplate;
+    std::vector<TSqlArg> fArgs;
     QString fText;
+    std::vector<std::unique_ptr<TPrepared>> fCache;
+    quint64 fUse = 0;
+    TPrepared *fCurrent = nullptr;
     sqlite3_stmt *fStmt = nullptr;
+    bool fOnce = false; // fStmt was prepared for one use and is finalized on close
     bool fEof = true;
 };
 

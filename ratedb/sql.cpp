@@ -29,13 +29,18 @@ int GetLastInsertID(TQuery &query)
     return id;
 }
 
-QString FormatSQL(const QString &tmpl, std::initializer_list<TSqlArg> args)
+namespace
 {
-    QString out;
-    out.reserve(tmpl.size() + 16 * int(args.size()));
-    auto arg = args.begin();
+
+// Walks a template: `text` receives every stretch of plain statement text, `value` every
+// placeholder with its value and whether single quotes stand right around it; when
+// `value` returns true it has taken the closing quote, too.
+template <typename Text, typename Value>
+void WalkTemplate(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end, Text &&text, Value &&value)
+{
+    const TSqlArg *arg = begin;
     auto take = [&](QChar kind) -> const TSqlArg & {
-        if (arg == args.end())
+        if (arg == end)
             throw std::logic_error("FormatSQL: too few values for " + tmpl.toStdString());
         const TSqlArg &a = *arg++;
         const auto &v = a.value();
@@ -47,36 +52,86 @@ QString FormatSQL(const QString &tmpl, std::initializer_list<TSqlArg> args)
                                    tmpl.toStdString());
         return a;
     };
-    for (qsizetype i = 0; i < tmpl.size(); ++i) {
-        const QChar c = tmpl.at(i);
-        if (c != u'%' || i + 1 >= tmpl.size()) {
-            out += c;
+    const qsizetype size = tmpl.size();
+    qsizetype plain = 0; // start of the plain stretch not handed over yet
+    for (qsizetype i = 0; i < size; ++i) {
+        if (tmpl.at(i) != u'%' || i + 1 >= size)
+            continue;
+        const QChar kind = tmpl.at(i + 1);
+        if (kind == u'%') {
+            text(QStringView(tmpl).mid(plain, i + 1 - plain)); // up to and with one '%'
+            plain = i + 2;
+            ++i;
             continue;
         }
-        const QChar kind = tmpl.at(++i);
-        switch (kind.unicode()) {
-        case u'%':
-            out += u'%';
-            break;
-        case u'd':
-            out += QString::number(std::get<qint64>(take(kind).value()));
-            break;
-        case u'f': {
-            const auto &v = take(kind).value();
-            out += SqlFloat(std::holds_alternative<double>(v) ? std::get<double>(v) : double(std::get<qint64>(v)));
-            break;
-        }
-        case u's':
-            out += std::get<QString>(take(kind).value());
-            break;
-        default:
-            out += c;
-            out += kind;
-        }
+        if (kind != u'd' && kind != u'f' && kind != u's')
+            continue;
+        text(QStringView(tmpl).mid(plain, i - plain));
+        const bool quoted = i > 0 && tmpl.at(i - 1) == u'\'' && i + 2 < size && tmpl.at(i + 2) == u'\'';
+        const bool tookQuote = value(kind, take(kind), quoted);
+        plain = i + (tookQuote ? 3 : 2);
+        i = plain - 1;
     }
-    if (arg != args.end())
+    text(QStringView(tmpl).mid(plain));
+    if (arg != end)
         throw std::logic_error("FormatSQL: too many values for " + tmpl.toStdString());
+}
+
+QString LiteralText(QChar kind, const TSqlArg &arg)
+{
+    const auto &v = arg.value();
+    switch (kind.unicode()) {
+    case u'd':
+        return QString::number(std::get<qint64>(v));
+    case u'f':
+        return SqlFloat(std::holds_alternative<double>(v) ? std::get<double>(v) : double(std::get<qint64>(v)));
+    default:
+        return std::get<QString>(v);
+    }
+}
+
+} // namespace
+
+QString FormatSQL(const QString &tmpl, std::initializer_list<TSqlArg> args)
+{
+    return FormatSQL(tmpl, args.begin(), args.end());
+}
+
+QString FormatSQL(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end)
+{
+    QString out;
+    out.reserve(tmpl.size() + 16 * int(end - begin));
+    WalkTemplate(
+        tmpl, begin, end, [&](QStringView text) { out += text; },
+        [&](QChar kind, const TSqlArg &arg, bool) {
+            out += LiteralText(kind, arg);
+            return false;
+        });
     return out;
+}
+
+void PrepareSQL(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end, QString &statement,
+                std::vector<QByteArray> &values)
+{
+    statement.clear();
+    statement.reserve(tmpl.size());
+    values.clear();
+    WalkTemplate(
+        tmpl, begin, end, [&](QStringView text) { statement += text; },
+        [&](QChar kind, const TSqlArg &arg, bool quoted) {
+            if (!quoted) {
+                statement += LiteralText(kind, arg);
+                return false;
+            }
+            // the parameter takes the place of the whole literal, both quotes included
+            statement.chop(1);
+            statement += u'?';
+            QString literal = LiteralText(kind, arg);
+            if (kind == u's')
+                literal.replace(QStringLiteral("''"), QStringLiteral("'"));
+            values.push_back(literal.toUtf8());
+            return true;
+        });
 }
 
 } // namespace tarvio

@@ -9,7 +9,7 @@
 #include <QString>
 
 #include <initializer_list>
-#include <variant>
+#include <vector>
 
 namespace tarvio {
 
@@ -19,22 +19,18 @@ QString EscapeSQL(const QString &text);
 // closed in every case.
 int GetLastInsertID(TQuery &query);
 
-class TSqlArg {
-public:
-    TSqlArg(int v) : fValue(qint64(v)) {}
-    TSqlArg(qint64 v) : fValue(v) {}
-    TSqlArg(double v) : fValue(v) {}
-    TSqlArg(const QString &v) : fValue(v) {}
-    TSqlArg(const char *v) : fValue(QString::fromUtf8(v)) {}
-    const std::variant<qint64, double, QString> &value() const { return fValue; }
-
-private:
-    std::variant<qint64, double, QString> fValue;
-};
-
 // Fills a template's %d, %f and %s in order ("%%" is a percent sign). Texts are spliced
 // as they are: escape user text first. A value of the wrong kind or a wrong number of
 // values is a programming error and throws std::logic_error.
 QString FormatSQL(const QString &tmpl, std::initializer_list<TSqlArg> args);
+QString FormatSQL(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end);
+
+// The same template as a statement to prepare: every quoted placeholder ('%d', '%f',
+// '%s') becomes a parameter '?' in `statement`, and `values` receives what the literal
+// would have held, in order: the decimal integer, the two-decimal number, the text with
+// its doubled quotes read back as single ones. Unquoted placeholders are spliced into
+// the statement as FormatSQL splices them. The same checks as FormatSQL.
+void PrepareSQL(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end, QString &statement,
+                std::vector<QByteArray> &values);
 
 } // namespace tarvio

@@ -144,7 +144,7 @@ void TCountryPage::UpdateCountries(TTreeList *table, QComboBox *combo, qint32 se
 void TCountryPage::InsertCountry(const QString &name)
 {
     TQuery &query = fForm.ZQuery1;
-    query.setText(FormatSQL(QStringLiteral("INSERT INTO dbx_country ( name ) VALUES ( '%s' )"), {EscapeSQL(name)}));
+    query.setSql(QStringLiteral("INSERT INTO dbx_country ( name ) VALUES ( '%s' )"), {EscapeSQL(name)});
     query.execSql();
     const int id = GetLastInsertID(query);
     if (id >= 0)
@@ -176,15 +176,14 @@ void TCountryPage::ElMenuItem_UpdateLand()
         return;
     TDialog_Land dialog(&fForm);
     TQuery &query = fForm.ZQuery1;
-    query.setText(FormatSQL(QStringLiteral("SELECT * FROM dbx_country WHERE id = '%d';"), {id}));
+    query.setSql(QStringLiteral("SELECT * FROM dbx_country WHERE id = '%d';"), {id});
     query.open();
     if (!query.eof())
         dialog.SetName(query.fieldAsString(QStringLiteral("name")));
     query.close();
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
-    query.setText(FormatSQL(QStringLiteral("UPDATE dbx_country SET name = '%s' WHERE id = '%d';"),
-                            {EscapeSQL(dialog.Name()), id}));
+    query.setSql(QStringLiteral("UPDATE dbx_country SET name = '%s' WHERE id = '%d';"), {EscapeSQL(dialog.Name()), id});
     query.execSql();
     fForm.UpdateCountries(id);
 }
@@ -206,7 +205,7 @@ void TCountryPage::DeleteSelectedCountries()
     // One statement per country; the database takes the zone assignments with them.
     TQuery &query = fForm.ZQuery1;
     for (const qint32 id : ids) {
-        query.setText(FormatSQL(QStringLiteral("DELETE FROM dbx_country WHERE id = '%d';"), {id}));
+        query.setSql(QStringLiteral("DELETE FROM dbx_country WHERE id = '%d';"), {id});
         query.execSql();
     }
     fForm.UpdateCountries(-1);

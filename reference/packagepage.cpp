@@ -114,10 +114,10 @@ void TPackagePage::ElMenuItem_InsertPaket()
         return;
     TQuery &query = fForm.ZQuery1;
     try {
-        query.setText(FormatSQL(QStringLiteral("INSERT INTO dbx_paket ( name, length, width, height, weight ) VALUES "
-                                               "( '%s', '%f', '%f', '%f', '%f' )"),
-                                {EscapeSQL(dialog.Name()), FromFixed4(dialog.Laenge()), FromFixed4(dialog.Breite()),
-                                 FromFixed4(dialog.Hoehe()), FromFixed4(dialog.Gewicht())}));
+        query.setSql(QStringLiteral("INSERT INTO dbx_paket ( name, length, width, height, weight ) VALUES "
+                                    "( '%s', '%f', '%f', '%f', '%f' )"),
+                     {EscapeSQL(dialog.Name()), FromFixed4(dialog.Laenge()), FromFixed4(dialog.Breite()),
+                      FromFixed4(dialog.Hoehe()), FromFixed4(dialog.Gewicht())});
         query.execSql();
         FillPackageList(GetLastInsertID(query));
     } catch (const DatabaseError &e) {
@@ -133,7 +133,7 @@ void TPackagePage::ElMenuItem_UpdatePaket()
     const qint32 id = tag->ID;
     TDialog_Paket dialog(&fForm);
     TQuery &query = fForm.ZQuery1;
-    query.setText(FormatSQL(QStringLiteral("SELECT * FROM dbx_paket WHERE id = '%d'"), {id}));
+    query.setSql(QStringLiteral("SELECT * FROM dbx_paket WHERE id = '%d'"), {id});
     query.open();
     if (!query.eof())
         dialog.SetValues(query.fieldAsString(QStringLiteral("name")), query.fieldAsDouble(QStringLiteral("length")),
@@ -142,10 +142,10 @@ void TPackagePage::ElMenuItem_UpdatePaket()
     query.close();
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
-    query.setText(FormatSQL(QStringLiteral("UPDATE dbx_paket SET name = '%s', length = '%f', width = '%f', "
-                                           "height = '%f', weight = '%f' WHERE id = '%d'"),
-                            {EscapeSQL(dialog.Name()), FromFixed4(dialog.Laenge()), FromFixed4(dialog.Breite()),
-                             FromFixed4(dialog.Hoehe()), FromFixed4(dialog.Gewicht()), id}));
+    query.setSql(QStringLiteral("UPDATE dbx_paket SET name = '%s', length = '%f', width = '%f', "
+                                "height = '%f', weight = '%f' WHERE id = '%d'"),
+                 {EscapeSQL(dialog.Name()), FromFixed4(dialog.Laenge()), FromFixed4(dialog.Breite()),
+                  FromFixed4(dialog.Hoehe()), FromFixed4(dialog.Gewicht()), id});
     query.execSql();
     FillPackageList(id);
 }
@@ -165,7 +165,7 @@ void TPackagePage::DeleteSelectedPackages()
     for (const ItemTag &tag : PackageTable->SelectedTags()) {
         if (tag.Kind != TTagKind::Paket)
             continue;
-        query.setText(FormatSQL(QStringLiteral("DELETE FROM dbx_paket WHERE id = '%d';"), {tag.ID}));
+        query.setSql(QStringLiteral("DELETE FROM dbx_paket WHERE id = '%d';"), {tag.ID});
         query.execSql();
     }
     FillPackageList(-1);

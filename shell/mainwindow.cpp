@@ -2,6 +2,7 @@
 
 #include "calc/calcpage.h"
 #include "calc/resultpage.h"
+#include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
@@ -273,8 +274,6 @@ void TForm1::RefreshUnitHeaders()
     grid->setHorizontalHeaderLabels(titles);
     const QString priceTitle = UnitText(22);
     TariffPage->PriceTable->setHeaderLabels({titles[4], priceTitle});
-    TariffPage->PriceTable->headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-    TariffPage->PriceTable->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     QTreeWidgetItem *packageHeader = PackagePage->PackageTable->headerItem();
     for (int c = 1; c <= 4; ++c)
         packageHeader->setText(c, titles[c]);
@@ -470,9 +469,9 @@ void TForm1::MenuItem_PreferencesClick()
     dialog.SetUnits(UnitCurrency, UnitWeight, UnitDimension);
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
-    ZQuery1.setText(FormatSQL(
+    ZQuery1.setSql(
         QStringLiteral("UPDATE dbx_config SET unit_currency = '%s', unit_weight = '%s', unit_dimension = '%s';"),
-        {EscapeSQL(dialog.Currency()), EscapeSQL(dialog.Weight()), EscapeSQL(dialog.Dimension())}));
+        {EscapeSQL(dialog.Currency()), EscapeSQL(dialog.Weight()), EscapeSQL(dialog.Dimension())});
     ZQuery1.execSql();
     ZQuery1.setText(QStringLiteral("SELECT * FROM dbx_config LIMIT 1"));
     ZQuery1.open();

@@ -195,6 +195,7 @@ void TestUiTexts::defaults_quotedExactly_data()
     QTest::newRow("100") << 100 << QStringLiteral("Bitte überprüfen Sie Ihre Eingaben!");
     QTest::newRow("107") << 107 << QStringLiteral("Treibstoffzuschlag");
     QTest::newRow("108 last, quotes") << 108 << QStringLiteral("Die Datei \"%s\" existiert nicht.");
+    QTest::newRow("146 the import's file and rows") << 146 << QStringLiteral("Datei „%s“: %s Zeilen gelesen.");
 }
 
 void TestUiTexts::defaults_quotedExactly()
@@ -285,9 +286,9 @@ void TestUiTexts::everyUsedText_hasABareDefault()
 {
     // Callers add " ..." and ":" and fill "%s" themselves, so a default must arrive bare:
     // no caller mark, no surrounding blanks, no format sign other than its "%s".
-    const QList<int> templates = {18, 19, 20, 21, 22, 108, 109, 112, 113, 114, 116, 123, 125, 133, 140};
-    const QList<int> twoArguments = {110, 111, 117};
-    const QList<int> threeArguments = {122};
+    const QList<int> templates = {18, 19, 20, 21, 22, 108, 109, 112, 113, 114, 116, 123, 125, 133, 140, 148, 150, 151, 152};
+    const QList<int> twoArguments = {110, 111, 117, 146};
+    const QList<int> threeArguments = {122, 147, 149};
     for (int index : TextIndices()) {
         QVERIFY2(IsTextIndex(index), qPrintable(QString::number(index)));
         const QString text = DefaultText(index);

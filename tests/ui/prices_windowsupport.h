@@ -3,6 +3,7 @@
 // Driving the price commands through the main window: selecting a zone in the tariff
 // tree, answering the dialogs, finding the installed commands.
 
+#include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "prices/pricecommands.h"
 #include "shell/mainwindow.h"
@@ -72,9 +73,9 @@ public:
 inline QStringList PriceListRows(TForm1 &w)
 {
     QStringList rows;
-    TTreeList *list = w.TariffPage->PriceTable;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        rows << list->topLevelItem(i)->text(0) + u'|' + list->topLevelItem(i)->text(1);
+    TPriceList *list = w.TariffPage->PriceTable;
+    for (int i = 0; i < list->RowCount(); ++i)
+        rows << list->RowText(i, 0) + u'|' + list->RowText(i, 1);
     return rows;
 }
 

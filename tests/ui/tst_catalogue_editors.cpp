@@ -6,6 +6,7 @@
 #include "catalogue/dlg_fee.h"
 #include "catalogue/feelist.h"
 #include "catalogue/memoedit.h"
+#include "catalogue/pricelist.h"
 #include "catalogue/spedition.h"
 #include "catalogue/tarif.h"
 #include "catalogue/tariffpage.h"
@@ -540,7 +541,7 @@ private Q_SLOTS:
         QVERIFY(FindNode(p.page->TreeView1, TTagKind::Zone, 200));
         QVERIFY(!p.page->TreeView1->currentItem());
         QVERIFY(p.page->ElLabel_STZ->text().isEmpty());
-        QCOMPARE(p.page->PriceTable->topLevelItemCount(), 0);
+        QCOMPARE(p.page->PriceTable->RowCount(), 0);
     }
 
     void insertZone_withoutTariffAbove_storesNothing()
@@ -617,7 +618,7 @@ private Q_SLOTS:
                                    "( %1, 30, 35 );")
                         .arg(zone));
         p.window->UpdatePriceList(-1);
-        QCOMPARE(p.page->PriceTable->topLevelItemCount(), 2);
+        QCOMPARE(p.page->PriceTable->RowCount(), 2);
 
         TShipment shipment;
         shipment.CountryID = 7;

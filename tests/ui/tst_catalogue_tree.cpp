@@ -1,6 +1,7 @@
 // The tariff overview: the carrier > tariff > zone tree, its path label, the price list
 // of the selected zone, the selection rules, keys and context menus.
 
+#include "catalogue/pricelist.h"
 #include "catalogue/spedition.h"
 #include "catalogue/tarif.h"
 #include "catalogue/tariffpage.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
         TPage p{QString()};
         QCOMPARE(p.page->TreeView1->topLevelItemCount(), 0);
         QVERIFY(p.page->ElLabel_STZ->text().isEmpty());
-        QCOMPARE(p.page->PriceTable->topLevelItemCount(), 0);
+        QCOMPARE(p.page->PriceTable->RowCount(), 0);
         QVERIFY(!p.page->PriceMenuAttached());
         QCOMPARE(p.page->PriceTable->contextMenuPolicy(), Qt::PreventContextMenu);
         QCOMPARE(p.page->SelectedZoneID(), -1);
@@ -131,12 +132,12 @@ private Q_SLOTS:
     {
         TPage p;
         QVERIFY(SelectNode(*p.page, TTagKind::Zone, 100));
-        QCOMPARE(p.page->PriceTable->topLevelItemCount(), 3);
+        QCOMPARE(p.page->PriceTable->RowCount(), 3);
         QSignalSpy zone(p.page, &TTariffPage::selectedZoneChanged);
         p.window->UpdateTariffTree();
         QVERIFY(!p.page->TreeView1->currentItem());
         QVERIFY(p.page->ElLabel_STZ->text().isEmpty());
-        QCOMPARE(p.page->PriceTable->topLevelItemCount(), 0);
+        QCOMPARE(p.page->PriceTable->RowCount(), 0);
         QVERIFY(!p.page->PriceMenuAttached());
         QCOMPARE(zone.count(), 1);
         QCOMPARE(zone.first().first().toInt(), -1);
@@ -217,24 +218,29 @@ private Q_SLOTS:
         QLocale::setDefault(locale);
         TPage p;
         QVERIFY(SelectNode(*p.page, TTagKind::Zone, 100));
-        TTreeList *list = p.page->PriceTable;
-        QCOMPARE(ColumnTexts(list, 0), weights); // by weight, whatever the ids
-        QCOMPARE(ColumnTexts(list, 1), prices);
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *row = list->topLevelItem(i);
-            QCOMPARE(TagOf(row)->Kind, TTagKind::Preis);
-            for (int c : {0, 1})
-                QCOMPARE(Qt::Alignment(row->textAlignment(c)) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        TPriceList *list = p.page->PriceTable;
+        QStringList shownWeights, shownPrices;
+        for (int i = 0; i < list->RowCount(); ++i) {
+            shownWeights << list->RowText(i, 0);
+            shownPrices << list->RowText(i, 1);
+            for (int c : {0, 1}) {
+                const QModelIndex cell = list->model()->index(i, c);
+                QCOMPARE(cell.data().toString(), list->RowText(i, c)); // what the view draws
+                QCOMPARE(Qt::Alignment(cell.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask,
+                         Qt::AlignRight);
+            }
         }
-        QCOMPARE(TagOf(list->topLevelItem(2))->ID, 1000);
-        QVERIFY(!list->currentItem());
+        QCOMPARE(shownWeights, weights); // by weight, whatever the ids
+        QCOMPARE(shownPrices, prices);
+        QCOMPARE(list->Row(2).ID, 1000);
+        QCOMPARE(list->CurrentRow(), -1);
         QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     }
 
     void priceList_followsSelectionAndReselects()
     {
         TPage p;
-        TTreeList *list = p.page->PriceTable;
+        TPriceList *list = p.page->PriceTable;
         QSignalSpy zone(p.page, &TTariffPage::selectedZoneChanged);
 
         QVERIFY(SelectNode(*p.page, TTagKind::Zone, 100));
@@ -243,19 +249,20 @@ private Q_SLOTS:
         QCOMPARE(zone.takeFirst().first().toInt(), 100);
 
         p.window->UpdatePriceList(1002);
-        QVERIFY(list->currentItem());
-        QCOMPARE(TagOf(list->currentItem())->ID, 1002);
-        QVERIFY(list->currentItem()->isSelected());
+        QVERIFY(list->CurrentTag());
+        QCOMPARE(list->CurrentTag()->Kind, TTagKind::Preis);
+        QCOMPARE(list->CurrentTag()->ID, 1002);
+        QCOMPARE(list->SelectedRows(), QList<int>{list->CurrentRow()});
 
         // a zone without prices: an empty list that still offers its menu
         QVERIFY(SelectNode(*p.page, TTagKind::Zone, 102));
-        QCOMPARE(list->topLevelItemCount(), 0);
+        QCOMPARE(list->RowCount(), 0);
         QVERIFY(p.page->PriceMenuAttached());
 
         for (auto [kind, id] : {std::pair{TTagKind::Tarif, 10}, std::pair{TTagKind::Spedition, 2}}) {
             QVERIFY(SelectNode(*p.page, TTagKind::Zone, 100));
             QVERIFY(SelectNode(*p.page, kind, id));
-            QCOMPARE(list->topLevelItemCount(), 0);
+            QCOMPARE(list->RowCount(), 0);
             QVERIFY(!p.page->PriceMenuAttached());
             QCOMPARE(list->contextMenuPolicy(), Qt::PreventContextMenu);
             QCOMPARE(p.page->SelectedZoneID(), -1);
@@ -326,7 +333,7 @@ private Q_SLOTS:
             QVERIFY(!tree->currentItem());
             QVERIFY(tree->selectedItems().isEmpty());
             QVERIFY(p.page->ElLabel_STZ->text().isEmpty());
-            QCOMPARE(p.page->PriceTable->topLevelItemCount(), 0);
+            QCOMPARE(p.page->PriceTable->RowCount(), 0);
         }
         if (expected == p.page->PopupMenu_Spedition) {
             QVERIFY(p.page->MenuItem_SpeditionInsert->isEnabled());
@@ -363,9 +370,9 @@ private Q_SLOTS:
         QVERIFY(qAbs(p.page->PopupMenu_Zone->y() - tree->viewport()->mapToGlobal(node.bottomLeft()).y()) <= 2);
         CloseMenus();
 
-        TTreeList *prices = p.page->PriceTable;
-        QVERIFY(prices->topLevelItemCount() > 0);
-        prices->setCurrentItem(prices->topLevelItem(0));
+        TPriceList *prices = p.page->PriceTable;
+        QVERIFY(prices->RowCount() > 0);
+        prices->SetCurrentRow(0);
         prices->setFocus();
         QTest::keyClick(prices, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(p.page->PopupMenu_Preis));

@@ -1,5 +1,6 @@
 #include "calc/calcpage.h"
 #include "calc/resultpage.h"
+#include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/filesystem.h"
 #include "foundation/globals.h"
@@ -451,8 +452,8 @@ private Q_SLOTS:
         });
         w.MenuItem_Preferences->trigger();
         QCOMPARE(GridTitles(w), (QStringList{"Anzahl", "Länge in in", "Breite in in", "Höhe in in", "Gewicht in lb"}));
-        QCOMPARE(w.TariffPage->PriceTable->headerItem()->text(0), QStringLiteral("Gewicht in lb"));
-        QCOMPARE(w.TariffPage->PriceTable->headerItem()->text(1), QStringLiteral("Preis in $"));
+        QCOMPARE(w.TariffPage->PriceTable->HeaderText(0), QStringLiteral("Gewicht in lb"));
+        QCOMPARE(w.TariffPage->PriceTable->HeaderText(1), QStringLiteral("Preis in $"));
         for (int c = 1; c <= 4; ++c)
             QCOMPARE(w.PackagePage->PackageTable->headerItem()->text(c), GridTitles(w).at(c));
         QCOMPARE(w.ResultPage->CalcTable->headerItem()->text(3), QStringLiteral("Preis in $"));

@@ -151,7 +151,7 @@ void TestPriceExport::export_writesTheListAsShown()
     TForm1 &w = f.Start();
     QVERIFY(SelectZone(w, 1));
     QCOMPARE(w.TariffPage->ElLabel_STZ->text(), QStringLiteral("A > Standard > Z1"));
-    w.TariffPage->PriceTable->setCurrentItem(w.TariffPage->PriceTable->topLevelItem(0));
+    w.TariffPage->PriceTable->SetCurrentRow(0);
     QVERIFY(Commands(w).ElMenuItem40->isEnabled());
     QString folder, proposal;
     Commands(w).GetSaveFileName = [&](QWidget *, const QString &f, const QString &p) {
@@ -194,7 +194,7 @@ void TestPriceExport::export_unwritable_showsError()
     Commands(w).GetSaveFileName = [&](QWidget *, const QString &, const QString &) {
         return QStringLiteral("/nonexistent/folder/prices.csv");
     };
-    w.TariffPage->PriceTable->setCurrentItem(w.TariffPage->PriceTable->topLevelItem(0));
+    w.TariffPage->PriceTable->SetCurrentRow(0);
     Commands(w).ElMenuItem40->trigger();
     const QStringList errors = TMessages::Texts(TMessages::Kind::Error);
     QCOMPARE(errors.size(), 1);

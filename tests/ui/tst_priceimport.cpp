@@ -1,6 +1,8 @@
 // The price import: reading a file into rows of display texts in German and English
-// number formats, stopping at a value that is not a number and saying where, the review
-// dialog and its buttons, and the write on OK in one transaction.
+// number formats, stopping at a value that is not a number (or not a usable weight or
+// price) and saying where, the review dialog and its buttons, OK's refusals, files that
+// hold no prices, the progress and its Cancel while reading and while writing, and the
+// write on OK in one transaction.
 
 #include "foundation/csvreader.h"
 #include "foundation/uitexts.h"
@@ -86,6 +88,10 @@ private Q_SLOTS:
     void parseValue_data();
     void parseValue();
     void read_unreadableFile_throws();
+    void read_unusableWeightOrPrice_stopsAndSaysWhy_data();
+    void read_unusableWeightOrPrice_stopsAndSaysWhy();
+    void read_binaryContent_isNotText_data();
+    void read_binaryContent_isNotText();
 
     void dialog_columnsAndTitles();
     void dialog_saysWhereLoadingStopped();
@@ -100,6 +106,8 @@ private Q_SLOTS:
     void dialog_deletingTheMiddleOfThree_keepsTheButtonsOnItsNeighbour();
     void dialog_click_setsTheButtonsBySelection();
     void dialog_ok_refusesRowWithoutPrice();
+    void dialog_ok_refusesRow_sayingWhichAndWhy_data();
+    void dialog_ok_refusesRow_sayingWhichAndWhy();
     void dialog_emptyFile_canStillBeFilled();
 
     void import_writesRowsIntoSelectedZone_data();
@@ -108,6 +116,12 @@ private Q_SLOTS:
     void import_failureInTheMiddle_writesNothing();
     void import_unreadableFile_showsErrorAndNoDialog();
     void import_tenThousandRows_allWrittenInOneTransaction();
+    void import_fileWithoutPrices_saysSoAndShowsNoDialog_data();
+    void import_fileWithoutPrices_saysSoAndShowsNoDialog();
+    void import_showsFileNameAndRowsRead();
+    void import_reportsProgressWhileReadingAndWriting();
+    void import_cancelWhileReading_showsNothingAndWritesNothing();
+    void import_cancelWhileWriting_writesNothingAndReturnsToTheReview();
 };
 
 void TestPriceImport::read_data()
@@ -153,7 +167,9 @@ void TestPriceImport::read_data()
     QTest::newRow("blank lines count as lines of the file")
         << "de_DE" << "\nGewicht;Preis\n\n1;2\n   \nx;3\n" << QStringList{"1,00|2,00"} << 6 << "x" << 0;
     QTest::newRow("signs, blanks and exponents")
-        << "en_US" << "a;b\n +1.5 ; -2\n1e3;2.5E-1\n" << QStringList{"1.50|-2.00", "1,000.00|0.25"} << 0 << "" << 0;
+        << "en_US"
+        << "a;b;c\n +1.5 ; +2;-3\n1e3;2.5E-1;0\n"
+        << QStringList{"1.50|2.00|-3.00", "1,000.00|0.25|0.00"} << 0 << "" << 0;
     QTest::newRow("quoted numbers") << "de_DE" << "\"Gewicht\";\"Preis\"\n\"0,5\";\"4,9\"\n"
                                     << QStringList{"0,50|4,90"} << 0 << "" << 0;
 }
@@ -492,7 +508,8 @@ void TestPriceImport::dialog_ok_refusesRowWithoutPrice()
     dialog.ElPopupButton1->click();
     QCOMPARE(dialog.result(), 0); // still open
     QCOMPARE(TMessages::Texts(TMessages::Kind::Error),
-             QStringList{QStringLiteral("Bitte überprüfen Sie Ihre Eingaben!")});
+             QStringList{
+                 QStringLiteral("Zeile 2 der Liste hat keinen Preis. Bitte ergänzen oder entfernen Sie die Zeile.")});
     QCOMPARE(dialog.ElTree_CSV->currentItem(), dialog.ElTree_CSV->topLevelItem(1));
 
     // mend the row, and OK goes through
@@ -535,9 +552,8 @@ void TestPriceImport::import_writesRowsIntoSelectedZone_data()
                             << QList<double>{0.5, 1} << QStringList{"0,50|4,90", "1,00|5,90"};
     QTest::newRow("English") << "en_US" << QByteArray("Gewicht;Preis;\n0.5;4.90\n1;5.90\n")
                              << QList<double>{0.5, 1} << QStringList{"0.50|4.90", "1.00|5.90"};
-    QTest::newRow("1234,5 written as 1234.50") << "de_DE" << QByteArray("Gewicht;Preis\n1234,5;2\n")
-                                               << QList<double>{1234.5} << QStringList{"1.234,50|2,00"};
-    QTest::newRow("header only") << "de_DE" << QByteArray("Gewicht;Preis;\r\n") << QList<double>{} << QStringList{};
+    QTest::newRow("1234,5 written as 1234.50")
+        << "de_DE" << QByteArray("Gewicht;Preis\n1234,5;2\n") << QList<double>{1234.5} << QStringList{"1.234,50|2,00"};
     QTest::newRow("UTF-8 with byte-order mark") << "de_DE" << QByteArray("\xEF\xBB\xBFGewicht;Preis\n2;3\n")
                                                 << QList<double>{2} << QStringList{"2,00|3,00"};
 }
@@ -658,6 +674,328 @@ void TestPriceImport::import_tenThousandRows_allWrittenInOneTransaction()
     QCOMPARE(sent.count(QStringLiteral("BEGIN")), 1);
     QCOMPARE(sent.count(QStringLiteral("COMMIT")), 1);
     QVERIFY(sent.indexOf(QStringLiteral("BEGIN")) < sent.indexOf(QStringLiteral("COMMIT")));
+}
+
+// ---- usable values, files without prices, refusals ------------------------------------
+
+void TestPriceImport::read_unusableWeightOrPrice_stopsAndSaysWhy_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("stopLine");
+    QTest::addColumn<QString>("note");
+    // Weight and price must be what OK takes: above 0 and at most what the price dialog
+    // holds. Loading stops there instead of leaving OK to refuse a row later.
+    QTest::newRow("a price beyond any amount")
+        << "en_US"
+        << "a;b\n1;2\n3;1e300\n"
+        << QStringList{"1.00|2.00", "3.00"} << 3
+        << "Das Einlesen endete in Zeile 3 bei „1e300“: Gewicht und Preis müssen größer als 0 und höchstens "
+           "999,999,999.00 sein; was danach folgt, fehlt in der Liste.";
+    QTest::newRow("a weight of 0") << "de_DE"
+                                   << "a;b\n0;2\n"
+                                   << QStringList{} << 2
+                                   << "Das Einlesen endete in Zeile 2 bei „0“: Gewicht und Preis müssen größer als 0 "
+                                      "und höchstens 999.999.999,00 sein; was danach folgt, fehlt in der Liste.";
+    QTest::newRow("a negative price")
+        << "de_DE"
+        << "a;b\n1;-2,5\n"
+        << QStringList{"1,00"} << 2
+        << "Das Einlesen endete in Zeile 2 bei „-2,5“: Gewicht und Preis müssen größer "
+           "als 0 und höchstens 999.999.999,00 sein; was danach folgt, fehlt in der Liste.";
+    QTest::newRow("one past the largest amount")
+        << "en_US"
+        << "a;b\n1000000000;1\n"
+        << QStringList{} << 2
+        << "Das Einlesen endete in Zeile 2 bei „1000000000“: Gewicht und Preis müssen größer als 0 und höchstens "
+           "999,999,999.00 sein; was danach folgt, fehlt in der Liste.";
+    QTest::newRow("the largest amount loads") << "en_US"
+                                              << "a;b\n999999999;0.01\n"
+                                              << QStringList{"999,999,999.00|0.01"} << 0 << "";
+}
+
+void TestPriceImport::read_unusableWeightOrPrice_stopsAndSaysWhy()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QStringList, rows);
+    QFETCH(int, stopLine);
+    QFETCH(QString, note);
+    TLocaleScope pinned(locale);
+    TDialog_ImportCSV dialog;
+    QVERIFY(dialog.LoadFromString(text));
+    QCOMPARE(GridRows(dialog), rows);
+    QCOMPARE(dialog.Stop().has_value(), stopLine > 0);
+    QCOMPARE(dialog.StopPanel->isVisibleTo(&dialog), stopLine > 0);
+    if (stopLine > 0) {
+        QCOMPARE(dialog.Stop()->FileLine, stopLine);
+        QVERIFY(dialog.Stop()->OutOfRange);
+        QCOMPARE(dialog.StopText->text(), note);
+    }
+    // The loader and OK agree: every row that loaded with weight and price goes through
+    // (a row cut short before its price is the one OK points at).
+    const bool complete = std::all_of(rows.begin(), rows.end(), [](const QString &r) { return r.contains(u'|'); });
+    dialog.ElPopupButton1->click();
+    QCOMPARE(dialog.result() == QDialog::Accepted, complete);
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Error).isEmpty(), complete);
+}
+
+void TestPriceImport::read_binaryContent_isNotText_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("binary");
+    QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << true;
+    QTest::newRow("NUL after a line of text") << QByteArray("Gewicht;Preis\n1;2\n\0", 19) << true;
+    QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFEG\0;\0P\0\n\0", 10) << false;
+    QTest::newRow("plain text") << QByteArray("Gewicht;Preis\n1;2\n") << false;
+    QTest::newRow("Latin-1 text") << QByteArray("Gewicht;Pr\xE4is\n1;2\n") << false;
+}
+
+void TestPriceImport::read_binaryContent_isNotText()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, binary);
+    QCOMPARE(LooksBinary(content), binary);
+    QTemporaryDir dir;
+    TCSVReader reader;
+    SetupPriceReader(reader);
+    const TPriceImportData data = ReadPriceFile(reader, WriteFile(dir, QStringLiteral("f.csv"), content));
+    QCOMPARE(data.Content == TPriceFileContent::NotText, binary);
+    if (binary)
+        QVERIFY(data.Rows.isEmpty());
+}
+
+void TestPriceImport::dialog_ok_refusesRow_sayingWhichAndWhy_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("cell"); // written into the grid as a slip would leave it
+    QTest::addColumn<QString>("message");
+    const QString file = QStringLiteral("Gewicht;Preis\n1;2\n3;4\n5;6\n");
+    QTest::newRow("a price of 0")
+        << file << 1 << 1 << "0,00"
+        << "Zeile 2 der Liste: „0,00“ ist keine Zahl größer als 0 und höchstens 999.999.999,00.";
+    QTest::newRow("a negative weight") << file << 2 << 0 << "-1,00"
+                                       << "Zeile 3 der Liste: „-1,00“ ist keine Zahl größer als 0 und höchstens "
+                                          "999.999.999,00.";
+    QTest::newRow("a weight that is no number") << file << 0 << 0 << "x"
+                                                << "Zeile 1 der Liste: „x“ ist keine Zahl größer als 0 und höchstens "
+                                                   "999.999.999,00.";
+    QTest::newRow("no price") << file << 2 << 1 << ""
+                              << "Zeile 3 der Liste hat keinen Preis. Bitte ergänzen oder entfernen Sie die Zeile.";
+}
+
+void TestPriceImport::dialog_ok_refusesRow_sayingWhichAndWhy()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, cell);
+    QFETCH(QString, message);
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    TDialog_ImportCSV dialog;
+    QVERIFY(dialog.LoadFromString(file));
+    dialog.ElTree_CSV->topLevelItem(row)->setText(column, cell);
+    dialog.ElPopupButton1->click();
+    QCOMPARE(dialog.result(), 0); // still open
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Error), QStringList{message});
+    // the row in question is the current one, ready to mend or remove
+    QCOMPARE(dialog.ElTree_CSV->currentItem(), dialog.ElTree_CSV->topLevelItem(row));
+}
+
+void TestPriceImport::import_fileWithoutPrices_saysSoAndShowsNoDialog_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message"); // %s: the file
+    QTest::newRow("empty") << QByteArray() << "Die Datei „%s“ ist leer; sie enthält keine Preise.";
+    QTest::newRow("blank lines only") << QByteArray("\r\n  \r\n\n")
+                                      << "Die Datei „%s“ ist leer; sie enthält keine Preise.";
+    QTest::newRow("header only") << QByteArray("Gewicht;Preis;\r\n")
+                                 << "Die Datei „%s“ enthält nur die Kopfzeile und keine Preise.";
+    QTest::newRow("header and blank lines")
+        << QByteArray("Gewicht;Preis\n\n\n") << "Die Datei „%s“ enthält nur die Kopfzeile und keine Preise.";
+    QTest::newRow("not text") << QByteArray("PK\x03\x04\0\0\0\0", 8)
+                              << "Die Datei „%s“ ist keine Textdatei und kann nicht als Preisliste gelesen werden.";
+}
+
+void TestPriceImport::import_fileWithoutPrices_saysSoAndShowsNoDialog()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("prices.csv"), content);
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    Commands(w).GetOpenFileName = [&](QWidget *, const QString &) { return path; };
+    TDialogScript script(PressImportOK);
+    Commands(w).ElMenuItem39->trigger();
+    QCOMPARE(script.Shown, 0);
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Error),
+             QStringList{QString(message).replace(QStringLiteral("%s"), path)});
+    QCOMPARE(PriceCount(w.ZConnection1), 2);
+}
+
+namespace
+{
+
+QByteArray LargeFile(int rows)
+{
+    QByteArray file("Gewicht;Preis;\r\n");
+    for (int i = 1; i <= rows; ++i)
+        file += QByteArray::number(i) + ",5;" + QByteArray::number(i * 2) + ",25;\r\n";
+    return file;
+}
+
+// What the import told its progress, by label: every report in order.
+struct TProgressLog {
+    QMap<QString, QList<QPair<qint64, qint64>>> Reports;
+    // Answers false (Cancel) at the report with this number of the label (0: never).
+    QString CancelLabel;
+    int CancelAt = 0;
+
+    std::function<TPriceProgress(QWidget *, const QString &)> Factory()
+    {
+        return [this](QWidget *, const QString &label) -> TPriceProgress {
+            return [this, label](qint64 done, qint64 total) {
+                auto &reports = Reports[label];
+                reports.append({done, total});
+                return !(label == CancelLabel && reports.size() == CancelAt);
+            };
+        };
+    }
+};
+
+} // namespace
+
+void TestPriceImport::import_showsFileNameAndRowsRead()
+{
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("Preise <b>Zone 1 & 2.csv"), LargeFile(1500));
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    Commands(w).GetOpenFileName = [&](QWidget *, const QString &) { return path; };
+    QString shown;
+    bool plain = false;
+    TDialogScript script([&](QDialog &d) {
+        auto *import = qobject_cast<TDialog_ImportCSV *>(&d);
+        shown = import->FileLabel->isVisibleTo(import) ? import->FileLabel->text() : QString();
+        plain = import->FileLabel->textFormat() == Qt::PlainText;
+        return int(QDialog::Rejected);
+    });
+    Commands(w).ImportPrices();
+    QCOMPARE(script.Shown, 1);
+    // the file's name as it is, never as markup
+    QCOMPARE(shown, QStringLiteral("Datei „Preise <b>Zone 1 & 2.csv“: 1.500 Zeilen gelesen."));
+    QVERIFY(plain);
+}
+
+void TestPriceImport::import_reportsProgressWhileReadingAndWriting()
+{
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    const int rows = 5000;
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("large.csv"), LargeFile(rows));
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    Commands(w).GetOpenFileName = [&](QWidget *, const QString &) { return path; };
+    TProgressLog log;
+    Commands(w).MakeImportProgress = log.Factory();
+    TDialogScript script(PressImportOK);
+    Commands(w).ImportPrices();
+    QCOMPARE(StoredPrices(w.ZConnection1, 1).size(), rows);
+
+    const auto reading = log.Reports.value(UiText(ImportReadingText));
+    const auto writing = log.Reports.value(UiText(ImportWritingText));
+    QVERIFY(!reading.isEmpty());
+    QVERIFY(!writing.isEmpty());
+    // reading starts without a known total, then counts up to the end in steps forward
+    QCOMPARE(reading.first(), (QPair<qint64, qint64>{0, 0}));
+    qint64 last = 0;
+    for (const auto &[done, total] : reading) {
+        QVERIFY(done >= last);
+        QVERIFY(total == 0 || done <= total);
+        last = done;
+    }
+    QVERIFY(reading.last().first > reading.last().second / 2); // the grid's half was reported too
+    // writing counts from 0 to every row
+    QCOMPARE(writing.first(), (QPair<qint64, qint64>{0, rows}));
+    QCOMPARE(writing.last(), (QPair<qint64, qint64>{rows, rows}));
+}
+
+void TestPriceImport::import_cancelWhileReading_showsNothingAndWritesNothing()
+{
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("large.csv"), LargeFile(5000));
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    Commands(w).GetOpenFileName = [&](QWidget *, const QString &) { return path; };
+    // Cancel at each stage of the reading: in the file, while collecting, while filling
+    for (const int at : {1, 6, 10}) {
+        TProgressLog log;
+        log.CancelLabel = UiText(ImportReadingText);
+        log.CancelAt = at;
+        Commands(w).MakeImportProgress = log.Factory();
+        TDialogScript script(PressImportOK);
+        QStringList sent;
+        w.ZConnection1.setTrace([&sent](const QString &sql) { sent << sql; });
+        Commands(w).ImportPrices();
+        w.ZConnection1.setTrace({});
+        QCOMPARE(log.Reports.value(UiText(ImportReadingText)).size(), at); // no report after the Cancel
+        QCOMPARE(script.Shown, 0);
+        QVERIFY(TMessages::Log().isEmpty());
+        QVERIFY(sent.filter(QStringLiteral("INSERT")).isEmpty());
+        QCOMPARE(PriceCount(w.ZConnection1), 2);
+    }
+}
+
+void TestPriceImport::import_cancelWhileWriting_writesNothingAndReturnsToTheReview()
+{
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    const int rows = 3000;
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("large.csv"), LargeFile(rows));
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 1));
+    Commands(w).GetOpenFileName = [&](QWidget *, const QString &) { return path; };
+    TProgressLog log;
+    log.CancelLabel = UiText(ImportWritingText);
+    log.CancelAt = 3; // some rows are written by then, inside the transaction
+    Commands(w).MakeImportProgress = log.Factory();
+
+    // OK, Cancel in the writing, then the review again with every row: leave it
+    QStringList reviewed;
+    TDialogScript leave([&](QDialog &d) {
+        auto *import = qobject_cast<TDialog_ImportCSV *>(&d);
+        reviewed << QString::number(import->ElTree_CSV->topLevelItemCount());
+        return reviewed.size() == 1 ? PressImportOK(d) : int(QDialog::Rejected);
+    });
+    QSignalSpy refills(w.TariffPage, &TTariffPage::priceListUpdated);
+    Commands(w).ImportPrices();
+    QCOMPARE(reviewed, (QStringList{QString::number(rows), QString::number(rows)}));
+    QCOMPARE(PriceCount(w.ZConnection1), 2);
+    QVERIFY(!w.ZConnection1.inTransaction());
+    QCOMPARE(refills.size(), 0);
+
+    // OK, Cancel, then OK again: every row once
+    log.Reports.clear();
+    reviewed.clear();
+    TDialogScript again([&](QDialog &d) {
+        reviewed << QStringLiteral("shown");
+        return PressImportOK(d);
+    });
+    Commands(w).ImportPrices();
+    QCOMPARE(reviewed.size(), 2);
+    QCOMPARE(StoredPrices(w.ZConnection1, 1).size(), rows);
+    QCOMPARE(refills.size(), 1);
 }
 
 QTEST_MAIN(TestPriceImport)

@@ -37,13 +37,11 @@ int AcceptPrice(QDialog &d, double weight, double price)
     return dialog->ElPopupButton1->isEnabled() ? QDialog::Accepted : QDialog::Rejected;
 }
 
-void SelectRows(TTreeList *list, const QList<int> &rows)
+void SelectRows(TPriceList *list, const QList<int> &rows)
 {
     list->clearSelection();
-    for (int r : rows) {
-        list->topLevelItem(r)->setSelected(true);
-        list->setCurrentItem(list->topLevelItem(r), 0, QItemSelectionModel::Select);
-    }
+    for (int r : rows)
+        list->AddToSelection(r);
 }
 
 } // namespace
@@ -266,9 +264,9 @@ void TestPrices::enabledStates_followTheCurrentRow()
 
     QCOMPARE(states(followers), off); // start disabled
     QVERIFY(SelectZone(w, 2));
-    QCOMPARE(w.TariffPage->PriceTable->topLevelItemCount(), 2);
+    QCOMPARE(w.TariffPage->PriceTable->RowCount(), 2);
     QCOMPARE(states(followers), off);
-    w.TariffPage->PriceTable->setCurrentItem(w.TariffPage->PriceTable->topLevelItem(1));
+    w.TariffPage->PriceTable->SetCurrentRow(1);
     QCOMPARE(states(followers), on);
     QCOMPARE(states(always), (QList<bool>{true, true, true}));
 
@@ -285,7 +283,7 @@ void TestPrices::contextMenu_onlyWhileAZoneIsSelected()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.ShowPage(1);
-    TTreeList *list = w.TariffPage->PriceTable;
+    TPriceList *list = w.TariffPage->PriceTable;
     QMenu *menu = w.TariffPage->PopupMenu_Preis;
 
     QVERIFY(SelectNode(w, TTagKind::Tarif, 1));
@@ -316,7 +314,7 @@ void TestPrices::newPrice_insertKey_writesAndRefills()
     QCOMPARE(stored[0].Gewicht, 1234.5);
     QCOMPARE(PriceListRows(w), QStringList{"1.234,50|4,90"});
     QCOMPARE(refills.size(), 1);
-    QVERIFY(!w.TariffPage->PriceTable->currentItem()); // refilled with no row selected
+    QCOMPARE(w.TariffPage->PriceTable->CurrentRow(), -1); // refilled with no row selected
 
     // the same weight again is a second price point
     Commands(w).ElMenuItem18->trigger();
@@ -336,7 +334,7 @@ void TestPrices::newPrice_withoutZone_showsDialogWritesNothingRefills()
     TGuiFixture f(PriceCatalogueSql);
     TForm1 &w = f.Start();
     QVERIFY(SelectNode(w, kind, 1));
-    TTreeList *list = w.TariffPage->PriceTable;
+    TPriceList *list = w.TariffPage->PriceTable;
     QStringList trace;
     w.ZConnection1.setTrace([&](const QString &s) { trace << s; });
     QSignalSpy refills(w.TariffPage, &TTariffPage::priceListUpdated);
@@ -346,8 +344,8 @@ void TestPrices::newPrice_withoutZone_showsDialogWritesNothingRefills()
     QVERIFY2(trace.filter(QStringLiteral("INSERT")).isEmpty(), qPrintable(trace.join(u'\n')));
     QCOMPARE(PriceCount(w.ZConnection1), 2);
     QCOMPARE(refills.size(), 1);
-    QCOMPARE(list->topLevelItemCount(), 0);
-    QVERIFY(!list->currentItem());
+    QCOMPARE(list->RowCount(), 0);
+    QCOMPARE(list->CurrentRow(), -1);
 
     // the wizard and the import belong to the menu, which only a zone's price list has
     int filesAsked = 0;
@@ -368,8 +366,8 @@ void TestPrices::editPrice_enterKey_updatesAndSelectsTheRow()
     TGuiFixture f(PriceCatalogueSql);
     TForm1 &w = f.Start();
     QVERIFY(SelectZone(w, 2));
-    TTreeList *list = w.TariffPage->PriceTable;
-    list->setCurrentItem(list->topLevelItem(0)); // id 100, 1 kg, 9.50
+    TPriceList *list = w.TariffPage->PriceTable;
+    list->SetCurrentRow(0); // id 100, 1 kg, 9.50
     QList<Fixed4> shown;
     TDialogScript script([&](QDialog &d) {
         auto *dialog = qobject_cast<TDialog_Preis *>(&d);
@@ -379,7 +377,7 @@ void TestPrices::editPrice_enterKey_updatesAndSelectsTheRow()
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(shown, (QList<Fixed4>{10000, 95000}));
     QCOMPARE(PriceListRows(w), (QStringList{"2.00|10.50", "5.00|19.99"}));
-    const ItemTag *current = list->CurrentTag();
+    const std::optional<ItemTag> current = list->CurrentTag();
     QVERIFY(current);
     QCOMPARE(current->ID, 100);
 
@@ -387,7 +385,7 @@ void TestPrices::editPrice_enterKey_updatesAndSelectsTheRow()
     w.show();
     w.ShowPage(1);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
+    const QPoint row = list->RowRect(0).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
     QCOMPARE(script.Shown, 2);
@@ -398,8 +396,8 @@ void TestPrices::editPrice_vanishedPoint_opensEmptyAndChangesNothing()
     TGuiFixture f(PriceCatalogueSql);
     TForm1 &w = f.Start();
     QVERIFY(SelectZone(w, 2));
-    TTreeList *list = w.TariffPage->PriceTable;
-    list->setCurrentItem(list->topLevelItem(0));
+    TPriceList *list = w.TariffPage->PriceTable;
+    list->SetCurrentRow(0);
     w.ZConnection1.exec(QStringLiteral("DELETE FROM dbx_preis WHERE id = 100"));
     bool okAtFirst = true;
     Fixed4 weightAtFirst = -1;
@@ -421,8 +419,8 @@ void TestPrices::editPrice_cancel_writesNothingAndKeepsList()
     TGuiFixture f(PriceCatalogueSql);
     TForm1 &w = f.Start();
     QVERIFY(SelectZone(w, 2));
-    TTreeList *list = w.TariffPage->PriceTable;
-    list->setCurrentItem(list->topLevelItem(1));
+    TPriceList *list = w.TariffPage->PriceTable;
+    list->SetCurrentRow(1);
     w.ZConnection1.setTrace({});
     QStringList trace;
     w.ZConnection1.setTrace([&](const QString &s) { trace << s; });
@@ -443,8 +441,8 @@ void TestPrices::deleteSelected_oneDeleteEachAndOneRefill()
     TGuiFixture f(PriceCatalogueSql + FourPricesSql);
     TForm1 &w = f.Start();
     QVERIFY(SelectZone(w, 2));
-    TTreeList *list = w.TariffPage->PriceTable;
-    QCOMPARE(list->topLevelItemCount(), 4);
+    TPriceList *list = w.TariffPage->PriceTable;
+    QCOMPARE(list->RowCount(), 4);
     SelectRows(list, {0, 2, 3});
     QStringList trace;
     w.ZConnection1.setTrace([&](const QString &s) { trace << s; });
@@ -462,8 +460,8 @@ void TestPrices::deleteSelected_oneDeleteEachAndOneRefill()
                                    "DELETE FROM dbx_preis WHERE id = '103'"}));
     QCOMPARE(refills.size(), 1);
     QCOMPARE(StoredPrices(w.ZConnection1, 2).size(), 1);
-    QCOMPARE(list->topLevelItemCount(), 1);
-    QVERIFY(!list->currentItem());
+    QCOMPARE(list->RowCount(), 1);
+    QCOMPARE(list->CurrentRow(), -1);
 }
 
 void TestPrices::deleteSelected_no_leavesEverythingUntouched()
@@ -471,7 +469,7 @@ void TestPrices::deleteSelected_no_leavesEverythingUntouched()
     TGuiFixture f(PriceCatalogueSql + FourPricesSql);
     TForm1 &w = f.Start();
     QVERIFY(SelectZone(w, 2));
-    TTreeList *list = w.TariffPage->PriceTable;
+    TPriceList *list = w.TariffPage->PriceTable;
     SelectRows(list, {1, 2});
     const QStringList before = PriceListRows(w);
     QStringList trace;
@@ -483,7 +481,7 @@ void TestPrices::deleteSelected_no_leavesEverythingUntouched()
     QVERIFY(trace.isEmpty());
     QCOMPARE(refills.size(), 0);
     QCOMPARE(PriceListRows(w), before);
-    QCOMPARE(list->selectedItems().size(), 2);
+    QCOMPARE(list->SelectedRows().size(), 2);
     QCOMPARE(PriceCount(w.ZConnection1), 4);
 }
 
@@ -502,15 +500,15 @@ void TestPrices::deleteAll_yesAndNo()
     TGuiFixture f(PriceCatalogueSql + FourPricesSql);
     TForm1 &w = f.Start();
     QVERIFY(SelectZone(w, 2));
-    TTreeList *list = w.TariffPage->PriceTable;
-    list->setCurrentItem(list->topLevelItem(0));
+    TPriceList *list = w.TariffPage->PriceTable;
+    list->SetCurrentRow(0);
     QSignalSpy refills(w.TariffPage, &TTariffPage::priceListUpdated);
     TMessages::SetNextAnswers({answer});
     Commands(w).ElMenuItem36->trigger();
     QCOMPARE(TMessages::Texts(TMessages::Kind::Question),
              QStringList{QStringLiteral("Möchten Sie wirklich alle Preise dieser Zone löschen?")});
     QCOMPARE(StoredPrices(w.ZConnection1, 2).size(), left);
-    QCOMPARE(list->topLevelItemCount(), left);
+    QCOMPARE(list->RowCount(), left);
     QCOMPARE(refills.size(), answer ? 1 : 0);
 }
 

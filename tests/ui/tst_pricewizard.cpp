@@ -403,7 +403,7 @@ void TestPriceWizard::wizard_longSeries_withItsProgressDialog_writesAll()
     });
     Commands(w).PriceWizard(); // the real progress dialog: it must not wait for anyone
     QCOMPARE(StoredPrices(w.ZConnection1, 1).size(), 5000);
-    QCOMPARE(w.TariffPage->PriceTable->topLevelItemCount(), 5000);
+    QCOMPARE(w.TariffPage->PriceTable->RowCount(), 5000);
     QVERIFY(w.findChildren<QProgressDialog *>().isEmpty()); // gone with the command
 }
 

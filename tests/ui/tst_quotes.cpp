@@ -6,6 +6,7 @@
 #include "calc/comparisonchart.h"
 #include "calc/report.h"
 #include "calc/resultpage.h"
+#include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "catalogue/zonechart.h"
 #include "foundation/numbers.h"
@@ -299,12 +300,12 @@ private Q_SLOTS:
         QVERIFY(zone);
         page->TreeView1->setCurrentItem(zone);
         TZoneChart *chart = page->ZoneChart;
-        QCOMPARE(int(chart->Steps().size()), page->PriceTable->topLevelItemCount());
-        QCOMPARE(page->PriceTable->topLevelItemCount(), 3);
+        QCOMPARE(int(chart->Steps().size()), page->PriceTable->RowCount());
+        QCOMPARE(page->PriceTable->RowCount(), 3);
+        const QAbstractItemModel *rows = page->PriceTable->model();
         for (int i = 0; i < 3; ++i) {
-            const QTreeWidgetItem *row = page->PriceTable->topLevelItem(i);
-            QCOMPARE(FormatAmount(chart->Steps()[size_t(i)].fWeight), row->text(0));
-            QCOMPARE(FormatAmount(chart->Steps()[size_t(i)].fPrice), row->text(1));
+            QCOMPARE(FormatAmount(chart->Steps()[size_t(i)].fWeight), rows->index(i, 0).data().toString());
+            QCOMPARE(FormatAmount(chart->Steps()[size_t(i)].fPrice), rows->index(i, 1).data().toString());
         }
         const QList<QPointF> line = chart->StepLine->points();
         QCOMPARE(line, QList<QPointF>({{0, 20}, {10, 20}, {10, 40}, {50, 40}, {50, 1999.99}, {1234.5, 1999.99}}));
@@ -313,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(chart->StepText(2000).isEmpty());
 
         QVERIFY(chart->Marked->points().isEmpty());
-        page->PriceTable->setCurrentItem(page->PriceTable->topLevelItem(1));
+        page->PriceTable->SetCurrentRow(1);
         QCOMPARE(chart->Marked->points(), QList<QPointF>({{50, 40}}));
 
         page->CheckBox_Chart->setChecked(false);

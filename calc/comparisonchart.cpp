@@ -3,6 +3,7 @@
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "ui/chartaxis.h"
+#include "ui/plaintext.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -110,14 +111,14 @@ void TComparisonChart::ShowCurves(TComparisonCurves curves)
             // a gap (no offer at these weights) starts a new line of the same colour
             if (!line || band.fFrom != lastTo) {
                 line = new QLineSeries(Chart);
-                line->setName(curve.fLabel);
+                line->setName(PlainChartText(curve.fLabel));
                 QPen pen(colour);
                 pen.setWidthF(2.0);
                 line->setPen(pen);
                 lines.push_back(line);
                 connect(line, &QXYSeries::hovered, this, [this, i](const QPointF &point, bool entered) {
                     if (entered)
-                        QToolTip::showText(QCursor::pos(), HoverText(int(i), point.x()), View);
+                        QToolTip::showText(QCursor::pos(), PlainToolTip(HoverText(int(i), point.x())), View);
                     else
                         QToolTip::hideText();
                 });
@@ -135,11 +136,11 @@ void TComparisonChart::ShowCurves(TComparisonCurves curves)
         auto *row = new QListWidgetItem(Swatch(colour), curve.fLabel, OfferList);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         row->setCheckState(int(i) < ComparisonInitiallyShown ? Qt::Checked : Qt::Unchecked);
-        row->setToolTip(curve.fLabel);
+        row->setToolTip(PlainToolTip(curve.fLabel));
     }
 
     Consignment = new QScatterSeries(Chart);
-    Consignment->setName(UiText(129));
+    Consignment->setName(PlainChartText(UiText(129)));
     Consignment->setMarkerSize(9);
     Consignment->setColor(Qt::black);
     Consignment->setBorderColor(Qt::white);

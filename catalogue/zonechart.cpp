@@ -3,6 +3,7 @@
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "ui/chartaxis.h"
+#include "ui/plaintext.h"
 
 #include <QCursor>
 #include <QToolTip>
@@ -47,7 +48,7 @@ TZoneChart::TZoneChart(QWidget *parent) : QWidget(parent)
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(QCursor::pos(), text, View);
+            QToolTip::showText(QCursor::pos(), PlainToolTip(text), View);
     };
     connect(StepLine, &QXYSeries::hovered, this, hover);
     connect(StepEnds, &QXYSeries::hovered, this, hover);

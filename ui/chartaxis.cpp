@@ -1,6 +1,7 @@
 #include "ui/chartaxis.h"
 
 #include "foundation/numbers.h"
+#include "ui/plaintext.h"
 
 #include <QtCharts/QCategoryAxis>
 
@@ -33,7 +34,7 @@ QCategoryAxis *MakeAmountAxis(double maximum, const QString &title, QObject *par
 {
     auto *axis = new QCategoryAxis(parent);
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    axis->setTitleText(title);
+    axis->setTitleText(PlainChartText(title));
     axis->setStartValue(0.0);
     const std::vector<double> ticks = AxisTicks(maximum);
     for (double tick : ticks)

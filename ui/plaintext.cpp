@@ -27,6 +27,11 @@ QString PlainToolTip(const QString &text)
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
+QString PlainChartText(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
 void SetPlainToolTip(QWidget *widget, const QString &text)
 {
     widget->setToolTip(PlainToolTip(text));

@@ -22,4 +22,8 @@ QLabel *PlainLabel(const QString &text, QWidget *parent);
 QString PlainToolTip(const QString &text);
 void SetPlainToolTip(QWidget *widget, const QString &text);
 
+// A text for a chart's legend or axis title. The chart library always renders these as
+// rich text, so the text is spelled out to show as it is.
+QString PlainChartText(const QString &text);
+
 } // namespace tarvio

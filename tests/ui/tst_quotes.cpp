@@ -257,8 +257,13 @@ private Q_SLOTS:
             QCOMPARE(chart->Curves().fCurves[size_t(i)].fLabel, label);
             QCOMPARE(chart->OfferList->item(i)->text(), label);
             QCOMPARE(chart->IsCurveShown(i), i < 8);
-            for (QLineSeries *line : chart->CurveSeries(i))
+            for (QLineSeries *line : chart->CurveSeries(i)) {
                 QCOMPARE(line->isVisible(), i < 8);
+                // the legend renders its names as rich text: "Beta <b>Fracht</b>" shows as stored
+                QTextDocument legend;
+                legend.setHtml(line->name());
+                QCOMPARE(legend.toPlainText(), label);
+            }
         }
         QCOMPARE(chart->Curves().fMaxWeight, 1234.5);
         QCOMPARE(chart->Consignment->count(), 8);

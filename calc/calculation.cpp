@@ -23,12 +23,6 @@ const QString ZoneColumns = QStringLiteral(
     "AS TarifName, dbx_zone.id AS ZoneID, dbx_zone.name AS ZoneName, dbx_tarif.volumengewicht AS Volumengewicht");
 const QString PriceQuery = QStringLiteral(
     "SELECT gewicht, preis FROM dbx_preis WHERE gewicht >= '%f' AND zone_id = '%d' ORDER BY gewicht ASC LIMIT 1");
-// Fees of one owner with equal sort values are applied by id, so that a percentage of
-// the running total never depends on the order the database happens to return.
-const QString ZoneFeeQuery = QStringLiteral("SELECT * FROM dbx_zone_has_fee WHERE zone_id = '%d' ORDER BY sort, id;");
-const QString TarifFeeQuery = QStringLiteral("SELECT * FROM dbx_tarif_has_fee WHERE tarif_id = '%d' ORDER BY sort, id;");
-const QString SpeditionFeeQuery =
-    QStringLiteral("SELECT * FROM dbx_spedition_has_fee WHERE spedition_id = '%d' ORDER BY sort, id;");
 
 bool AllCellsFilled(const TPackageRow &row)
 {
@@ -90,6 +84,13 @@ void ApplyFees(TQuery &query, const QString &tmpl, qint32 owner, TOfferData &off
 }
 
 } // namespace
+
+// Fees of one owner with equal sort values are applied by id, so that a percentage of
+// the running total never depends on the order the database happens to return.
+const QString ZoneFeeQuery = QStringLiteral("SELECT * FROM dbx_zone_has_fee WHERE zone_id = '%d' ORDER BY sort, id;");
+const QString TarifFeeQuery = QStringLiteral("SELECT * FROM dbx_tarif_has_fee WHERE tarif_id = '%d' ORDER BY sort, id;");
+const QString SpeditionFeeQuery =
+    QStringLiteral("SELECT * FROM dbx_spedition_has_fee WHERE spedition_id = '%d' ORDER BY sort, id;");
 
 void ApplyFee(double &runningTotal, const QString &name, int unit, std::vector<TFee> &fees, int basis, double amount,
               double listPrice, double goodsValue)

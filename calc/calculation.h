@@ -65,6 +65,12 @@ struct TShipment {
 // Fee codes as stored in the fee tables.
 enum TFeeBasis { FeeBasisListPrice = 0, FeeBasisGoodsValue = 1, FeeBasisRunningTotal = 2 };
 
+// The fee lists of a zone, its tariff and its carrier, each taking the owner's id: the
+// calculation applies them in this order, and so must anything that repeats its totals.
+extern const QString ZoneFeeQuery;
+extern const QString TarifFeeQuery;
+extern const QString SpeditionFeeQuery;
+
 // Computes one fee, adds it to the running total and appends its breakdown line.
 // A unit of 0 is a fixed sum, any other unit a percentage of the basis; an unknown
 // basis adds the amount as a fixed sum.

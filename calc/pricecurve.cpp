@@ -12,15 +12,10 @@ namespace {
 
 const QString StepQuery =
     QStringLiteral("SELECT id, gewicht, preis FROM dbx_preis WHERE zone_id = '%d' ORDER BY gewicht, id");
-// The same fee order as the calculation: zone, tariff, carrier, each by sort and id.
-const QString ZoneFeeQuery = QStringLiteral("SELECT * FROM dbx_zone_has_fee WHERE zone_id = '%d' ORDER BY sort, id;");
-const QString TarifFeeQuery = QStringLiteral("SELECT * FROM dbx_tarif_has_fee WHERE tarif_id = '%d' ORDER BY sort, id;");
-const QString SpeditionFeeQuery =
-    QStringLiteral("SELECT * FROM dbx_spedition_has_fee WHERE spedition_id = '%d' ORDER BY sort, id;");
 
 void ReadFees(TQuery &query, const QString &tmpl, qint32 owner, std::vector<TFeeRule> &fees)
 {
-    query.setText(FormatSQL(tmpl, {owner}));
+    query.setSql(tmpl, {owner});
     query.open();
     while (!query.eof()) {
         fees.push_back({query.fieldAsString(QStringLiteral("name")), query.fieldAsInt(QStringLiteral("unit")),
@@ -36,7 +31,7 @@ std::vector<TPriceStep> ReadPriceSteps(TConnection &db, qint32 zoneID)
 {
     std::vector<TPriceStep> steps;
     TQuery query(db);
-    query.setText(FormatSQL(StepQuery, {zoneID}));
+    query.setSql(StepQuery, {zoneID});
     query.open();
     while (!query.eof()) {
         steps.push_back({query.fieldAsInt(QStringLiteral("id")), query.fieldAsDouble(QStringLiteral("gewicht")),
@@ -66,6 +61,7 @@ std::vector<TFeeRule> ReadFeeRules(TConnection &db, qint32 zoneID, qint32 tarifI
 {
     std::vector<TFeeRule> fees;
     TQuery query(db);
+    // the calculation's statements in the calculation's order
     ReadFees(query, ZoneFeeQuery, zoneID, fees);
     ReadFees(query, TarifFeeQuery, tarifID, fees);
     ReadFees(query, SpeditionFeeQuery, speditionID, fees);

@@ -148,8 +148,8 @@ private Q_SLOTS:
         TForm1 &w = f.Start();
         Calculate(w);
         const QString text = w.ResultPage->ComparisonDocument()->toPlainText();
-        for (const QString &part : {"Deutschland", "Realgewicht", "10,00 kg", "Beta <b>Fracht</b>", "3 Tage"}) {
-            QVERIFY2(text.contains(part), qPrintable(part));
+        for (const char *part : {"Deutschland", "Realgewicht", "10,00 kg", "Beta <b>Fracht</b>", "3 Tage"}) {
+            QVERIFY2(text.contains(part), part);
         }
         QVERIFY(text.indexOf(QStringLiteral("15,00")) < text.indexOf(QStringLiteral("29,20")));
 

@@ -86,18 +86,21 @@ void CheckRateDatabase(TConnection &db)
             for (QLatin1StringView column : table.columns) {
                 if (!IsIntegerColumn(column))
                     continue;
-                q.setText(u"SELECT max(%1) AS hi, min(%1) AS lo FROM %2"_s.arg(column, table.name));
-                q.open();
-                try {
-                    q.fieldAsInt(u"hi"_s);
-                    q.fieldAsInt(u"lo"_s);
-                } catch (DatabaseError &e) {
-                    // an aggregate has no table of its own: name the one it came from
-                    if (e.kind() == TErrorKind::NumberOutOfRange)
-                        e.setDetails({table.name, column, e.details().value(2)});
-                    throw;
+                // One aggregate per statement: SQLite answers a lone max() or min() from
+                // the index or the rowid at once, but scans the table for both together.
+                for (const char *bound : {"max", "min"}) {
+                    q.setText(u"SELECT %1(%2) AS v FROM %3"_s.arg(QLatin1StringView(bound), column, table.name));
+                    q.open();
+                    try {
+                        q.fieldAsInt(u"v"_s);
+                    } catch (DatabaseError &e) {
+                        // an aggregate has no table of its own: name the one it came from
+                        if (e.kind() == TErrorKind::NumberOutOfRange)
+                            e.setDetails({table.name, column, e.details().value(2)});
+                        throw;
+                    }
+                    q.close();
                 }
-                q.close();
             }
         }
     } catch (const DatabaseError &e) {

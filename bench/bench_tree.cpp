@@ -11,6 +11,7 @@
 
 #include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
+#include "catalogue/zonechart.h"
 #include "ratedb/query.h"
 #include "shell/mainwindow.h"
 #include "ui/itemtag.h"
@@ -26,6 +27,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QtCharts/QChartView>
 
 #include <algorithm>
 #include <cstdio>
@@ -205,6 +207,15 @@ int main(int argc, char **argv)
     Print("select the zone in the tree (path + prices)", Time(runs, [&] {
               tree->setCurrentItem(tree->topLevelItem(0));
               tree->setCurrentItem(FindNode(tree, TTagKind::Zone, zone));
+          }));
+
+    // the price chart beside the list: drawn for the zone, and marking every selected row
+    tree->setCurrentItem(FindNode(tree, TTagKind::Zone, zone));
+    Print("draw the zone's price chart", Time(runs, [&] { page.ZoneChart->View->grab(); }));
+    Print("select every price row (marked in the chart)", Time(runs, [&] {
+              page.PriceTable->clearSelection();
+              page.PriceTable->selectAll();
+              page.ZoneChart->View->grab();
           }));
 
     // the insert and edit flows patch the full tree in place

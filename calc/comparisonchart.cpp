@@ -97,47 +97,26 @@ void TComparisonChart::ShowCurves(TComparisonCurves curves)
         delete axis;
     }
     fSeries.clear();
+    fSeries.resize(fCurves.fCurves.size());
     const QSignalBlocker quiet(OfferList);
     OfferList->clear();
 
+    // The axes span every offer, drawn or not, so switching one on moves nothing.
     double maxTotal = 0.0;
     for (size_t i = 0; i < fCurves.fCurves.size(); ++i) {
         const TOfferCurve &curve = fCurves.fCurves[i];
-        const QColor colour = CurveColour(i);
-        std::vector<QLineSeries *> lines;
-        QLineSeries *line = nullptr;
-        double lastTo = -1.0;
-        for (const TStepSegment &band : curve.fSegments) {
-            // a gap (no offer at these weights) starts a new line of the same colour
-            if (!line || band.fFrom != lastTo) {
-                line = new QLineSeries(Chart);
-                line->setName(PlainChartText(curve.fLabel));
-                QPen pen(colour);
-                pen.setWidthF(2.0);
-                line->setPen(pen);
-                lines.push_back(line);
-                connect(line, &QXYSeries::hovered, this, [this, i](const QPointF &point, bool entered) {
-                    if (entered)
-                        QToolTip::showText(QCursor::pos(), PlainToolTip(HoverText(int(i), point.x())), View);
-                    else
-                        QToolTip::hideText();
-                });
-            }
-            line->append(band.fFrom, band.fValue);
-            line->append(band.fTo, band.fValue);
-            lastTo = band.fTo;
+        for (const TStepSegment &band : curve.fSegments)
             maxTotal = std::max(maxTotal, band.fValue);
-        }
         maxTotal = std::max(maxTotal, curve.fTotal);
-        for (QLineSeries *l : lines)
-            Chart->addSeries(l);
-        fSeries.push_back(std::move(lines));
-
-        auto *row = new QListWidgetItem(Swatch(colour), curve.fLabel, OfferList);
+        auto *row = new QListWidgetItem(Swatch(CurveColour(i)), curve.fLabel, OfferList);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        row->setCheckState(int(i) < ComparisonInitiallyShown ? Qt::Checked : Qt::Unchecked);
+        row->setCheckState(Qt::Unchecked);
         row->setToolTip(PlainToolTip(curve.fLabel));
     }
+    fAxisX = MakeAmountAxis(fCurves.fMaxWeight, UnitText(21), Chart);
+    fAxisY = MakeAmountAxis(maxTotal * 1.05, UnitText(22), Chart);
+    Chart->addAxis(fAxisX, Qt::AlignBottom);
+    Chart->addAxis(fAxisY, Qt::AlignLeft);
 
     Consignment = new QScatterSeries(Chart);
     Consignment->setName(PlainChartText(UiText(129)));
@@ -145,18 +124,55 @@ void TComparisonChart::ShowCurves(TComparisonCurves curves)
     Consignment->setColor(Qt::black);
     Consignment->setBorderColor(Qt::white);
     Chart->addSeries(Consignment);
+    Consignment->attachAxis(fAxisX);
+    Consignment->attachAxis(fAxisY);
 
-    QCategoryAxis *x = MakeAmountAxis(fCurves.fMaxWeight, UnitText(21), Chart);
-    QCategoryAxis *y = MakeAmountAxis(maxTotal * 1.05, UnitText(22), Chart);
-    Chart->addAxis(x, Qt::AlignBottom);
-    Chart->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries *series : Chart->series()) {
-        series->attachAxis(x);
-        series->attachAxis(y);
-    }
-    for (size_t i = 0; i < fSeries.size(); ++i)
-        SetCurveShown(int(i), int(i) < ComparisonInitiallyShown);
+    // the others stay unchecked and undrawn until the list switches them on
+    for (size_t i = 0; i < std::min(fSeries.size(), size_t(ComparisonInitiallyShown)); ++i)
+        SetCurveShown(int(i), true);
     Consignment->setVisible(!fSeries.empty());
+}
+
+void TComparisonChart::MakeCurveSeries(size_t index)
+{
+    const TOfferCurve &curve = fCurves.fCurves[index];
+    const QColor colour = CurveColour(index);
+    std::vector<QLineSeries *> &lines = fSeries[index];
+    // a gap (no offer at these weights) starts a new line of the same colour; each line
+    // is drawn thinned, so a zone of many thousand steps stays quick
+    size_t run = 0;
+    while (run < curve.fSegments.size()) {
+        size_t end = run + 1;
+        while (end < curve.fSegments.size() && curve.fSegments[end].fFrom == curve.fSegments[end - 1].fTo)
+            ++end;
+        const std::vector<TStepSegment> bands(curve.fSegments.begin() + qsizetype(run),
+                                              curve.fSegments.begin() + qsizetype(end));
+        run = end;
+        auto *line = new QLineSeries(Chart);
+        line->setName(PlainChartText(curve.fLabel));
+        QPen pen(colour);
+        pen.setWidthF(2.0);
+        line->setPen(pen);
+        connect(line, &QXYSeries::hovered, this, [this, index](const QPointF &point, bool entered) {
+            if (entered)
+                QToolTip::showText(QCursor::pos(), PlainToolTip(HoverText(int(index), point.x())), View);
+            else
+                QToolTip::hideText();
+        });
+        QList<QPointF> points;
+        for (const TStepSegment &band : ThinStepSegments(bands))
+            points << QPointF(band.fFrom, band.fValue) << QPointF(band.fTo, band.fValue);
+        line->replace(points);
+        Chart->addSeries(line);
+        line->attachAxis(fAxisX);
+        line->attachAxis(fAxisY);
+        lines.push_back(line);
+    }
+    // the consignment's points stay on top of every line
+    Chart->removeSeries(Consignment);
+    Chart->addSeries(Consignment);
+    Consignment->attachAxis(fAxisX);
+    Consignment->attachAxis(fAxisY);
 }
 
 bool TComparisonChart::IsCurveShown(int index) const
@@ -172,6 +188,10 @@ void TComparisonChart::SetCurveShown(int index, bool shown)
         const QSignalBlocker quiet(OfferList);
         OfferList->item(index)->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
     }
+    // The lines of an offer are made when it is first drawn: a country served by a
+    // thousand zones would otherwise keep the window busy for a second per calculation.
+    if (shown && fSeries[size_t(index)].empty())
+        MakeCurveSeries(size_t(index));
     // One legend entry per offer: the line after a gap repeats no name.
     bool first = true;
     for (QLineSeries *line : fSeries[size_t(index)]) {

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLabel;
@@ -33,7 +34,8 @@ public:
     bool IsCurveShown(int index) const;
     void SetCurveShown(int index, bool shown);
 
-    // The lines drawn for a curve: one per stretch without a gap.
+    // The lines drawn for a curve: one per stretch without a gap; none until the curve
+    // is first switched on.
     const std::vector<QLineSeries *> &CurveSeries(int index) const { return fSeries[size_t(index)]; }
 
     // The list's heading in the active language.
@@ -45,12 +47,15 @@ public:
     QScatterSeries *Consignment = nullptr; // each drawn offer at its chargeable weight
 
 private:
+    void MakeCurveSeries(size_t index);
     void UpdateConsignmentPoints();
     QString HoverText(int index, double weight) const;
 
     QLabel *fListTitle = nullptr;
     TComparisonCurves fCurves;
     std::vector<std::vector<QLineSeries *>> fSeries;
+    QCategoryAxis *fAxisX = nullptr;
+    QCategoryAxis *fAxisY = nullptr;
 };
 
 } // namespace tarvio

@@ -57,6 +57,38 @@ std::vector<TStepSegment> PriceStepSegments(const std::vector<TPriceStep> &steps
     return segments;
 }
 
+std::vector<TStepSegment> ThinStepSegments(const std::vector<TStepSegment> &bands, size_t buckets)
+{
+    if (buckets == 0 || bands.size() <= 4 * buckets)
+        return bands;
+    const double span = bands.back().fTo;
+    std::vector<TStepSegment> kept;
+    kept.reserve(4 * buckets);
+    size_t first = 0;
+    while (first < bands.size()) {
+        // the bands whose upper weight falls into the bucket of the first one
+        const size_t bucket = std::min(buckets - 1, size_t(bands[first].fTo / span * double(buckets)));
+        size_t end = first + 1;
+        size_t low = first;
+        size_t high = first;
+        while (end < bands.size() &&
+               std::min(buckets - 1, size_t(bands[end].fTo / span * double(buckets))) == bucket) {
+            if (bands[end].fValue < bands[low].fValue)
+                low = end;
+            if (bands[end].fValue > bands[high].fValue)
+                high = end;
+            ++end;
+        }
+        size_t picks[] = {first, low, high, end - 1};
+        std::sort(std::begin(picks), std::end(picks));
+        for (size_t i = 0; i < 4; ++i)
+            if (i == 0 || picks[i] != picks[i - 1])
+                kept.push_back(bands[picks[i]]);
+        first = end;
+    }
+    return kept;
+}
+
 std::vector<TFeeRule> ReadFeeRules(TConnection &db, qint32 zoneID, qint32 tarifID, qint32 speditionID)
 {
     std::vector<TFeeRule> fees;

@@ -41,6 +41,13 @@ std::vector<TPriceStep> ReadPriceSteps(TConnection &db, qint32 zoneID);
 // lookup never reaches them.
 std::vector<TStepSegment> PriceStepSegments(const std::vector<TPriceStep> &steps);
 
+// The bands a chart draws of a long step line: all of them when there are at most
+// 4 * `buckets`; otherwise the weight range is cut into `buckets` equal parts and each
+// part keeps its first and last band and the bands of its lowest and highest value, in
+// their order. A chart a few hundred pixels wide shows the same picture, and a band out
+// of line still stands out, at a cost that does not grow with the price list.
+std::vector<TStepSegment> ThinStepSegments(const std::vector<TStepSegment> &bands, size_t buckets = 1000);
+
 // A fee row as stored, ready to be applied to any list price.
 struct TFeeRule {
     QString fName;

@@ -6,6 +6,7 @@
 #include "ui/plaintext.h"
 
 #include <QCursor>
+#include <QSet>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtCharts/QCategoryAxis>
@@ -58,16 +59,21 @@ TZoneChart::TZoneChart(QWidget *parent) : QWidget(parent)
 void TZoneChart::ShowSteps(std::vector<TPriceStep> steps)
 {
     fSteps = std::move(steps);
+    fBands = PriceStepSegments(fSteps);
     QList<QPointF> line;
     QList<QPointF> ends;
     double maxPrice = 0.0;
     double maxWeight = 0.0;
-    for (const TStepSegment &band : PriceStepSegments(fSteps)) {
+    for (const TStepSegment &band : ThinStepSegments(fBands)) {
         line << QPointF(band.fFrom, band.fValue) << QPointF(band.fTo, band.fValue);
-        ends << QPointF(band.fTo, band.fValue);
         maxPrice = std::max(maxPrice, band.fValue);
         maxWeight = std::max(maxWeight, band.fTo);
     }
+    // The chart library makes one graphics item per marker: beyond a few hundred they
+    // cost seconds and only fill the line in.
+    if (fBands.size() <= ChartMarkerLimit)
+        for (const TStepSegment &band : fBands)
+            ends << QPointF(band.fTo, band.fValue);
     StepLine->replace(line);
     StepEnds->replace(ends);
     Marked->clear();
@@ -87,22 +93,32 @@ void TZoneChart::ShowSteps(std::vector<TPriceStep> steps)
 
 void TZoneChart::MarkSteps(const QList<qint32> &ids)
 {
+    const QSet<qint32> wanted(ids.begin(), ids.end());
     QList<QPointF> points;
     for (const TPriceStep &step : fSteps)
-        if (ids.contains(step.fID))
+        if (wanted.contains(step.fID))
             points << QPointF(step.fWeight, step.fPrice);
+    // A selection of thousands of rows is marked by an even sample of its points, the
+    // first and the last among them: the same picture at a bounded cost.
+    if (points.size() > qsizetype(ChartMarkerLimit)) {
+        QList<QPointF> sample;
+        const double stride = double(points.size() - 1) / double(ChartMarkerLimit - 1);
+        for (size_t i = 0; i < ChartMarkerLimit; ++i)
+            sample << points[qsizetype(double(i) * stride + 0.5)];
+        points = std::move(sample);
+    }
     Marked->replace(points);
 }
 
 QString TZoneChart::StepText(double weight) const
 {
-    for (const TStepSegment &band : PriceStepSegments(fSteps)) {
-        // the point itself belongs to its own band, the step up to the next one
-        if (weight <= band.fTo + 1e-9)
-            return UnitText(21) + QStringLiteral(": ") + FormatAmount(band.fTo) + u'\n' + UnitText(22) +
-                   QStringLiteral(": ") + FormatAmount(band.fValue);
-    }
-    return QString();
+    // the point itself belongs to its own band, the step up to the next one
+    const auto band = std::lower_bound(fBands.begin(), fBands.end(), weight - 1e-9,
+                                       [](const TStepSegment &b, double w) { return b.fTo < w; });
+    if (band == fBands.end())
+        return QString();
+    return UnitText(21) + QStringLiteral(": ") + FormatAmount(band->fTo) + u'\n' + UnitText(22) +
+           QStringLiteral(": ") + FormatAmount(band->fValue);
 }
 
 } // namespace tarvio

@@ -39,8 +39,12 @@ public:
     QScatterSeries *StepEnds = nullptr; // each price point at its weight
     QScatterSeries *Marked = nullptr;  // the selected rows
 
+    // At most this many markers for the price points and for the selected rows.
+    static constexpr size_t ChartMarkerLimit = 500;
+
 private:
     std::vector<TPriceStep> fSteps;
+    std::vector<TStepSegment> fBands; // the steps as bands, for the hover text
 };
 
 } // namespace tarvio

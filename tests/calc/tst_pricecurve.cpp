@@ -120,6 +120,42 @@ private Q_SLOTS:
         QCOMPARE(bands[1].fValue, 7.0);
     }
 
+    // A long step line is thinned for drawing: a bounded number of bands, taken from the
+    // input in its order, the first and the last kept, and a band out of line (a spike up
+    // and a dip down among 100,000) kept; a short line is drawn whole.
+    void thinnedSteps_keepTheShape()
+    {
+        std::vector<TStepSegment> bands;
+        for (int i = 0; i < 100000; ++i)
+            bands.push_back({double(i), double(i + 1), 10.0 + (i % 7)});
+        bands[41234].fValue = 900.0;
+        bands[77777].fValue = -5.0;
+        const std::vector<TStepSegment> thin = ThinStepSegments(bands, 1000);
+        QVERIFY(thin.size() <= 4000);
+        QVERIFY(thin.size() >= 1000);
+        QCOMPARE(thin.front().fTo, 1.0);
+        QCOMPARE(thin.back().fTo, 100000.0);
+        double lastTo = 0.0;
+        bool spike = false;
+        bool dip = false;
+        for (const TStepSegment &band : thin) {
+            QVERIFY(band.fTo > lastTo);
+            lastTo = band.fTo;
+            const TStepSegment &original = bands[size_t(band.fFrom)];
+            QCOMPARE(band.fTo, original.fTo);
+            QCOMPARE(band.fValue, original.fValue);
+            spike = spike || band.fValue == 900.0;
+            dip = dip || band.fValue == -5.0;
+        }
+        QVERIFY(spike);
+        QVERIFY(dip);
+
+        const std::vector<TStepSegment> few(bands.begin(), bands.begin() + 4000);
+        const std::vector<TStepSegment> whole = ThinStepSegments(few, 1000);
+        QCOMPARE(whole.size(), few.size());
+        QCOMPARE(whole.back().fTo, few.back().fTo);
+    }
+
     // The total of Alpha over the weight: every fee applied to each step's list price,
     // the goods-value fee the same everywhere; no offer where the step costs 0 or the
     // list ends.

@@ -268,6 +268,8 @@ private Q_SLOTS:
         QCOMPARE(chart->Curves().fMaxWeight, 1234.5);
         QCOMPARE(chart->Consignment->count(), 8);
 
+        // an offer not drawn has no lines yet: a thousand offers must not cost a second
+        QVERIFY(chart->CurveSeries(10).empty());
         chart->OfferList->item(10)->setCheckState(Qt::Checked);
         QVERIFY(chart->IsCurveShown(10));
         QVERIFY(chart->CurveSeries(10).front()->isVisible());
@@ -331,6 +333,40 @@ private Q_SLOTS:
         page->TreeView1->setCurrentItem(zone->parent());
         QVERIFY(chart->Steps().empty());
         QVERIFY(chart->StepLine->points().isEmpty());
+    }
+
+    // A zone of 100,000 price points: the chart draws a thinned line and a bounded number
+    // of markers, marking a selection of every row by a sample from its first to its
+    // last point, while the hover text still names each step exactly.
+    void zoneChart_manyPointsStayBounded()
+    {
+        TZoneChart chart;
+        std::vector<TPriceStep> steps;
+        QList<qint32> ids;
+        for (int i = 1; i <= 100000; ++i) {
+            steps.push_back({i, double(i), 5.0 + (i % 10)});
+            ids << i;
+        }
+        chart.ShowSteps(steps);
+        QCOMPARE(int(chart.Steps().size()), 100000);
+        QVERIFY(chart.StepLine->count() > 0);
+        QVERIFY(chart.StepLine->count() <= 8000);
+        QCOMPARE(chart.StepLine->points().back(), QPointF(100000, 5));
+        QVERIFY(chart.StepEnds->points().isEmpty());
+        QCOMPARE(chart.StepText(54321), QStringLiteral("Gewicht in kg: 54.321,00\nPreis in €: 6,00"));
+        QCOMPARE(chart.StepText(54320.5), QStringLiteral("Gewicht in kg: 54.321,00\nPreis in €: 6,00"));
+
+        chart.MarkSteps(ids);
+        const QList<QPointF> marked = chart.Marked->points();
+        QCOMPARE(marked.size(), qsizetype(TZoneChart::ChartMarkerLimit));
+        QCOMPARE(marked.front(), QPointF(1, 6));
+        QCOMPARE(marked.back(), QPointF(100000, 5));
+
+        // a short list keeps a marker per point and every selected row
+        chart.ShowSteps({steps.begin(), steps.begin() + 3});
+        QCOMPARE(chart.StepEnds->points(), QList<QPointF>({{1, 6}, {2, 7}, {3, 8}}));
+        chart.MarkSteps({2, 3});
+        QCOMPARE(chart.Marked->points(), QList<QPointF>({{2, 7}, {3, 8}}));
     }
 
     // The new commands follow the active language.

@@ -25,12 +25,9 @@ void ReadFees(TQuery &query, const QString &tmpl, qint32 owner, std::vector<TFee
     query.close();
 }
 
-} // namespace
-
-std::vector<TPriceStep> ReadPriceSteps(TConnection &db, qint32 zoneID)
+std::vector<TPriceStep> ReadSteps(TQuery &query, qint32 zoneID)
 {
     std::vector<TPriceStep> steps;
-    TQuery query(db);
     query.setSql(StepQuery, {zoneID});
     query.open();
     while (!query.eof()) {
@@ -40,6 +37,60 @@ std::vector<TPriceStep> ReadPriceSteps(TConnection &db, qint32 zoneID)
     }
     query.close();
     return steps;
+}
+
+std::vector<TFeeRule> ReadOfferFees(TQuery &query, qint32 zoneID, qint32 tarifID, qint32 speditionID)
+{
+    std::vector<TFeeRule> fees;
+    // the calculation's statements in the calculation's order
+    ReadFees(query, ZoneFeeQuery, zoneID, fees);
+    ReadFees(query, TarifFeeQuery, tarifID, fees);
+    ReadFees(query, SpeditionFeeQuery, speditionID, fees);
+    return fees;
+}
+
+// The fee lines go to `lines`, emptied first: a curve of many steps reuses one.
+double Total(double listPrice, const std::vector<TFeeRule> &fees, double goodsValue, std::vector<TFee> &lines)
+{
+    double running = listPrice;
+    lines.clear();
+    for (const TFeeRule &fee : fees)
+        ApplyFee(running, fee.fName, fee.fUnit, lines, fee.fBasis, fee.fAmount, listPrice, goodsValue);
+    return running;
+}
+
+// One query for every statement of every curve, so each is prepared once.
+TOfferCurve MakeOfferCurve(TQuery &query, const TOfferData &offer, const QString &label, double goodsValue)
+{
+    TOfferCurve curve;
+    curve.fSpeditionID = offer.fSpeditionID;
+    curve.fTarifID = offer.fTarifID;
+    curve.fZoneID = offer.fZoneID;
+    curve.fLabel = label;
+    curve.fChargeableWeight = offer.ChargeableWeight();
+    curve.fTotal = offer.fTotal;
+    curve.fGoodsValue = goodsValue;
+    curve.fSteps = ReadSteps(query, offer.fZoneID);
+    curve.fFees = ReadOfferFees(query, offer.fZoneID, offer.fTarifID, offer.fSpeditionID);
+    std::vector<TFee> lines;
+    lines.reserve(curve.fFees.size());
+    for (const TStepSegment &band : PriceStepSegments(curve.fSteps)) {
+        // a price of 0 or less gives no offer at these weights
+        if (!(band.fValue > 0.0))
+            continue;
+        const double total = Total(band.fValue, curve.fFees, goodsValue, lines);
+        if (std::isfinite(total))
+            curve.fSegments.push_back({band.fFrom, band.fTo, total});
+    }
+    return curve;
+}
+
+} // namespace
+
+std::vector<TPriceStep> ReadPriceSteps(TConnection &db, qint32 zoneID)
+{
+    TQuery query(db);
+    return ReadSteps(query, zoneID);
 }
 
 std::vector<TStepSegment> PriceStepSegments(const std::vector<TPriceStep> &steps)
@@ -91,23 +142,15 @@ std::vector<TStepSegment> ThinStepSegments(const std::vector<TStepSegment> &band
 
 std::vector<TFeeRule> ReadFeeRules(TConnection &db, qint32 zoneID, qint32 tarifID, qint32 speditionID)
 {
-    std::vector<TFeeRule> fees;
     TQuery query(db);
-    // the calculation's statements in the calculation's order
-    ReadFees(query, ZoneFeeQuery, zoneID, fees);
-    ReadFees(query, TarifFeeQuery, tarifID, fees);
-    ReadFees(query, SpeditionFeeQuery, speditionID, fees);
-    return fees;
+    return ReadOfferFees(query, zoneID, tarifID, speditionID);
 }
 
 double TotalForListPrice(double listPrice, const std::vector<TFeeRule> &fees, double goodsValue)
 {
-    double running = listPrice;
     std::vector<TFee> lines;
     lines.reserve(fees.size());
-    for (const TFeeRule &fee : fees)
-        ApplyFee(running, fee.fName, fee.fUnit, lines, fee.fBasis, fee.fAmount, listPrice, goodsValue);
-    return running;
+    return Total(listPrice, fees, goodsValue, lines);
 }
 
 std::optional<double> TOfferCurve::TotalAt(double weight) const
@@ -131,25 +174,8 @@ QString OfferLabel(const QString &spedition, const QString &tarif, const QString
 
 TOfferCurve ComputeOfferCurve(TConnection &db, const TOfferData &offer, const QString &label, double goodsValue)
 {
-    TOfferCurve curve;
-    curve.fSpeditionID = offer.fSpeditionID;
-    curve.fTarifID = offer.fTarifID;
-    curve.fZoneID = offer.fZoneID;
-    curve.fLabel = label;
-    curve.fChargeableWeight = offer.ChargeableWeight();
-    curve.fTotal = offer.fTotal;
-    curve.fGoodsValue = goodsValue;
-    curve.fSteps = ReadPriceSteps(db, offer.fZoneID);
-    curve.fFees = ReadFeeRules(db, offer.fZoneID, offer.fTarifID, offer.fSpeditionID);
-    for (const TStepSegment &band : PriceStepSegments(curve.fSteps)) {
-        // a price of 0 or less gives no offer at these weights
-        if (!(band.fValue > 0.0))
-            continue;
-        const double total = TotalForListPrice(band.fValue, curve.fFees, goodsValue);
-        if (std::isfinite(total))
-            curve.fSegments.push_back({band.fFrom, band.fTo, total});
-    }
-    return curve;
+    TQuery query(db);
+    return MakeOfferCurve(query, offer, label, goodsValue);
 }
 
 TComparisonCurves ComputeComparisonCurves(TConnection &db, const std::vector<TCurveInput> &offers,
@@ -157,10 +183,11 @@ TComparisonCurves ComputeComparisonCurves(TConnection &db, const std::vector<TCu
 {
     TComparisonCurves result;
     result.fCurves.reserve(offers.size());
+    TQuery query(db);
     for (const TCurveInput &input : offers) {
         if (!input.fData)
             continue;
-        result.fCurves.push_back(ComputeOfferCurve(db, *input.fData, input.fLabel, goodsValue));
+        result.fCurves.push_back(MakeOfferCurve(query, *input.fData, input.fLabel, goodsValue));
         result.fMaxWeight = std::max(result.fMaxWeight, result.fCurves.back().LastWeight());
     }
     return result;

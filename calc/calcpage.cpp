@@ -452,6 +452,7 @@ void TCalcPage::ElPopupButton1Click(int row)
     fPaketList->setCurrentIndex(QModelIndex());
     fPaketRow = row;
     fPendingPaketRow = 0;
+    fSwallowMoveRelease = false;
     PlacePaketBox();
     GridScroll->ensureWidgetVisible(ElPopupButtons[size_t(row - 1)]);
     PaketBox->show();
@@ -593,7 +594,11 @@ bool TCalcPage::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
+    if (watched == fPaketPopup && event->type() == QEvent::MouseButtonRelease &&
+        std::exchange(fSwallowMoveRelease, false))
+        return true;
     if (watched == fPaketPopup && event->type() == QEvent::MouseButtonPress) {
+        fSwallowMoveRelease = false; // a new click: the last one's release has come
         // The open list closes on a click outside it and would swallow that click. A
         // click on another line's "..." button must still move the drop-down there,
         // at once; one on this line's button just closes it.
@@ -615,6 +620,10 @@ bool TCalcPage::eventFilter(QObject *watched, QEvent *event)
             if (moveTo) {
                 PaketBox->hide();
                 ElPopupButton1Click(moveTo);
+                // The press opened the list at its new line; the button is still held,
+                // and the open list takes the mouse, so the release comes to the list,
+                // which closes on a release outside it.
+                fSwallowMoveRelease = true;
                 return;
             }
             if (PaketBox->isHidden())

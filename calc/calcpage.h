@@ -89,6 +89,9 @@ private:
     // The line whose "..." button was clicked while the open list held the mouse: the
     // list closes on that click, and the drop-down then moves to this line.
     int fPendingPaketRow = 0;
+    // The list was just moved by a press on another line's button: the release of that
+    // same click comes to the new list and must not close it.
+    bool fSwallowMoveRelease = false;
     // Watches clicks in the whole program while an empty drop-down stands open.
     bool fWatchingClicks = false;
 };

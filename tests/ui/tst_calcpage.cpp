@@ -571,6 +571,36 @@ private Q_SLOTS:
         QCOMPARE(Line(w, 4), QStringList(5, QString()));
     }
 
+    // Under a display server the open list holds the mouse: both halves of the click on
+    // another line's button come to the list. The press moves it; the release, which
+    // now lands on the list at its new line, must leave it open.
+    void templatePicker_moveSurvivesItsOwnRelease()
+    {
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        TCalcPage *page = w.CalcPage;
+        QComboBox *box = page->PaketBox;
+        page->ElPopupButtons[3]->click();
+        QTRY_VERIFY(box->view()->isVisible());
+        QWidget *popup = box->view()->window();
+        const QToolButton *five = page->ElPopupButtons[4];
+        const QPoint global = five->mapToGlobal(five->rect().center());
+
+        QTest::mousePress(popup, Qt::LeftButton, {}, popup->mapFromGlobal(global));
+        QTRY_COMPARE(page->PaketBoxRow(), 5);
+        QTRY_VERIFY(box->view()->isVisible());
+        QTest::mouseRelease(popup, Qt::LeftButton, {}, popup->mapFromGlobal(global));
+        QTest::qWait(50);
+        QVERIFY(box->view()->isVisible());
+        QCOMPARE(page->PaketBoxRow(), 5);
+
+        // the next click's release is the list's own business again
+        QTest::mousePress(popup, Qt::LeftButton, {}, popup->mapFromGlobal(global));
+        QTRY_VERIFY(!box->view()->isVisible());
+        QTRY_VERIFY(!box->isVisibleTo(page));
+    }
+
     // A freshly opened list has no current entry; the jump keys behave as in any list.
     void templatePicker_jumpKeysInAFreshList_data()
     {

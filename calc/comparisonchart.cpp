@@ -101,20 +101,18 @@ void TComparisonChart::ShowCurves(TComparisonCurves curves)
     const QSignalBlocker quiet(OfferList);
     OfferList->clear();
 
-    // The axes span every offer, drawn or not, so switching one on moves nothing.
-    double maxTotal = 0.0;
     for (size_t i = 0; i < fCurves.fCurves.size(); ++i) {
         const TOfferCurve &curve = fCurves.fCurves[i];
-        for (const TStepSegment &band : curve.fSegments)
-            maxTotal = std::max(maxTotal, band.fValue);
-        maxTotal = std::max(maxTotal, curve.fTotal);
         auto *row = new QListWidgetItem(Swatch(CurveColour(i)), curve.fLabel, OfferList);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        row->setCheckState(Qt::Unchecked);
+        row->setCheckState(int(i) < ComparisonInitiallyShown ? Qt::Checked : Qt::Unchecked);
         row->setToolTip(PlainToolTip(curve.fLabel));
     }
+    // The weight axis spans every offer; the price axis follows the drawn ones (see
+    // UpdatePriceAxis), so a thousand offers do not press the eight cheapest flat.
     fAxisX = MakeAmountAxis(fCurves.fMaxWeight, UnitText(21), Chart);
-    fAxisY = MakeAmountAxis(maxTotal * 1.05, UnitText(22), Chart);
+    fPriceAxisTop = PriceAxisTop();
+    fAxisY = MakeAmountAxis(fPriceAxisTop, UnitText(22), Chart);
     Chart->addAxis(fAxisX, Qt::AlignBottom);
     Chart->addAxis(fAxisY, Qt::AlignLeft);
 
@@ -127,7 +125,7 @@ void TComparisonChart::ShowCurves(TComparisonCurves curves)
     Consignment->attachAxis(fAxisX);
     Consignment->attachAxis(fAxisY);
 
-    // the others stay unchecked and undrawn until the list switches them on
+    // the others stay undrawn until the list switches them on
     for (size_t i = 0; i < std::min(fSeries.size(), size_t(ComparisonInitiallyShown)); ++i)
         SetCurveShown(int(i), true);
     Consignment->setVisible(!fSeries.empty());
@@ -175,6 +173,36 @@ void TComparisonChart::MakeCurveSeries(size_t index)
     Consignment->attachAxis(fAxisY);
 }
 
+double TComparisonChart::PriceAxisTop() const
+{
+    // a little above the highest total of the curves the list has checked
+    double top = 0.0;
+    for (size_t i = 0; i < fCurves.fCurves.size(); ++i) {
+        if (!IsCurveShown(int(i)))
+            continue;
+        const TOfferCurve &curve = fCurves.fCurves[i];
+        for (const TStepSegment &band : curve.fSegments)
+            top = std::max(top, band.fValue);
+        top = std::max(top, curve.fTotal);
+    }
+    return top * 1.05;
+}
+
+void TComparisonChart::UpdatePriceAxis()
+{
+    const double top = PriceAxisTop();
+    // with nothing drawn the axis stays as it was
+    if (!fAxisY || top <= 0.0 || top == fPriceAxisTop)
+        return;
+    fPriceAxisTop = top;
+    Chart->removeAxis(fAxisY);
+    delete fAxisY;
+    fAxisY = MakeAmountAxis(top, UnitText(22), Chart);
+    Chart->addAxis(fAxisY, Qt::AlignLeft);
+    for (QAbstractSeries *series : Chart->series())
+        series->attachAxis(fAxisY);
+}
+
 bool TComparisonChart::IsCurveShown(int index) const
 {
     return index >= 0 && index < OfferList->count() && OfferList->item(index)->checkState() == Qt::Checked;
@@ -201,6 +229,7 @@ void TComparisonChart::SetCurveShown(int index, bool shown)
         first = false;
     }
     UpdateConsignmentPoints();
+    UpdatePriceAxis();
 }
 
 void TComparisonChart::UpdateConsignmentPoints()

@@ -30,7 +30,8 @@ public:
     void ShowCurves(TComparisonCurves curves);
     const TComparisonCurves &Curves() const { return fCurves; }
 
-    // Whether curve `index` is drawn now, and switching it.
+    // Whether curve `index` is drawn now, and switching it. The price axis follows the
+    // drawn curves.
     bool IsCurveShown(int index) const;
     void SetCurveShown(int index, bool shown);
 
@@ -48,6 +49,8 @@ public:
 
 private:
     void MakeCurveSeries(size_t index);
+    double PriceAxisTop() const;
+    void UpdatePriceAxis();
     void UpdateConsignmentPoints();
     QString HoverText(int index, double weight) const;
 
@@ -56,6 +59,7 @@ private:
     std::vector<std::vector<QLineSeries *>> fSeries;
     QCategoryAxis *fAxisX = nullptr;
     QCategoryAxis *fAxisY = nullptr;
+    double fPriceAxisTop = 0.0;
 };
 
 } // namespace tarvio

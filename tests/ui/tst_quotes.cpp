@@ -11,6 +11,7 @@
 #include "catalogue/zonechart.h"
 #include "foundation/numbers.h"
 #include "tests/support/guifixture.h"
+#include "ui/chartaxis.h"
 #include "ui/messages.h"
 #include "ui/quoteoutput.h"
 #include "ui/treelist.h"
@@ -26,6 +27,8 @@
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtTest>
@@ -289,6 +292,36 @@ private Q_SLOTS:
         QCOMPARE(points[3].x(), 50.0);
         QVERIFY(qFuzzyCompare(points[3].y(), (44.0 * 1.1) + 5));
         QCOMPARE(chart->Curves().fCurves[size_t(a)].fChargeableWeight, 10.0);
+
+        // The price axis follows the drawn curves: with only the offer of the lowest
+        // curve drawn it ends just above that curve, with all of them above the highest.
+        auto priceAxisTop = [chart] {
+            return qobject_cast<QCategoryAxis *>(chart->Chart->axes(Qt::Vertical).first())->max();
+        };
+        auto curveTop = [chart](int i) {
+            const TOfferCurve &curve = chart->Curves().fCurves[size_t(i)];
+            double top = curve.fTotal;
+            for (const TStepSegment &band : curve.fSegments)
+                top = std::max(top, band.fValue);
+            return top;
+        };
+        int lowest = 0;
+        double highest = 0.0;
+        for (int i = 0; i < offers; ++i) {
+            lowest = curveTop(i) < curveTop(lowest) ? i : lowest;
+            highest = std::max(highest, curveTop(i));
+        }
+        for (int i = 0; i < offers; ++i)
+            chart->SetCurveShown(i, i == lowest);
+        QCOMPARE(priceAxisTop(), AxisTicks(curveTop(lowest) * 1.05).back());
+        for (int i = 0; i < offers; ++i)
+            chart->SetCurveShown(i, true);
+        QCOMPARE(priceAxisTop(), AxisTicks(highest * 1.05).back());
+        QVERIFY(priceAxisTop() > AxisTicks(curveTop(lowest) * 1.05).back());
+        // every line is drawn against the axis now shown
+        for (int i = 0; i < offers; ++i)
+            for (QLineSeries *line : chart->CurveSeries(i))
+                QVERIFY(line->attachedAxes().contains(chart->Chart->axes(Qt::Vertical).first()));
 
         w.CalcPage->Button1Click();
         QCOMPARE(chart->OfferList->count(), 0);

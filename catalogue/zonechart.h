@@ -36,7 +36,7 @@ public:
     QChartView *View = nullptr;
     QChart *Chart = nullptr;
     QLineSeries *StepLine = nullptr;   // the steps, two points per band
-    QScatterSeries *StepEnds = nullptr; // each price point at its weight
+    QScatterSeries *StepEnds = nullptr; // each price point at its weight, for short lists
     QScatterSeries *Marked = nullptr;  // the selected rows
 
     // At most this many markers for the price points and for the selected rows.

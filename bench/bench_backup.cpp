@@ -7,6 +7,7 @@
 // system as the window does. The
 // copies go to a temporary folder and are removed.
 
+#include "bench/timing.h"
 #include "ratedb/backup.h"
 
 #include <QCoreApplication>
@@ -22,14 +23,9 @@
 #include <vector>
 
 using namespace tarvio;
+using tarvio::bench::Median;
 
 namespace {
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double Milliseconds(const QElapsedTimer &t)
 {

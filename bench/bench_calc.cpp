@@ -6,6 +6,7 @@
 // figure sends the same statements prepared once, each literal bound as a value: the
 // least the engine needs for the same answers.
 
+#include "bench/timing.h"
 #include "calc/calculation.h"
 #include "ratedb/connection.h"
 
@@ -22,14 +23,9 @@
 #include <vector>
 
 using namespace tarvio;
+using tarvio::bench::Median;
 
 namespace {
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 TShipment FifteenLines(qint32 country)
 {

@@ -6,6 +6,7 @@
 // the curves, and drawing the chart. Fifteen package lines, as tarvio-bench-calc uses.
 // Runs offscreen unless another platform is asked for.
 
+#include "bench/timing.h"
 #include "calc/calcpage.h"
 #include "calc/comparisonchart.h"
 #include "calc/resultpage.h"
@@ -15,36 +16,17 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtCharts/QChartView>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 using namespace tarvio;
-
-namespace {
-
-void Print(const char *what, int runs, const std::function<void()> &action)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        action();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("  %-44s median %8.1f ms   best %8.1f ms\n", what, ms[ms.size() / 2], ms.front());
-}
-
-} // namespace
+using tarvio::bench::Print;
+using tarvio::bench::Time;
 
 int main(int argc, char **argv)
 {
@@ -57,12 +39,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     QStringList args = app.arguments().mid(1);
-    int runs = 5;
-    const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
-    if (runsAt >= 0 && runsAt + 1 < args.size()) {
-        runs = std::max(1, args[runsAt + 1].toInt());
-        args.remove(runsAt, 2);
-    }
+    const int runs = bench::TakeRuns(args, 5);
     const QString database = args.value(0);
     const QString country = args.value(1, QStringLiteral("Benchland"));
     if (!QFileInfo(database).isFile()) {
@@ -98,9 +75,9 @@ int main(int argc, char **argv)
     const int offers = results.CalcTable->topLevelItemCount();
     std::printf("database %s, country %s: %d offers, %zu curves\n", qPrintable(database), qPrintable(country), offers,
                 results.ComparisonChart->Curves().fCurves.size());
-    Print("Berechnen (offers, list, curves, chart)", runs, [&] { window.Button2Click(); });
+    Print("Berechnen (offers, list, curves, chart)", Time(runs, [&] { window.Button2Click(); }));
     const TComparisonCurves curves = results.ComparisonChart->Curves();
-    Print("comparison chart from its curves", runs, [&] { results.ComparisonChart->ShowCurves(curves); });
-    Print("draw the comparison chart", runs, [&] { results.ComparisonChart->View->grab(); });
+    Print("comparison chart from its curves", Time(runs, [&] { results.ComparisonChart->ShowCurves(curves); }));
+    Print("draw the comparison chart", Time(runs, [&] { results.ComparisonChart->View->grab(); }));
     return 0;
 }

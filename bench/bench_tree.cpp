@@ -9,6 +9,7 @@
 // zone id it takes the zone with the most price points. Runs offscreen unless another
 // platform is asked for.
 
+#include "bench/timing.h"
 #include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "catalogue/zonechart.h"
@@ -29,37 +30,13 @@
 #include <QTreeWidget>
 #include <QtCharts/QChartView>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 using namespace tarvio;
+using tarvio::bench::Print;
+using tarvio::bench::Time;
 
 namespace {
-
-struct TFigures {
-    double median = 0;
-    double best = 0;
-};
-
-TFigures Time(int runs, const std::function<void()> &action)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        action();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front()};
-}
-
-void Print(const char *what, const TFigures &f)
-{
-    std::printf("  %-44s median %8.1f ms   best %8.1f ms\n", what, f.median, f.best);
-}
 
 QTreeWidgetItem *FindNode(QTreeWidget *tree, TTagKind kind, qint32 id)
 {
@@ -112,12 +89,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     QStringList args = app.arguments().mid(1);
-    int runs = 11;
-    const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
-    if (runsAt >= 0 && runsAt + 1 < args.size()) {
-        runs = std::max(1, args[runsAt + 1].toInt());
-        args.remove(runsAt, 2);
-    }
+    const int runs = bench::TakeRuns(args, 11);
     QString database = args.value(0);
     qint32 zone = args.size() > 1 ? args[1].toInt() : -1;
 

@@ -72,17 +72,8 @@ QVariant TPriceListModel::headerData(int section, Qt::Orientation orientation, i
 TPriceList::TPriceList(QWidget *parent) : QTreeView(parent), fModel(new TPriceListModel(this))
 {
     setModel(fModel);
-    setRootIsDecorated(false);
+    SetUpRowList(*this, QAbstractItemView::ExtendedSelection);
     setItemsExpandable(false);
-    setAlternatingRowColors(true);
-    // every row is as high as the first: the view never measures a hundred thousand rows
-    setUniformRowHeights(true);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAllColumnsShowFocus(true);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    header()->setSectionsMovable(false);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             Q_EMIT editRequested();
@@ -210,34 +201,9 @@ QRect TPriceList::RowRect(int row) const
 
 void TPriceList::keyPressEvent(QKeyEvent *event)
 {
-    if (IsContextMenuKey(event)) {
-        // only while the list offers a menu (a zone is selected); beside the current row,
-        // or at the top without one, not wherever the mouse happens to rest
-        event->accept();
-        if (contextMenuPolicy() != Qt::CustomContextMenu)
-            return;
-        QPoint at(4, 4);
-        if (const int row = CurrentRow(); row >= 0)
-            at = RowRect(row).bottomLeft() + QPoint(8, 0);
-        Q_EMIT customContextMenuRequested(at);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (CurrentRow() >= 0)
-            Q_EMIT editRequested();
-        return;
-    case Qt::Key_Insert:
-        Q_EMIT insertRequested();
-        return;
-    case Qt::Key_Delete:
-        if (selectionModel()->hasSelection())
-            Q_EMIT deleteRequested();
-        return;
-    default:
+    // the menu only while a zone's prices are shown: the page attaches it then
+    if (!HandleRowListKey(*this, event))
         QTreeView::keyPressEvent(event);
-    }
 }
 
 QItemSelectionModel::SelectionFlags TPriceList::selectionCommand(const QModelIndex &index, const QEvent *event) const

@@ -1,5 +1,6 @@
 #include "ratedb/sql.h"
 
+#include "foundation/globals.h"
 #include "foundation/numbers.h"
 
 #include <stdexcept>
@@ -27,6 +28,20 @@ int GetLastInsertID(TQuery &query)
     }
     query.close();
     return id;
+}
+
+bool ReadUnitLabels(TQuery &query)
+{
+    query.setText(QStringLiteral("SELECT * FROM dbx_config LIMIT 1"));
+    query.open();
+    const bool found = !query.eof();
+    if (found) {
+        UnitCurrency = query.fieldAsString(QStringLiteral("unit_currency"));
+        UnitWeight = query.fieldAsString(QStringLiteral("unit_weight"));
+        UnitDimension = query.fieldAsString(QStringLiteral("unit_dimension"));
+    }
+    query.close();
+    return found;
 }
 
 namespace

@@ -19,6 +19,10 @@ QString EscapeSQL(const QString &text);
 // closed in every case.
 int GetLastInsertID(TQuery &query);
 
+// Reads the unit labels of the database's dbx_config row into UnitCurrency, UnitWeight
+// and UnitDimension. False, with the labels as they were, when the table has no row.
+bool ReadUnitLabels(TQuery &query);
+
 // Fills a template's %d, %f and %s in order ("%%" is a percent sign). Texts are spliced
 // as they are: escape user text first. A value of the wrong kind or a wrong number of
 // values is a programming error and throws std::logic_error.

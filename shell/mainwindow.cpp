@@ -244,14 +244,7 @@ bool TForm1::OpenDatabase(const QString &path)
     ZQuery1.close();
     ZConnection1.takeOver(candidate);
 
-    ZQuery1.setText(QStringLiteral("SELECT * FROM dbx_config LIMIT 1"));
-    ZQuery1.open();
-    if (!ZQuery1.eof()) {
-        UnitCurrency = ZQuery1.fieldAsString(QStringLiteral("unit_currency"));
-        UnitWeight = ZQuery1.fieldAsString(QStringLiteral("unit_weight"));
-        UnitDimension = ZQuery1.fieldAsString(QStringLiteral("unit_dimension"));
-    }
-    ZQuery1.close();
+    ReadUnitLabels(ZQuery1);
 
     FillPackageList(-1);
     UpdateCountries(-1);
@@ -473,15 +466,8 @@ void TForm1::MenuItem_PreferencesClick()
         QStringLiteral("UPDATE dbx_config SET unit_currency = '%s', unit_weight = '%s', unit_dimension = '%s';"),
         {EscapeSQL(dialog.Currency()), EscapeSQL(dialog.Weight()), EscapeSQL(dialog.Dimension())});
     ZQuery1.execSql();
-    ZQuery1.setText(QStringLiteral("SELECT * FROM dbx_config LIMIT 1"));
-    ZQuery1.open();
-    if (!ZQuery1.eof()) {
-        UnitCurrency = ZQuery1.fieldAsString(QStringLiteral("unit_currency"));
-        UnitWeight = ZQuery1.fieldAsString(QStringLiteral("unit_weight"));
-        UnitDimension = ZQuery1.fieldAsString(QStringLiteral("unit_dimension"));
+    if (ReadUnitLabels(ZQuery1))
         RefreshUnitHeaders();
-    }
-    ZQuery1.close();
 }
 
 void TForm1::MenuItem_ExitClick()

@@ -185,20 +185,6 @@ QString CountryName(TConnection &db, qint32 id)
     return name;
 }
 
-// The unit labels of the database, as the window shows them.
-void ReadUnits(TConnection &db)
-{
-    TQuery q(db);
-    q.setText(QStringLiteral("SELECT * FROM dbx_config LIMIT 1"));
-    q.open();
-    if (!q.eof()) {
-        UnitCurrency = q.fieldAsString(QStringLiteral("unit_currency"));
-        UnitWeight = q.fieldAsString(QStringLiteral("unit_weight"));
-        UnitDimension = q.fieldAsString(QStringLiteral("unit_dimension"));
-    }
-    q.close();
-}
-
 // The language asked for by --language (any letter case), or the one for the locale.
 QString QuoteLanguageName(const TLanguageList &languages, const QString &asked, const QLocale &locale)
 {
@@ -297,7 +283,10 @@ int main(int argc, char **argv)
     try {
         TConnection db;
         db.open(o.db, /*readOnly=*/true);
-        ReadUnits(db);
+        {
+            TQuery units(db);
+            ReadUnitLabels(units); // the labels as the window shows them
+        }
         TShipment shipment;
         if (o.countryId) {
             shipment.CountryID = o.countryId;

@@ -8,15 +8,7 @@ namespace tarvio {
 
 TTreeList::TTreeList(QWidget *parent) : QTreeWidget(parent)
 {
-    setRootIsDecorated(false);
-    setAlternatingRowColors(true);
-    setUniformRowHeights(true);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAllColumnsShowFocus(true);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    header()->setSectionsMovable(false);
+    SetUpRowList(*this, QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         if (!item)
             return;
@@ -59,6 +51,28 @@ void TTreeList::SelectID(qint32 id)
     }
 }
 
+void SetUpRowList(QTreeView &view, QAbstractItemView::SelectionMode mode)
+{
+    view.setRootIsDecorated(false);
+    view.setAlternatingRowColors(true);
+    // every row is as high as the first: the view never measures a hundred thousand rows
+    view.setUniformRowHeights(true);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(mode);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setAllColumnsShowFocus(true);
+    view.setContextMenuPolicy(Qt::CustomContextMenu);
+    view.header()->setSectionsMovable(false);
+}
+
+QPoint RowMenuPosition(const QAbstractItemView &view)
+{
+    const QModelIndex current = view.currentIndex();
+    if (!current.isValid())
+        return QPoint(4, 4);
+    return view.visualRect(current.siblingAtColumn(0)).bottomLeft() + QPoint(8, 0);
+}
+
 bool IsContextMenuKey(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Menu ||
@@ -67,35 +81,8 @@ bool IsContextMenuKey(const QKeyEvent *event)
 
 void TTreeList::keyPressEvent(QKeyEvent *event)
 {
-    if (IsContextMenuKey(event)) {
-        // only where the list offers a menu at the moment (the price list has none while
-        // no zone is selected); it opens beside the current row (at the top without one),
-        // not wherever the mouse happens to rest
-        event->accept();
-        if (contextMenuPolicy() != Qt::CustomContextMenu)
-            return;
-        QPoint at(4, 4);
-        if (QTreeWidgetItem *row = currentItem())
-            at = visualItemRect(row).bottomLeft() + QPoint(8, 0);
-        Q_EMIT customContextMenuRequested(at);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (currentItem())
-            Q_EMIT editRequested();
-        return;
-    case Qt::Key_Insert:
-        Q_EMIT insertRequested();
-        return;
-    case Qt::Key_Delete:
-        if (!selectedItems().isEmpty())
-            Q_EMIT deleteRequested();
-        return;
-    default:
+    if (!HandleRowListKey(*this, event))
         QTreeWidget::keyPressEvent(event);
-    }
 }
 
 void TTreeList::mouseReleaseEvent(QMouseEvent *event)

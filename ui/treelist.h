@@ -8,14 +8,53 @@
 
 #include "ui/itemtag.h"
 
+#include <QKeyEvent>
 #include <QTreeWidget>
-
-class QKeyEvent;
 
 namespace tarvio {
 
 // The keys that open a context menu from the keyboard: the menu key and Shift+F10.
 bool IsContextMenuKey(const QKeyEvent *event);
+
+// Gives a view the look and manners of the program's lists: no root decoration, striped
+// rows of one height, whole rows selected in `mode`, no editing in place, a menu of its
+// own and columns that stay where they are.
+void SetUpRowList(QTreeView &view, QAbstractItemView::SelectionMode mode);
+
+// Where the keyboard opens a list's menu: beside its current row, at the top without
+// one, never wherever the mouse happens to rest.
+QPoint RowMenuPosition(const QAbstractItemView &view);
+
+// The keys of a list of rows, for the lists built on an item widget and on a model
+// alike: the menu keys open the list's menu, but only while it offers one; Enter asks to
+// edit the current row, Insert for a new row, Delete to delete the selected rows. False
+// for any other key, which the view handles itself.
+template <class List>
+bool HandleRowListKey(List &list, QKeyEvent *event)
+{
+    if (IsContextMenuKey(event)) {
+        event->accept();
+        if (list.contextMenuPolicy() == Qt::CustomContextMenu)
+            Q_EMIT list.customContextMenuRequested(RowMenuPosition(list));
+        return true;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (list.currentIndex().isValid())
+            Q_EMIT list.editRequested();
+        return true;
+    case Qt::Key_Insert:
+        Q_EMIT list.insertRequested();
+        return true;
+    case Qt::Key_Delete:
+        if (list.selectionModel()->hasSelection())
+            Q_EMIT list.deleteRequested();
+        return true;
+    default:
+        return false;
+    }
+}
 
 class TTreeList : public QTreeWidget {
     Q_OBJECT

@@ -531,7 +531,9 @@ private Q_SLOTS:
 
     // With the list open for line 4, one click on the "..." of line 5 moves it there;
     // one click on line 5's own button then closes it, and the next opens it again.
-    // Real mouse clicks: the open list holds the mouse until it closes.
+    // Clicks as a display server delivers them: while the list is open it holds the
+    // mouse, so both halves of a click go to it, the release a moment after the press
+    // (by then the press has moved the list, and the release lands on it at its new line).
     void templatePicker_clickOnAnotherLine_movesInOneClick()
     {
         test::TGuiFixture f(CalcSql);
@@ -539,9 +541,14 @@ private Q_SLOTS:
         ShowActive(w);
         TCalcPage *page = w.CalcPage;
         QComboBox *box = page->PaketBox;
-        auto click = [page](int line) {
-            QToolButton *button = page->ElPopupButtons[size_t(line - 1)];
-            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        auto click = [page, box](int line) {
+            const QToolButton *button = page->ElPopupButtons[size_t(line - 1)];
+            const QPoint global = button->mapToGlobal(button->rect().center());
+            QWidget *popup = box->view()->window();
+            QWidget *target = popup->isVisible() ? popup : page->ElPopupButtons[size_t(line - 1)];
+            QTest::mousePress(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
+            QTest::qWait(20);
+            QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
         };
         click(4);
         QTRY_VERIFY(box->view()->isVisible());
@@ -551,6 +558,9 @@ private Q_SLOTS:
         click(5);
         QTRY_COMPARE(page->PaketBoxRow(), 5);
         QTRY_VERIFY(box->view()->isVisible());
+        QTest::qWait(50); // the release of the moving click leaves it open
+        QVERIFY(box->view()->isVisible());
+        QCOMPARE(page->PaketBoxRow(), 5);
         QVERIFY(box->isVisibleTo(page));
         QVERIFY(box->y() > row4Y);
         QCOMPARE(box->currentIndex(), -1); // still nothing chosen
@@ -569,36 +579,6 @@ private Q_SLOTS:
         ChooseInOpenBox(w, IndexOfTemplate(w, QStringLiteral("Karton")));
         QCOMPARE(Line(w, 5).at(1), QStringLiteral("40,00"));
         QCOMPARE(Line(w, 4), QStringList(5, QString()));
-    }
-
-    // Under a display server the open list holds the mouse: both halves of the click on
-    // another line's button come to the list. The press moves it; the release, which
-    // now lands on the list at its new line, must leave it open.
-    void templatePicker_moveSurvivesItsOwnRelease()
-    {
-        test::TGuiFixture f(CalcSql);
-        TForm1 &w = f.Start();
-        ShowActive(w);
-        TCalcPage *page = w.CalcPage;
-        QComboBox *box = page->PaketBox;
-        page->ElPopupButtons[3]->click();
-        QTRY_VERIFY(box->view()->isVisible());
-        QWidget *popup = box->view()->window();
-        const QToolButton *five = page->ElPopupButtons[4];
-        const QPoint global = five->mapToGlobal(five->rect().center());
-
-        QTest::mousePress(popup, Qt::LeftButton, {}, popup->mapFromGlobal(global));
-        QTRY_COMPARE(page->PaketBoxRow(), 5);
-        QTRY_VERIFY(box->view()->isVisible());
-        QTest::mouseRelease(popup, Qt::LeftButton, {}, popup->mapFromGlobal(global));
-        QTest::qWait(50);
-        QVERIFY(box->view()->isVisible());
-        QCOMPARE(page->PaketBoxRow(), 5);
-
-        // the next click's release is the list's own business again
-        QTest::mousePress(popup, Qt::LeftButton, {}, popup->mapFromGlobal(global));
-        QTRY_VERIFY(!box->view()->isVisible());
-        QTRY_VERIFY(!box->isVisibleTo(page));
     }
 
     // A freshly opened list has no current entry; the jump keys behave as in any list.

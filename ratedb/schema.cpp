@@ -110,15 +110,10 @@ void CheckRateDatabase(TConnection &db)
     }
 }
 
-} // namespace tarvio
-
-namespace tarvio {
-
 namespace {
 
 TShippedSchema ReadShippedSchema()
 {
-    using namespace Qt::Literals::StringLiterals;
     TShippedSchema schema;
     TConnection db;
     db.open(u":memory:"_s);

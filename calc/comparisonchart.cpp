@@ -195,12 +195,9 @@ void TComparisonChart::UpdatePriceAxis()
     if (!fAxisY || top <= 0.0 || top == fPriceAxisTop)
         return;
     fPriceAxisTop = top;
-    Chart->removeAxis(fAxisY);
-    delete fAxisY;
-    fAxisY = MakeAmountAxis(top, UnitText(22), Chart);
-    Chart->addAxis(fAxisY, Qt::AlignLeft);
-    for (QAbstractSeries *series : Chart->series())
-        series->attachAxis(fAxisY);
+    QCategoryAxis *fresh = MakeAmountAxis(top, UnitText(22), Chart);
+    ReplaceAxis(*Chart, fAxisY, fresh, Qt::AlignLeft);
+    fAxisY = fresh;
 }
 
 bool TComparisonChart::IsCurveShown(int index) const

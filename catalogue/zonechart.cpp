@@ -81,14 +81,29 @@ void TZoneChart::ShowSteps(std::vector<TPriceStep> steps)
     // New axes each time: their labels follow the units and the figures of this zone.
     for (QAbstractAxis *axis : Chart->axes())
         Chart->removeAxis(axis), delete axis;
-    QCategoryAxis *x = MakeAmountAxis(maxWeight, UnitText(21), Chart);
-    QCategoryAxis *y = MakeAmountAxis(maxPrice * 1.05, UnitText(22), Chart);
-    Chart->addAxis(x, Qt::AlignBottom);
-    Chart->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries *series : Chart->series()) {
-        series->attachAxis(x);
-        series->attachAxis(y);
-    }
+    fWeightAxis = nullptr;
+    fMaxWeight = maxWeight;
+    ReplaceAxis(*Chart, nullptr, MakeAmountAxis(maxPrice * 1.05, UnitText(22), Chart), Qt::AlignLeft);
+    PlaceWeightAxis();
+}
+
+void TZoneChart::PlaceWeightAxis()
+{
+    // The chart often stands narrow beside the list: as many weight labels as fit. The
+    // plot is the view less the price labels and the margins.
+    const int steps = AxisStepsThatFit(fMaxWeight, View->width() - 100, font());
+    if (fWeightAxis && steps == fWeightSteps)
+        return;
+    fWeightSteps = steps;
+    QCategoryAxis *fresh = MakeAmountAxis(fMaxWeight, UnitText(21), Chart, steps);
+    ReplaceAxis(*Chart, fWeightAxis, fresh, Qt::AlignBottom);
+    fWeightAxis = fresh;
+}
+
+void TZoneChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    PlaceWeightAxis();
 }
 
 void TZoneChart::MarkSteps(const QList<qint32> &ids)

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLineSeries;
@@ -42,9 +43,17 @@ public:
     // At most this many markers for the price points and for the selected rows.
     static constexpr size_t ChartMarkerLimit = 500;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void PlaceWeightAxis();
+
     std::vector<TPriceStep> fSteps;
     std::vector<TStepSegment> fBands; // the steps as bands, for the hover text
+    double fMaxWeight = 0.0;
+    QCategoryAxis *fWeightAxis = nullptr;
+    int fWeightSteps = 0;
 };
 
 } // namespace tarvio

@@ -3,18 +3,21 @@
 #include "foundation/numbers.h"
 #include "ui/plaintext.h"
 
+#include <QFontMetricsF>
+#include <QLocale>
 #include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
 
 #include <algorithm>
 #include <cmath>
 
 namespace tarvio {
 
-std::vector<double> AxisTicks(double maximum)
+std::vector<double> AxisTicks(double maximum, int steps)
 {
     if (!(maximum > 0.0) || !std::isfinite(maximum))
         maximum = 1.0;
-    const double rough = maximum / 5.0;
+    const double rough = maximum / std::max(1, steps);
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power;
     for (double factor : {1.0, 2.0, 5.0, 10.0}) {
@@ -30,17 +33,65 @@ std::vector<double> AxisTicks(double maximum)
     return ticks;
 }
 
-QCategoryAxis *MakeAmountAxis(double maximum, const QString &title, QObject *parent)
+namespace {
+
+// Whole ticks go without decimals: "1,000" leaves a small chart more room than
+// "1,000.00", and the hover texts still give every figure in full.
+QStringList AxisLabels(const std::vector<double> &ticks)
+{
+    const bool whole = std::all_of(ticks.begin(), ticks.end(),
+                                   [](double tick) { return tick == std::floor(tick) && tick < 1e15; });
+    QLocale locale;
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    QStringList labels;
+    for (double tick : ticks)
+        labels << (whole ? locale.toString(qlonglong(tick)) : FormatAmount(tick));
+    return labels;
+}
+
+} // namespace
+
+QCategoryAxis *MakeAmountAxis(double maximum, const QString &title, QObject *parent, int steps)
 {
     auto *axis = new QCategoryAxis(parent);
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axis->setTitleText(PlainChartText(title));
     axis->setStartValue(0.0);
-    const std::vector<double> ticks = AxisTicks(maximum);
-    for (double tick : ticks)
-        axis->append(FormatAmount(tick), tick);
+    // A label too long for its place is left out rather than cut to "1,0…".
+    axis->setTruncateLabels(false);
+    const std::vector<double> ticks = AxisTicks(maximum, steps);
+    const QStringList labels = AxisLabels(ticks);
+    for (size_t i = 0; i < ticks.size(); ++i)
+        axis->append(labels[qsizetype(i)], ticks[i]);
     axis->setRange(0.0, ticks.back());
     return axis;
+}
+
+int AxisStepsThatFit(double maximum, double length, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    for (int steps = 5; steps > 1; --steps) {
+        const std::vector<double> ticks = AxisTicks(maximum, steps);
+        double widest = 0.0;
+        for (const QString &label : AxisLabels(ticks))
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+        // each label centred on its tick, a space of about one digit between two
+        const double gap = metrics.horizontalAdvance(QLatin1Char('0'));
+        if (ticks.size() < 2 || widest + gap <= length / double(ticks.size() - 1))
+            return steps;
+    }
+    return 1;
+}
+
+void ReplaceAxis(QChart &chart, QAbstractAxis *old, QAbstractAxis *fresh, Qt::Alignment alignment)
+{
+    if (old) {
+        chart.removeAxis(old);
+        delete old;
+    }
+    chart.addAxis(fresh, alignment);
+    for (QAbstractSeries *series : chart.series())
+        series->attachAxis(fresh);
 }
 
 } // namespace tarvio

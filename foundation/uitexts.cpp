@@ -191,6 +191,9 @@ constexpr TDefaultText DefaultTexts[] = {
     {152, Standard, u"Die Datei „%s“ ist keine Textdatei und kann nicht als Preisliste gelesen werden."},
     {153, Standard, u"Die Preise werden gelesen"},
     {154, Standard, u"Die Preise werden gespeichert"},
+    {800, Standard, u"ISO-Code (zwei Buchstaben, oder leer)"},
+    {801, Standard, u"Ein ISO-Code besteht aus zwei Buchstaben."},
+    {802, Standard, u"Den Code hat schon das Land „%s“."},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard

@@ -25,7 +25,10 @@ struct TTextBlock {
     int fFirst;
     int fLast;
 };
-constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}};
+// Country codes, rate cards and tariff copies.
+constexpr int RateCardFirstText = 800;
+constexpr int RateCardLastText = 802;
+constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {RateCardFirstText, RateCardLastText}};
 
 // The price import's texts: what the review shows and why it refuses a file or a row.
 constexpr int ImportFileText = 146;          // the file's name and the rows loaded

@@ -15,7 +15,7 @@ const QList<TRateTable> &RateTables()
     static const QList<TRateTable> tables = {
         {"dbx_config"_L1, {"unit_currency"_L1, "unit_weight"_L1, "unit_dimension"_L1}},
         {"dbx_paket"_L1, {"id"_L1, "name"_L1, "length"_L1, "width"_L1, "height"_L1, "weight"_L1}},
-        {"dbx_country"_L1, {"id"_L1, "name"_L1}},
+        {"dbx_country"_L1, {"id"_L1, "name"_L1, "iso_code"_L1}},
         {"dbx_zone_has_country"_L1, {"zone_id"_L1, "country_id"_L1}},
         {"dbx_spedition"_L1,
          {"id"_L1, "name"_L1, "phone"_L1, "fax"_L1, "email"_L1, "internet"_L1, "notes"_L1}},
@@ -28,6 +28,17 @@ const QList<TRateTable> &RateTables()
         {"dbx_zone_has_fee"_L1, {"id"_L1, "zone_id"_L1, "name"_L1, "amount"_L1, "unit"_L1, "basis"_L1, "sort"_L1}},
     };
     return tables;
+}
+
+const QList<TMissingPart> &LateRateColumns()
+{
+    // Columns added after files were already in use. The program reads a file without
+    // them as if they held their default, so opening does not refuse it; tarvio-db
+    // upgrade adds them.
+    static const QList<TMissingPart> columns = {
+        {u"dbx_country"_s, u"iso_code"_s},
+    };
+    return columns;
 }
 
 QList<TMissingPart> MissingRateParts(TConnection &db)
@@ -66,7 +77,8 @@ bool IsIntegerColumn(QLatin1StringView column)
 
 void CheckRateDatabase(TConnection &db)
 {
-    const QList<TMissingPart> missing = MissingRateParts(db);
+    QList<TMissingPart> missing = MissingRateParts(db);
+    missing.removeIf([](const TMissingPart &part) { return LateRateColumns().contains(part); });
     if (!missing.isEmpty()) {
         const TMissingPart &first = missing.first();
         const bool table = first.column.isEmpty();
@@ -84,7 +96,7 @@ void CheckRateDatabase(TConnection &db)
             // The program holds ids and codes in 32 bits: a file with a larger one is
             // refused here, naming it, rather than half-way through filling a list.
             for (QLatin1StringView column : table.columns) {
-                if (!IsIntegerColumn(column))
+                if (!IsIntegerColumn(column) || LateRateColumns().contains(TMissingPart{table.name, column}))
                     continue;
                 // One aggregate per statement: SQLite answers a lone max() or min() from
                 // the index or the rowid at once, but scans the table for both together.

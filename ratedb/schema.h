@@ -29,11 +29,15 @@ struct TMissingPart {
     bool operator==(const TMissingPart &) const = default;
 };
 
+// The columns of the list that a file made before them may lack: reading treats them as
+// holding their default, and opening does not refuse the file for them.
+const QList<TMissingPart> &LateRateColumns();
+
 // Everything of the list that the database on the connection lacks, in the list's order.
 QList<TMissingPart> MissingRateParts(TConnection &db);
 
 // Throws a DatabaseError (opening; table or column missing) naming the first part the
-// database lacks, then reads a row of every table so that a file whose tables cannot be
+// database lacks (the late columns aside), then reads a row of every table so that a file whose tables cannot be
 // read fails here as well.
 void CheckRateDatabase(TConnection &db);
 

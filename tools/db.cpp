@@ -3,6 +3,8 @@
 //   tarvio-db check FILE
 //   tarvio-db upgrade FILE
 //   tarvio-db new FILE [--currency SYMBOL] [--weight UNIT] [--length UNIT]
+//   tarvio-db import-rates FILE --tariff ID RATECARD [--countries LIST] [--replace|--merge] ...
+//   tarvio-db export-rates FILE --tariff ID OUT [--countries LIST]
 //
 // check compares a file with the schema Tarvio ships and never changes it. upgrade adds
 // what can be added without touching a row, after a copy of the file beside it. new
@@ -16,7 +18,9 @@
 
 #include "ratedb/backup.h"
 #include "ratedb/care.h"
+#include "ratedb/countrycodes.h"
 #include "ratedb/schema.h"
+#include "tools/dbrates.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -35,6 +39,7 @@ enum ExitCode { ExitOk = 0, ExitLacking = 1, ExitUsage = 2, ExitDatabase = 4 };
 const char *Usage = "usage: tarvio-db check FILE\n"
                     "       tarvio-db upgrade FILE\n"
                     "       tarvio-db new FILE [--currency SYMBOL] [--weight UNIT] [--length UNIT]\n"
+                    "%RATES%"
                     "\n"
                     "check    lists what FILE lacks of Tarvio's schema, then runs SQLite's integrity check\n"
                     "         and counts rows that point at rows that are gone; never changes FILE\n"
@@ -43,6 +48,10 @@ const char *Usage = "usage: tarvio-db check FILE\n"
                     "         dropped or changed, orphaned rows are reported, not deleted\n"
                     "new      creates an empty rate database with one units row (defaults: €, kg, cm);\n"
                     "         never overwrites a file\n"
+                    "import-rates  reads a tariff's rate card (weights down, one column per zone; CSV,\n"
+                    "         .xlsx or .ods) and optionally its country list, prints what each zone gets,\n"
+                    "         then (unless --dry-run) takes the day's backup and imports in one transaction\n"
+                    "export-rates  writes a tariff's rate card (and country list) as CSV with ';'\n"
                     "\n"
                     "exit status: 0 nothing missing or done, 1 something missing or refused,\n"
                     "             2 usage error, 4 not a database or cannot be opened or written";
@@ -67,7 +76,7 @@ Options ParseArguments(const QStringList &args)
         if (a == "--help"_L1 || a == "-h"_L1)
             throw UsageError{};
     if (args.size() < 2)
-        throw UsageError{u"a command is missing: check, upgrade or new"_s};
+        throw UsageError{u"a command is missing: check, upgrade, new, import-rates or export-rates"_s};
     o.command = args.at(1);
     if (o.command != "check"_L1 && o.command != "upgrade"_L1 && o.command != "new"_L1)
         throw UsageError{u"unknown command: %1"_s.arg(o.command)};
@@ -165,8 +174,25 @@ int Upgrade(QTextStream &out, QTextStream &err, const QString &file)
         TBackupCopy copy(db, UpgradeCopyName(file));
         copy.finish();
         out << "backup copy: " << QDir::toNativeSeparators(copy.target()) << '\n';
-        for (const TLack &lack : AddMissingParts(db, addable))
+        bool codesAdded = false;
+        for (const TLack &lack : AddMissingParts(db, addable)) {
             out << "added " << lack.describe() << '\n';
+            codesAdded = codesAdded || (lack.kind == TLack::Kind::Column && lack.table == "dbx_country"_L1 &&
+                                        lack.name == "iso_code"_L1);
+        }
+        if (codesAdded) {
+            // the new column starts empty: the countries whose names are ISO names in
+            // English, German or French get their codes at once
+            db.begin();
+            try {
+                const int filled = FillIsoCodesFromNames(db);
+                db.commit();
+                out << "country codes filled from names: " << filled << '\n';
+            } catch (...) {
+                db.rollback();
+                throw;
+            }
+        }
     }
     for (const TLack &lack : lacks)
         if (!lack.canBeAdded())
@@ -194,12 +220,30 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    const QStringList arguments = app.arguments();
+    const bool help = arguments.contains(u"--help"_s) || arguments.contains(u"-h"_s);
+    if (arguments.size() > 1 && !help && (arguments.at(1) == "import-rates"_L1 || arguments.at(1) == "export-rates"_L1)) {
+        try {
+            return arguments.at(1) == "import-rates"_L1 ? ImportRatesCommand(out, err, arguments.mid(2))
+                                                        : ExportRatesCommand(out, err, arguments.mid(2));
+        } catch (const TFileProblem &e) {
+            out.flush();
+            err << "tarvio-db: " << (e.file().isEmpty() ? arguments.value(2) : e.file()) << ": "
+                << (e.message().isEmpty() ? u"failed"_s : e.message()) << "; nothing was changed\n";
+            return ExitDatabase;
+        } catch (const std::exception &e) {
+            out.flush();
+            err << "tarvio-db: " << e.what() << '\n';
+            return ExitDatabase;
+        }
+    }
+
     Options o;
     try {
-        o = ParseArguments(app.arguments());
+        o = ParseArguments(arguments);
     } catch (const UsageError &e) {
         if (e.message.isEmpty()) {
-            out << Usage << '\n';
+            out << QString::fromUtf8(Usage).replace(u"%RATES%"_s, QString::fromUtf8(RatesUsage)) << '\n';
             return ExitOk;
         }
         err << "tarvio-db: " << e.message << " (--help shows the usage)\n";

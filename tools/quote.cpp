@@ -1,6 +1,6 @@
 // tarvio-quote: the cost calculation without a window, for scripts and shops.
 //
-//   tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X]
+//   tarvio-quote --db FILE (--country NAME|CODE | --country-id ID) [--goods-value X]
 //                --package COUNT,L,W,H,WEIGHT [--package ...] [--json]
 //                [--pdf FILE] [--language NAME]
 //
@@ -27,6 +27,7 @@
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
 #include "foundation/numbers.h"
+#include "ratedb/countrycodes.h"
 #include "ratedb/sql.h"
 
 #include <QDir>
@@ -47,7 +48,7 @@ namespace {
 
 enum ExitCode { ExitOk = 0, ExitUsage = 2, ExitCountry = 3, ExitDatabase = 4, ExitPdf = 5 };
 
-const char *Usage = "usage: tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X] "
+const char *Usage = "usage: tarvio-quote --db FILE (--country NAME|CODE | --country-id ID) [--goods-value X] "
                     "--package COUNT,L,W,H,WEIGHT [--package ...] [--json] [--pdf FILE] [--language NAME]";
 
 struct UsageError {
@@ -143,9 +144,13 @@ Options ParseArguments(const QStringList &args)
     return o;
 }
 
-// Exact name first; failing that, the same name without regard to case.
+// A two-letter argument is tried as an ISO code first ("DE"); then the exact name;
+// failing that, the same name without regard to case.
 std::optional<qint32> FindCountry(TConnection &db, const QString &name, QString &problem)
 {
+    if (LooksLikeIsoCode(name))
+        if (const std::optional<qint32> coded = FindCountryByCode(db, name))
+            return coded;
     TQuery q(db);
     q.setText(QStringLiteral("SELECT id, name FROM dbx_country ORDER BY id"));
     q.open();

@@ -223,8 +223,53 @@ void TFormula::commit()
         fSheet.Put(fRow, fCol, {fText, std::nullopt});
 }
 
+// Cell addresses as .xlsx writes them ("B7", "$B$7", "A1:C3").
+class TResolver final : public orcus::spreadsheet::iface::import_reference_resolver {
+public:
+    orcus::spreadsheet::src_address_t resolve_address(std::string_view address) override
+    {
+        orcus::spreadsheet::src_address_t result{0, 0, 0};
+        size_t i = 0;
+        auto skipDollar = [&] {
+            if (i < address.size() && address[i] == '$')
+                ++i;
+        };
+        skipDollar();
+        qint64 column = 0;
+        const size_t letters = i;
+        for (; i < address.size() && ((address[i] >= 'A' && address[i] <= 'Z') || (address[i] >= 'a' && address[i] <= 'z'));
+             ++i)
+            column = qMin<qint64>(column * 26 + ((address[i] | 0x20) - 'a' + 1), 1 << 24);
+        skipDollar();
+        qint64 row = 0;
+        const size_t digits = i;
+        for (; i < address.size() && address[i] >= '0' && address[i] <= '9'; ++i)
+            row = qMin<qint64>(row * 10 + (address[i] - '0'), 1 << 30);
+        if (i == letters || i != address.size() || digits == i || column == 0 || row == 0)
+            throw TStopReading{Kind::Damaged, u"a cell address that is none"_s};
+        result.column = orcus::spreadsheet::col_t(column - 1);
+        result.row = orcus::spreadsheet::row_t(row - 1);
+        return result;
+    }
+    orcus::spreadsheet::src_range_t resolve_range(std::string_view range) override
+    {
+        const size_t colon = range.find(':');
+        if (colon == std::string_view::npos) {
+            const auto a = resolve_address(range);
+            return {a, a};
+        }
+        return {resolve_address(range.substr(0, colon)), resolve_address(range.substr(colon + 1))};
+    }
+};
+
 class TFactory final : public orcus::spreadsheet::iface::import_factory {
 public:
+    orcus::spreadsheet::iface::import_reference_resolver *get_reference_resolver(
+        orcus::spreadsheet::formula_ref_context_t) override
+    {
+        return &fResolver;
+    }
+
     explicit TFactory(int wantedSheet) { fCollected.wantedSheet = wantedSheet; fCollected.strings = &fStrings; }
 
     orcus::spreadsheet::iface::import_shared_strings *get_shared_strings() override { return &fStrings; }
@@ -253,6 +298,7 @@ public:
     QStringList fNames;
 
 private:
+    TResolver fResolver;
     TSharedStrings fStrings;
     std::vector<std::unique_ptr<TSheet>> fSheets;
 };

@@ -1,5 +1,6 @@
 #include "tools/dbrates.h"
 
+#include "ratecard/spreadsheetwriter.h"
 #include "ratecard/tariffimport.h"
 #include "ratedb/backup.h"
 #include "ratedb/schema.h"
@@ -16,7 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 const char *RatesUsage =
     "       tarvio-db import-rates FILE --tariff ID RATECARD [--countries LIST] [--replace|--merge]\n"
     "                 [--sheet N] [--skip-problems] [--create-countries] [--dry-run]\n"
-    "       tarvio-db export-rates FILE --tariff ID OUT [--countries LIST]\n";
+    "       tarvio-db export-rates FILE --tariff ID OUT [--countries LIST]   (OUT: .csv, .xlsx or .ods)\n";
 
 namespace {
 
@@ -231,12 +232,12 @@ int ExportRates(QTextStream &out, QTextStream &err, const RatesOptions &o)
         err << "tarvio-db: " << o.file << " has no tariff with id " << o.tariff << "; nothing was written\n";
         return ExitRefused;
     }
-    // the numbers as the user's spreadsheet reads them; ';' separates in either case
+    // a CSV file's numbers as the user's spreadsheet reads them; ';' separates either way
     const QChar decimal = QLocale().decimalPoint() == u","_s ? u',' : u'.';
-    WriteDelimitedFile(o.card, RateCardRows(db, o.tariff, u"Weight"_s, decimal), u';');
+    WriteRateCardFile(o.card, RateCardRows(db, o.tariff, u"Weight"_s, u'.'), decimal);
     out << "rate card written: " << QDir::toNativeSeparators(o.card) << '\n';
     if (!o.countries.isEmpty()) {
-        WriteDelimitedFile(o.countries, CountryListRows(db, o.tariff, u"Country"_s, u"Zone"_s), u';');
+        WriteRateCardFile(o.countries, CountryListRows(db, o.tariff, u"Country"_s, u"Zone"_s), decimal);
         out << "country list written: " << QDir::toNativeSeparators(o.countries) << '\n';
     }
     return ExitOk;

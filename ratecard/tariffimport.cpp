@@ -470,7 +470,9 @@ void WriteDelimitedFile(const QString &path, const QList<QStringList> &rows, QCh
     for (const QStringList &row : rows) {
         QStringList fields;
         for (QString f : row) {
-            if (f.contains(separator) || f.contains(u'"') || f != f.trimmed())
+            // The reader takes quotes inside a plain field as they are; only a field that
+            // holds the separator, starts with a quote or has surrounding blanks is quoted.
+            if (f.contains(separator) || f.startsWith(u'"') || f != f.trimmed())
                 f = u'"' + f.replace(u'"', u"\"\""_s) + u'"';
             // a field holds no line break: the reader ends a line there, quotes or not
             f.replace(u'\n', u' ').replace(u'\r', u' ');

@@ -100,8 +100,8 @@ QList<QStringList> RateCardRows(TConnection &db, qint32 tariffId, const QString 
 QList<QStringList> CountryListRows(TConnection &db, qint32 tariffId, const QString &countryTitle,
                                    const QString &zoneTitle);
 
-// Writes rows as delimited text (UTF-8, fields quoted where they hold the separator, a
-// quote or surrounding blanks) to `path`, replacing it only once it is completely
+// Writes rows as delimited text (UTF-8, fields quoted where they hold the separator,
+// start with a quote or have surrounding blanks) to `path`, replacing it only once it is completely
 // written. Throws TFileProblem.
 void WriteDelimitedFile(const QString &path, const QList<QStringList> &rows, QChar separator);
 

@@ -27,7 +27,7 @@ struct TTextBlock {
 };
 // Country codes, rate cards and tariff copies.
 constexpr int RateCardFirstText = 800;
-constexpr int RateCardLastText = 802;
+constexpr int RateCardLastText = 846;
 constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {RateCardFirstText, RateCardLastText}};
 
 // The price import's texts: what the review shows and why it refuses a file or a row.

@@ -142,7 +142,9 @@ int ImportRates(QTextStream &out, QTextStream &err, const RatesOptions &o)
         err << "tarvio-db: " << e.message() << "; nothing was changed\n";
         return ExitRefused;
     }
-    const TRateCard card = ParseRateCard(table, o.skipProblems);
+    // the preview shows what the import does with the problem cells left out; without
+    // --skip-problems it stops there
+    const TRateCard card = ParseRateCard(table, true);
 
     TConnection db;
     OpenRateDatabase(db, o.file, o.dryRun);

@@ -7,9 +7,13 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <QXmlStreamReader>
+
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
 
 #include <cmath>
 #include <map>
@@ -341,9 +345,46 @@ void CheckZipDirectory(const QByteArray &b, const QString &file)
     }
 }
 
+// The spreadsheet library stops the whole program (an assertion) on some XML that is
+// not well-formed, so every XML part is read through Qt's own reader first, and a file
+// with a broken part is refused as damaged before the library sees it.
+void CheckXmlParts(const QByteArray &bytes, const QString &file)
+{
+    try {
+        orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                              size_t(bytes.size()));
+        orcus::zip_archive archive(&stream);
+        archive.load();
+        for (size_t i = 0; i < archive.get_file_entry_count(); ++i) {
+            const std::string_view name = archive.get_file_entry_name(i);
+            if (!name.ends_with(".xml") && !name.ends_with(".rels"))
+                continue;
+            std::vector<unsigned char> content;
+            if (!archive.read_file_entry(name, content))
+                throw TRateCardError(Kind::Damaged, file, u"a part cannot be unpacked"_s);
+            // the library hands the part back with a NUL after it
+            QByteArray xml(reinterpret_cast<const char *>(content.data()), qsizetype(content.size()));
+            if (xml.endsWith('\0'))
+                xml.chop(1);
+            QXmlStreamReader reader(xml);
+            while (!reader.atEnd())
+                reader.readNext();
+            if (reader.hasError())
+                throw TRateCardError(Kind::Damaged, file,
+                                     u"%1: %2"_s.arg(QString::fromUtf8(name.data(), qsizetype(name.size())),
+                                                     reader.errorString()));
+        }
+    } catch (const TRateCardError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw TRateCardError(Kind::Damaged, file, QString::fromUtf8(e.what()).left(300));
+    }
+}
+
 TRateCardTable ReadSpreadsheet(const QByteArray &bytes, const QString &file, TRateCardFormat format, int sheet)
 {
     CheckZipDirectory(bytes, file);
+    CheckXmlParts(bytes, file);
     TFactory factory(sheet);
     try {
         const std::string_view stream(bytes.constData(), size_t(bytes.size()));

@@ -8,7 +8,8 @@
 // Files come from anywhere. The reader refuses, with a message naming the file, text
 // files beyond the CSV reader's size, spreadsheets whose parts unpack to more than
 // MaxUnpackedBytes, tables beyond MaxRows data rows or MaxColumns columns, and anything
-// the spreadsheet library finds damaged (a shared string that is not there, a broken
+// the spreadsheet library or an XML reader finds damaged (a shared string that is not
+// there, a part that is not well-formed XML, a broken
 // zip). Formula cells are read by the result the spreadsheet stored with them; one
 // without a stored result is a cell that is not a number.
 

@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <sqlite3.h>
+
 namespace tarvio {
 
 using namespace Qt::Literals::StringLiterals;
@@ -177,14 +179,10 @@ bool LooksLikeIsoCode(const QString &code)
 
 bool HasIsoCodeColumn(TConnection &db)
 {
-    TQuery q(db);
-    q.setText(u"PRAGMA table_info(dbx_country)"_s);
-    q.open();
-    bool found = false;
-    for (; !q.eof() && !found; q.next())
-        found = q.fieldAsString(u"name"_s).compare("iso_code"_L1, Qt::CaseInsensitive) == 0;
-    q.close();
-    return found;
+    // asked of the engine's schema directly: no statement runs, so that merely opening
+    // the country dialog sends nothing to the file
+    return sqlite3_table_column_metadata(db.handle(), "main", "dbx_country", "iso_code", nullptr, nullptr, nullptr,
+                                         nullptr, nullptr) == SQLITE_OK;
 }
 
 std::optional<qint32> FindCountryByCode(TConnection &db, const QString &code)

@@ -264,6 +264,10 @@ private Q_SLOTS:
         for (int i = 0; i < 100001; ++i)
             tall += "1;1\n";
         QTest::newRow("text too long") << tall << int(TRateCardError::Kind::TooManyRows) << "100000 rows";
+        // XML the spreadsheet library would stop the program on
+        QTest::newRow("malformed XML part")
+            << Xlsx(TwoZoneHeader + "<row r=\"2\"><c 9r=\"A2\"><v>1</v></c></row>", TwoZoneStrings)
+            << int(TRateCardError::Kind::Damaged) << "sheet1.xml";
         QTest::newRow("truncated zip") << Xlsx(TwoZoneHeader, TwoZoneStrings).left(200)
                                        << int(TRateCardError::Kind::Damaged) << "damaged";
         QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << int(TRateCardError::Kind::NotATable)

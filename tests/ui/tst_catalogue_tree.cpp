@@ -402,7 +402,8 @@ private Q_SLOTS:
         QCOMPARE(captions(p.page->PopupMenu_Tarif),
                  // before any language is active the first item reads like its twin above
                  QStringList({QStringLiteral("Neuer Tarif ..."), DialogItemText(42), UiText(43), "|",
-                              DialogItemText(44)}));
+                              DialogItemText(44), "|", DialogItemText(803), DialogItemText(804), DialogItemText(805),
+                              DialogItemText(806), DialogItemText(807)}));
         QCOMPARE(captions(p.page->PopupMenu_Zone), QStringList({DialogItemText(44), DialogItemText(45), UiText(46)}));
         for (QMenu *menu : {p.page->PopupMenu_Spedition, p.page->PopupMenu_Tarif, p.page->PopupMenu_Zone}) {
             const QList<QAction *> items = menu->actions();

@@ -275,9 +275,12 @@ void InstallRateCardCommands(TForm1 &form, TTariffPage &page)
 }
 
 TRateCardCommands::TRateCardCommands(TForm1 &form, TTariffPage &page)
-    : QObject(&page), fForm(form), fPage(page), GetOpenFileName(OpenTableFile), GetSaveFileName(SaveTableFile),
-      ExecPreview([](TDialog_TariffImport &d) { return d.exec(); }), GetTariffName(AskTariffName)
+    : QObject(&page), fForm(form), fPage(page)
 {
+    GetOpenFileName = OpenTableFile;
+    GetSaveFileName = SaveTableFile;
+    ExecPreview = [](TDialog_TariffImport &d) { return d.exec(); };
+    GetTariffName = AskTariffName;
     setObjectName(QStringLiteral("RateCardCommands"));
     QMenu *menu = fPage.PopupMenu_Tarif;
     menu->addSeparator();

@@ -11,8 +11,10 @@
 #include "reference/dlg_land.h"
 #include "tests/support/guifixture.h"
 #include "ui/messages.h"
+#include "ui/treelist.h"
 
 #include <QCheckBox>
+#include <QCompleter>
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -106,8 +108,9 @@ private Q_SLOTS:
         TForm1 &w = f.Start();
         w.CountryPage->CountryTable->SelectID(2);
         bool wasEnabled = false;
+        bool shown = false;
         w.CountryPage->ExecDialog = [&](TDialog_Land &d) {
-            QVERIFY(d.ElEdit2->isVisibleTo(&d));
+            shown = d.ElEdit2->isVisibleTo(&d);
             QTest::keyClicks(d.ElEdit2, typed);
             wasEnabled = d.ElPopupButton1->isEnabled();
             if (!wasEnabled)
@@ -116,6 +119,7 @@ private Q_SLOTS:
             return d.result();
         };
         w.CountryPage->ElMenuItem_UpdateLand();
+        QVERIFY(shown);
         QCOMPARE(wasEnabled, ok);
         QCOMPARE(Select(w, QStringLiteral("SELECT iso_code AS v FROM dbx_country WHERE id = 2")), QStringList{stored});
     }
@@ -125,7 +129,7 @@ private Q_SLOTS:
     {
         TDialog_Land dialog;
         dialog.ElEdit1->setText(QStringLiteral("Frankreich"));
-        QMetaObject::invokeMethod(dialog.ElEdit1->completer(), "activated", Q_ARG(QString, QStringLiteral("Frankreich")));
+        Q_EMIT dialog.ElEdit1->completer()->activated(QStringLiteral("Frankreich"));
         if (!IsoCountries().isEmpty())
             QCOMPARE(dialog.Code(), QStringLiteral("FR"));
 

@@ -222,15 +222,10 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
         if (StringGrid1->currentRow() >= 0)
             ElPopupButton1Click(StringGrid1->currentRow() + 1);
     };
-    // A cell the calculation cannot read leaves its whole line out, silently; red text
-    // shows it before the offers come out too cheap (8.5 where the locale writes 8,5).
-    connect(grid, &QTableWidget::itemChanged, this, [](QTableWidgetItem *item) {
-        const QString text = item->text();
-        const bool unreadable = !text.trimmed().isEmpty() && !ParseNumber(text, QLocale());
-        const QVariant colour = unreadable ? QVariant(QBrush(Qt::red)) : QVariant();
-        if (item->data(Qt::ForegroundRole) != colour)
-            item->setData(Qt::ForegroundRole, colour);
-    });
+    // A cell the calculation cannot read leaves its line out; red text shows it before
+    // the offers come out too cheap (8.5 where the locale writes 8,5), and its tooltip
+    // says why, as does an empty cell of a line that is otherwise filled.
+    connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) { MarkPackageLine(item->row()); });
     // new column titles (units, language) may need wider columns
     connect(grid->model(), &QAbstractItemModel::headerDataChanged, this, [this] { PlacePackageGrid(); });
     // the cell being typed into stays in sight while the grid is scrolled
@@ -383,6 +378,42 @@ void TCalcPage::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         PlacePackageGrid();
+}
+
+void TCalcPage::MarkPackageLine(int row)
+{
+    if (row < 0 || row >= StringGrid1->rowCount())
+        return;
+    bool anyFilled = false;
+    for (int c = 0; c < PackageColumnCount; ++c)
+        if (const QTableWidgetItem *cell = StringGrid1->item(row, c))
+            anyFilled = anyFilled || !cell->text().trimmed().isEmpty();
+    for (int c = 0; c < PackageColumnCount; ++c) {
+        QTableWidgetItem *cell = StringGrid1->item(row, c);
+        if (!cell)
+            continue;
+        const QString text = cell->text();
+        const bool empty = text.trimmed().isEmpty();
+        const bool unreadable = !empty && !ParseNumber(text, QLocale());
+        const QVariant colour = unreadable ? QVariant(QBrush(Qt::red)) : QVariant();
+        QString tip;
+        if (unreadable)
+            tip = FillTemplate(UiText(311), QLocale().decimalPoint());
+        else if (empty && anyFilled)
+            tip = UiText(312);
+        const QVariant toolTip = tip.isEmpty() ? QVariant() : QVariant(PlainToolTip(tip));
+        // each change comes back here through itemChanged: only real changes are made
+        if (cell->data(Qt::ForegroundRole) != colour)
+            cell->setData(Qt::ForegroundRole, colour);
+        if (cell->data(Qt::ToolTipRole) != toolTip)
+            cell->setData(Qt::ToolTipRole, toolTip);
+    }
+}
+
+void TCalcPage::MarkPackageLines()
+{
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        MarkPackageLine(r);
 }
 
 TShipment TCalcPage::Shipment() const

@@ -39,6 +39,11 @@ public:
     void PaketBoxExit();
     // "Leeren": empties the fifteen package lines and the offer list.
     void Button1Click();
+    // Marks the cells of package line `row` (0 to 14) that the calculation cannot read:
+    // red text and a tooltip saying why, also on an empty cell of a line that is
+    // otherwise filled. All lines again after a language switch.
+    void MarkPackageLine(int row);
+    void MarkPackageLines();
     // The package line the drop-down serves (its tag), 0 before it was first opened.
     int PaketBoxRow() const { return fPaketRow; }
 

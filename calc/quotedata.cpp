@@ -21,22 +21,36 @@ QString TableCell(QString text)
 
 } // namespace
 
-TQuoteConsignment MakeQuoteConsignment(const TShipment &shipment, const QString &country,
-                                       const TOfferData *anyOffer)
+TQuoteConsignment MakeQuoteConsignment(const TShipment &shipment, const QString &country, const TCalcResult &result)
 {
     TQuoteConsignment c;
     c.fCountry = country;
     c.fWarenwert = FromFixed4(shipment.Warenwert);
-    for (const TPackageRow &row : shipment.Rows) {
-        if (std::all_of(row.begin(), row.end(), [](const QString &cell) { return !cell.trimmed().isEmpty(); })) {
-            TPackageRow shown;
-            std::transform(row.begin(), row.end(), shown.begin(), [](const QString &cell) { return cell.trimmed(); });
-            c.fLines.push_back(shown);
-        }
+    for (const int line : result.fUsedLines) {
+        const TPackageRow &row = shipment.Rows[size_t(line - 1)];
+        TPackageRow shown;
+        std::transform(row.begin(), row.end(), shown.begin(), [](const QString &cell) { return cell.trimmed(); });
+        c.fLines.push_back(shown);
     }
-    if (anyOffer)
-        c.fRealWeight = anyOffer->fRealWeight;
+    c.fFilledLines = result.fFilledLines;
+    c.fSkipped = result.fSkipped;
+    if (!result.fOffers.empty() && result.fOffers.front().Data)
+        c.fRealWeight = result.fOffers.front().Data->fRealWeight;
     return c;
+}
+
+QStringList LinesUsedSentences(const TQuoteConsignment &consignment)
+{
+    if (consignment.fSkipped.empty())
+        return {};
+    QStringList sentences{FillTemplate(
+        UiText(310), QStringList{QString::number(consignment.fLines.size()), QString::number(consignment.fFilledLines)})};
+    for (const TSkippedLine &line : consignment.fSkipped)
+        sentences << (line.fRealWeightCounted
+                          ? SkippedLineText(line)
+                          : FillTemplate(UiText(323),
+                                         QStringList{QString::number(line.fLine), SkippedLineReasonText(line)}));
+    return sentences;
 }
 
 QString ReadZoneLaufzeit(TConnection &db, qint32 zoneID)

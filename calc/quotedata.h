@@ -21,15 +21,23 @@ class TConnection;
 struct TQuoteConsignment {
     QString fCountry;
     double fWarenwert = 0.0;
-    // The package lines whose five cells are all filled, as typed.
+    // The package lines that entered the calculation, as typed.
     std::vector<TPackageRow> fLines;
+    // The lines with any text, and those left out in whole or in part, and why.
+    int fFilledLines = 0;
+    std::vector<TSkippedLine> fSkipped;
     // The real weight, the same for every offer; none when no offer was found.
     std::optional<double> fRealWeight;
 };
 
-// The consignment of a calculation; the real weight comes from its offers.
-TQuoteConsignment MakeQuoteConsignment(const TShipment &shipment, const QString &country,
-                                       const TOfferData *anyOffer);
+// The consignment of a calculation: exactly the lines it used, the ones it skipped, and
+// the real weight of its offers.
+TQuoteConsignment MakeQuoteConsignment(const TShipment &shipment, const QString &country, const TCalcResult &result);
+
+// "2 of 3 package lines used" and one sentence per line left out; nothing when no filled
+// line was left out in whole or in part. The sentences of the window, the cost report
+// and the printed page.
+QStringList LinesUsedSentences(const TQuoteConsignment &consignment);
 
 // One offer as its cost report shows it.
 struct TQuoteOffer {

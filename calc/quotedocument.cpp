@@ -174,6 +174,9 @@ void Consignment(TPageWriter &page, const TQuoteConsignment &consignment, const 
             lines.push_back({row[0], row[1], row[2], row[3], row[4]});
         page.Grid({UiText(17), UnitText(18), UnitText(19), UnitText(20), UnitText(21)}, lines, {0, 1, 2, 3, 4});
     }
+    // A line the calculation left out is named, never listed as if it were priced.
+    for (const QString &sentence : LinesUsedSentences(consignment))
+        page.Paragraph(sentence);
     std::vector<TPageWriter::TPair> weights;
     if (consignment.fRealWeight)
         weights.push_back({UiText(93), page.Amount(*consignment.fRealWeight) + u' ' + UnitWeight,

@@ -197,6 +197,10 @@ TDialogReport::TDialogReport(QWidget *parent) : QDialog(parent)
     ElMemo_Notes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     ElMemo_Notes->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
+    Label_Lines = PlainLabel(this);
+    Label_Lines->setWordWrap(true);
+    Label_Lines->hide();
+
     ElTree1 = new QTreeWidget(this);
     ElTree1->setColumnCount(2);
     ElTree1->setHeaderHidden(true);
@@ -285,6 +289,17 @@ void TDialogReport::SetQuote(const TQuoteConsignment &consignment, const QString
 {
     fConsignment = consignment;
     fNames = names;
+    // The lines the offer was not calculated with are named above the notes, which
+    // give up the room for it.
+    const QString summary =
+        LinesUsedSummary(int(consignment.fLines.size()), consignment.fFilledLines, consignment.fSkipped);
+    const QRect notes = ElMemo_Notes->geometry().united(Label_Lines->isHidden() ? QRect() : Label_Lines->geometry());
+    Label_Lines->setText(summary);
+    Label_Lines->setVisible(!summary.isEmpty());
+    const int height = summary.isEmpty() ? 0 : std::min(Label_Lines->heightForWidth(notes.width()), 3 * LineHeight);
+    Label_Lines->setGeometry(notes.x(), notes.y(), notes.width(), height);
+    const int gap = summary.isEmpty() ? 0 : height + 4;
+    ElMemo_Notes->setGeometry(notes.x(), notes.y() + gap, notes.width(), notes.height() - gap);
 }
 
 TQuoteOffer TDialogReport::QuoteOffer() const

@@ -92,6 +92,9 @@ public:
     TURLLabel *ElURLLabel_email = nullptr;
     QLabel *ElLabel4 = nullptr;
     TURLLabel *ElURLLabel_internet = nullptr;
+    // "2 of 3 package lines used; line 2: ..." above the notes; hidden when every filled
+    // line was used.
+    QLabel *Label_Lines = nullptr;
     QPlainTextEdit *ElMemo_Notes = nullptr;
     QTreeWidget *ElTree1 = nullptr;
     QPushButton *ElPopupButton2 = nullptr; // "Schließen"

@@ -20,12 +20,13 @@ constexpr int LastTextIndex = 154;
 // Never given out; a translation that carries it is never shown.
 constexpr int UnusedTextIndex = 28;
 // The blocks of text numbers, ascending; every number of a block is in use except 28.
-// New texts take the numbers after the last one, so there is one block today.
+// A later block starts at a full hundred: 300 onwards names the package lines the
+// calculation left out and the zones that gave no offer.
 struct TTextBlock {
     int fFirst;
     int fLast;
 };
-constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}};
+constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {300, 323}};
 
 // The price import's texts: what the review shows and why it refuses a file or a row.
 constexpr int ImportFileText = 146;          // the file's name and the rows loaded

@@ -270,7 +270,7 @@ void TForm1::RefreshUnitHeaders()
     QTreeWidgetItem *packageHeader = PackagePage->PackageTable->headerItem();
     for (int c = 1; c <= 4; ++c)
         packageHeader->setText(c, titles[c]);
-    ResultPage->CalcTable->headerItem()->setText(3, priceTitle);
+    ResultPage->RefreshUnitHeaders();
     CalcPage->Warenwert->setSuffix(QStringLiteral(" ") + UnitCurrency);
 }
 
@@ -320,6 +320,7 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
     PageControl1->setTabText(3, text(25));
     PageControl1->setTabText(4, text(26));
     CalcPage->LabelPakete->setText(PageControl1->tabText(3));
+    CalcPage->MarkPackageLines();
 
     relabel(TariffPage->PopupMenu_Spedition, 0, dialogItem(38));
     relabel(TariffPage->PopupMenu_Spedition, 1, dialogItem(39));
@@ -374,15 +375,15 @@ bool TForm1::CalculateShipping()
         CalcPage->ComboBoxLand->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    std::vector<TOffer> offers;
+    TCalcResult result;
     try {
-        tarvio::CalculateShipping(ZConnection1, shipment, offers);
+        tarvio::CalculateShipping(ZConnection1, shipment, result);
     } catch (...) {
         // offers found before the failure stay in the list, unsorted
-        ResultPage->ShowOffers(std::move(offers));
+        ResultPage->ShowResult(std::move(result));
         throw;
     }
-    ResultPage->ShowOffers(std::move(offers));
+    ResultPage->ShowResult(std::move(result));
     return true;
 }
 

@@ -2,7 +2,7 @@
 //
 //   tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X]
 //                --package COUNT,L,W,H,WEIGHT [--package ...] [--json]
-//                [--pdf FILE] [--language NAME]
+//                [--pdf FILE] [--language NAME] [--not-offered]
 //
 // Numbers on the command line always use '.' as decimal separator, whatever the
 // machine's locale, so that a script gives the same answer everywhere. Tariff formulas,
@@ -13,6 +13,12 @@
 // The texts of the output (the list-price line of --json, the page of --pdf) are in the
 // language of --language, else in the one the window would take for the user's locale,
 // else in English, all read from Tarvio.lng beside the program.
+//
+// --not-offered adds, after the offers and an empty line, every zone that serves the
+// country but gave no offer and every package line the calculation left out, one per
+// line, with the reason in the output's language; with --json the output becomes an
+// object holding the offers, "not_offered" and "skipped_lines", each reason also as a
+// fixed English keyword. A line left out is always named on standard error.
 //
 // --pdf writes the comparison page the window prints, drawn by the same code, in that
 // language and the user's number format. It needs no display: without a platform of
@@ -48,7 +54,8 @@ namespace {
 enum ExitCode { ExitOk = 0, ExitUsage = 2, ExitCountry = 3, ExitDatabase = 4, ExitPdf = 5 };
 
 const char *Usage = "usage: tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X] "
-                    "--package COUNT,L,W,H,WEIGHT [--package ...] [--json] [--pdf FILE] [--language NAME]";
+                    "--package COUNT,L,W,H,WEIGHT [--package ...] [--json] [--pdf FILE] [--language NAME] "
+                    "[--not-offered]";
 
 struct UsageError {
     QString message; // empty: --help
@@ -66,6 +73,7 @@ struct Options {
     bool json = false;
     QString pdf;
     QString language;
+    bool notOffered = false;
 };
 
 double CommandLineNumber(const QString &text, const QString &what)
@@ -122,6 +130,8 @@ Options ParseArguments(const QStringList &args)
             o.packages.append(row);
         } else if (a == QLatin1String("--json")) {
             o.json = true;
+        } else if (a == QLatin1String("--not-offered")) {
+            o.notOffered = true;
         } else if (a == QLatin1String("--pdf")) {
             o.pdf = value();
             if (o.pdf.isEmpty())
@@ -211,15 +221,15 @@ bool ActivateLanguage(TLanguageManager &manager, const QString &asked)
     return true;
 }
 
-bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &shipment,
-                        const std::vector<TOffer> &offers, QString &error)
+bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &shipment, const TCalcResult &result,
+                        QString &error)
 {
     std::vector<TQuoteListRow> rows;
-    for (const TOffer &offer : offers)
+    for (const TOffer &offer : result.fOffers)
         rows.push_back({offer.SpeditionName, offer.TarifName, offer.ZoneName,
                         ReadZoneLaufzeit(db, offer.Data->fZoneID), offer.Data->fTotal});
-    const TQuoteConsignment consignment = MakeQuoteConsignment(
-        shipment, CountryName(db, *shipment.CountryID), offers.empty() ? nullptr : offers.front().Data.get());
+    const TQuoteConsignment consignment =
+        MakeQuoteConsignment(shipment, CountryName(db, *shipment.CountryID), result);
     const auto document = BuildComparisonDocument(consignment, rows, QDate::currentDate());
     return WritePdf(*document, o.pdf, error);
 }
@@ -238,6 +248,56 @@ QJsonObject OfferToJson(const TOffer &o)
         {QStringLiteral("list_price"), d.fListPrice}, {QStringLiteral("total"), d.fTotal},
         {QStringLiteral("fees"), fees},
     };
+}
+
+// One field of a text line: a tab or a line break inside a name would shift the
+// fields or start a line of its own.
+QString TextField(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return text;
+}
+
+// The zones without an offer and the lines left out, one per line, after the offers.
+void WriteNotOfferedText(QTextStream &out, const TCalcResult &result)
+{
+    out << '\n';
+    for (const TNotOffered &zone : result.fNotOffered)
+        out << TextField(zone.SpeditionName) << '\t' << TextField(zone.TarifName) << '\t'
+            << TextField(zone.ZoneName) << '\t' << TextField(NotOfferedReasonText(zone)) << '\n';
+    for (const TSkippedLine &line : result.fSkipped)
+        out << TextField(SkippedLineText(line)) << '\n';
+}
+
+QJsonObject NotOfferedJson(const QJsonArray &offers, const TCalcResult &result)
+{
+    QJsonArray zones;
+    for (const TNotOffered &zone : result.fNotOffered)
+        zones.append(QJsonObject{{QStringLiteral("carrier"), zone.SpeditionName},
+                                 {QStringLiteral("tariff"), zone.TarifName},
+                                 {QStringLiteral("zone"), zone.ZoneName},
+                                 {QStringLiteral("reason"), ReasonKeyword(zone.fReason)},
+                                 {QStringLiteral("reason_text"), NotOfferedReasonText(zone)}});
+    QJsonArray lines;
+    for (const TSkippedLine &line : result.fSkipped)
+        lines.append(QJsonObject{{QStringLiteral("line"), line.fLine},
+                                 {QStringLiteral("reason"), ReasonKeyword(line.fReason)},
+                                 {QStringLiteral("reason_text"), SkippedLineReasonText(line)}});
+    return QJsonObject{{QStringLiteral("offers"), offers},
+                       {QStringLiteral("not_offered"), zones},
+                       {QStringLiteral("skipped_lines"), lines}};
+}
+
+// Every line left out, on standard error, whether or not the output names them.
+void WriteSkippedLines(QTextStream &err, const TCalcResult &result)
+{
+    for (const TSkippedLine &line : result.fSkipped) {
+        err << "tarvio-quote: line " << line.fLine << (line.fRealWeightCounted ? ": " : " skipped: ")
+            << TextField(SkippedLineReasonText(line)) << '\n';
+    }
+    err.flush();
 }
 
 } // namespace
@@ -302,22 +362,29 @@ int main(int argc, char **argv)
         for (int i = 0; i < o.packages.size(); ++i)
             shipment.Rows[size_t(i)] = o.packages[i];
 
-        std::vector<TOffer> offers;
-        CalculateShipping(db, shipment, offers, QLocale());
+        TCalcResult result;
+        CalculateShipping(db, shipment, result, QLocale());
+        const std::vector<TOffer> &offers = result.fOffers;
+        WriteSkippedLines(err, result);
 
         if (o.json) {
             QJsonArray list;
             for (const TOffer &offer : offers)
                 list.append(OfferToJson(offer));
-            out << QJsonDocument(list).toJson(QJsonDocument::Indented);
+            if (o.notOffered)
+                out << QJsonDocument(NotOfferedJson(list, result)).toJson(QJsonDocument::Indented);
+            else
+                out << QJsonDocument(list).toJson(QJsonDocument::Indented);
         } else {
             for (const TOffer &offer : offers)
                 out << offer.SpeditionName << '\t' << offer.TarifName << '\t' << offer.ZoneName << '\t'
                     << FormatFixed(offer.Data->fTotal, 2) << '\n';
+            if (o.notOffered)
+                WriteNotOfferedText(out, result);
         }
         out.flush();
         QString error;
-        if (!o.pdf.isEmpty() && !WriteComparisonPdf(db, o, shipment, offers, error)) {
+        if (!o.pdf.isEmpty() && !WriteComparisonPdf(db, o, shipment, result, error)) {
             err << "tarvio-quote: cannot write " << o.pdf << ": " << error << '\n';
             return ExitPdf;
         }

@@ -74,7 +74,7 @@ QStringList Offers(TForm1 &w)
     QStringList rows;
     TTreeList *list = w.ResultPage->CalcTable;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
-        rows << list->topLevelItem(i)->text(0) + u'|' + list->topLevelItem(i)->text(3);
+        rows << list->topLevelItem(i)->text(0) + u'|' + list->topLevelItem(i)->text(OfferColPrice);
     return rows;
 }
 

@@ -456,7 +456,8 @@ private Q_SLOTS:
         QCOMPARE(w.TariffPage->PriceTable->HeaderText(1), QStringLiteral("Preis in $"));
         for (int c = 1; c <= 4; ++c)
             QCOMPARE(w.PackagePage->PackageTable->headerItem()->text(c), GridTitles(w).at(c));
-        QCOMPARE(w.ResultPage->CalcTable->headerItem()->text(3), QStringLiteral("Preis in $"));
+        QCOMPARE(w.ResultPage->CalcTable->headerItem()->text(OfferColPrice), QStringLiteral("Preis in $"));
+        QCOMPARE(w.ResultPage->CalcTable->headerItem()->text(OfferColWeight), QStringLiteral("Frachtgewicht in lb"));
         QCOMPARE(w.CalcPage->Warenwert->suffix(), QStringLiteral(" $"));
         // stored in the database: the next start reads them back
         f.Stop();

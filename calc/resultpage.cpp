@@ -280,9 +280,12 @@ void TResultPage::ShowLeftOut()
 
     NotOfferedTable->setHeaderLabels({UiText(35), UiText(36), UiText(37), UiText(321)});
     NotOfferedTable->clear();
-    for (const TNotOffered &zone : fNotOffered)
-        NotOfferedTable->addTopLevelItem(new QTreeWidgetItem(
-            QStringList{zone.SpeditionName, zone.TarifName, zone.ZoneName, NotOfferedReasonText(zone)}));
+    for (const TNotOffered &zone : fNotOffered) {
+        const QString reason = NotOfferedReasonText(zone);
+        auto *row = new QTreeWidgetItem(QStringList{zone.SpeditionName, zone.TarifName, zone.ZoneName, reason});
+        row->setToolTip(3, PlainToolTip(reason)); // in full where the column cuts it
+        NotOfferedTable->addTopLevelItem(row);
+    }
     for (int c = 0; c < 3; ++c)
         NotOfferedTable->resizeColumnToContents(c);
     Button_NotOffered->setText(FillTemplate(UiText(320), QString::number(fNotOffered.size())));

@@ -120,11 +120,29 @@ private Q_SLOTS:
         std::vector<TQuoteListRow> rows{{QStringLiteral("Alpha"), QStringLiteral("T"), QStringLiteral("Z"), QString(),
                                          result.fOffers[0].Data->fTotal}};
 
+        // the comparison and the page of the offer share the consignment
+        TQuoteOffer offer;
+        offer.fSpedition = QStringLiteral("Alpha");
+        offer.fRealWeight = result.fOffers[0].Data->fRealWeight;
+        offer.fFees = result.fOffers[0].Data->fFees;
+        offer.fTotal = result.fOffers[0].Data->fTotal;
+        const std::unique_ptr<QTextDocument> documents[] = {BuildComparisonDocument(consignment, rows, QDate(2025, 3, 14)),
+                                                            BuildOfferDocument(consignment, offer, QDate(2025, 3, 14))};
+        for (const auto &document : documents) {
+            checkPdf(*document, pdftotext, priced, skipped, expected);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+private:
+    void checkPdf(const QTextDocument &document, const QString &pdftotext, const QStringList &priced,
+                  const QStringList &skipped, const QStringList &expected)
+    {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("quote.pdf"));
-        const auto document = BuildComparisonDocument(consignment, rows, QDate(2025, 3, 14));
         QString error;
-        QVERIFY2(WritePdf(*document, file, error), qPrintable(error));
+        QVERIFY2(WritePdf(document, file, error), qPrintable(error));
         QProcess text;
         text.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(30000));

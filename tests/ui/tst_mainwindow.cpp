@@ -505,13 +505,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("notice");
         QTest::newRow("no language") << QStringList{} << false << "Schließen" << false << "Versandkosten vergleichen"
-                                     << "© Tarvio · GPL 3+ · ohne Gewähr";
+                                     << "© The Tarvio authors · GPL 3+ · ohne Gewähr";
         QTest::newRow("de_DE") << QStringList{"-Lde_DE"} << true << "Schließen" << true << "Versandkosten vergleichen"
-                               << "© Tarvio · GPL 3+ · ohne Gewähr";
+                               << "© The Tarvio authors · GPL 3+ · ohne Gewähr";
         QTest::newRow("en_US") << QStringList{"-Len_US"} << true << "Close" << false << "compare shipping costs"
-                               << "© Tarvio · GPL 3+ · no warranty";
+                               << "© The Tarvio authors · GPL 3+ · no warranty";
         QTest::newRow("fr_FR") << QStringList{"-Lfr_FR"} << true << "Fermer" << false
-                               << "comparer les frais d’expédition" << "© Tarvio · GPL 3+ · sans garantie";
+                               << "comparer les frais d’expédition" << "© The Tarvio authors · GPL 3+ · sans garantie";
     }
     void about_textsAndLinkPerLanguage()
     {
@@ -628,7 +628,7 @@ private Q_SLOTS:
         TSingleInstance second(QStringLiteral("TARVIOMAP"), dir.path());
         QVERIFY(!second.Claim());
         bool answered = false;
-        QTimer::singleShot(0, [&] { answered = second.ActivateRunning(1000); });
+        QTimer::singleShot(0, [&] { answered = second.ActivateRunning(QString(), 1000); });
         QVERIFY(raised.wait(3000));
         QTRY_VERIFY(answered);
     }

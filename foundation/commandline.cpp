@@ -59,7 +59,7 @@ QString TCommandLine::HelpText() const
     // ours names it as the manual page does.
     QString text = fParser.helpText();
     const qsizetype firstLineEnd = text.indexOf(u'\n');
-    text = QStringLiteral("Usage: ") + fUsage + (firstLineEnd < 0 ? QString() : text.mid(firstLineEnd));
+    text = QStringLiteral("Usage: ") + fUsage + u'\n' + (firstLineEnd < 0 ? QString() : text.mid(firstLineEnd));
     if (!fEpilogue.isEmpty())
         text += u'\n' + fEpilogue + u'\n';
     return text;
@@ -90,20 +90,28 @@ int TCommandLine::Finish(QTextStream &out, int status) const
 {
     out.flush();
     bool written = out.status() == QTextStream::Ok;
+    QString problem;
+    if (const auto *file = qobject_cast<const QFileDevice *>(out.device()); file && file->error() != QFileDevice::NoError)
+        problem = file->errorString();
     // The stream's buffer is gone; the C library's own may still fail on flushing, and
     // the system on closing (a full disk or a network file system reports only then).
     // The descriptor is closed, not the FILE: the stream's device still holds that and
     // flushes it once more when it goes.
     errno = 0;
-    written = std::fflush(stdout) == 0 && written;
-    written = !std::ferror(stdout) && written;
-    const int flushError = errno;
-    written = ::close(STDOUT_FILENO) == 0 && written;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        written = false;
+        if (problem.isEmpty() && errno != 0)
+            problem = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    errno = 0;
+    if (::close(STDOUT_FILENO) != 0) {
+        written = false;
+        if (problem.isEmpty())
+            problem = QString::fromLocal8Bit(std::strerror(errno));
+    }
     if (written)
         return status;
-    const int error = flushError ? flushError : errno;
-    Error(QStringLiteral("cannot write the output: ") +
-          (error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("write error")));
+    Error(QStringLiteral("cannot write the output: ") + (problem.isEmpty() ? QStringLiteral("write error") : problem));
     return ExitOutputFailed;
 }
 

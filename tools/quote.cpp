@@ -38,6 +38,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTextStream>
 
@@ -268,6 +269,7 @@ int Quote(const Options &o, QTextStream &out, const TCommandLine &cli)
     // The breakdown's first line ("Listenpreis") and the PDF speak the same language.
     TLanguageManager languages;
     LanguageManager = &languages;
+    const auto forget = qScopeGuard([] { LanguageManager = nullptr; }); // it lives only here
     if (!ActivateLanguage(languages, o.language))
         return cli.UsageError(u"no language named \"%1\" in %2"_s.arg(
             o.language, QDir::toNativeSeparators(FindDataFile(QStringLiteral("Tarvio.lng")))));

@@ -216,8 +216,10 @@ private Q_SLOTS:
         QVERIFY2(run.code == 0, qPrintable(run.output));
         const TRun text = Run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY2(text.code == 0, "pdftotext (poppler-utils) is needed");
-        QVERIFY2(text.output.contains(QStringLiteral("Offer comparison")), qPrintable(text.output));
-        QVERIFY(!text.output.contains(QStringLiteral("Angebotsvergleich")));
+        // the PDF's ligatures (the "ff" of "Offer") read as their letters
+        const QString read = text.output.normalized(QString::NormalizationForm_KC);
+        QVERIFY2(read.contains(QStringLiteral("Offer comparison")), qPrintable(read));
+        QVERIFY(!read.contains(QStringLiteral("Angebotsvergleich")));
     }
 
     // Debian's machine-readable form, with the holder the sources name everywhere.
@@ -374,8 +376,9 @@ private Q_SLOTS:
         QCOMPARE(compressed.mid(4, 4), QByteArray(4, '\0')); // no time
         QCOMPARE(int(compressed[8]), 2);                     // the best compression
         const QByteArray page = Gunzip(path);
-        QVERIFY(page.startsWith(".TH " + command.toUpper().toUtf8() + " 1 \"" + NewestRelease().second.toUtf8() +
-                                "\" \"Tarvio " TARVIO_PROJECT_VERSION "\""));
+        const QByteArray title = ".TH " + command.toUpper().toUtf8() + " 1 \"" + NewestRelease().second.toUtf8() +
+                                 "\" \"Tarvio " TARVIO_PROJECT_VERSION "\"";
+        QVERIFY2(page.startsWith(title), page.left(80).constData());
         QVERIFY2(!page.contains('@'), "a placeholder was left unfilled");
 
         // The launcher answers --help itself without copying anything into the home folder.
@@ -397,7 +400,11 @@ private Q_SLOTS:
         for (const QString &option : options)
             QVERIFY2(page.contains(InRoff(option)), qPrintable(option + QStringLiteral(" is not in ") + path));
         for (const QString &word : test::HelpCommands(text))
-            QVERIFY2(page.contains(".B " + word.toUtf8()), qPrintable(word + QStringLiteral(" is not in ") + path));
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\.B[IR]? (\\\\fB)?(tarvio\\S* )?%1\\b").arg(word),
+                                        QRegularExpression::MultilineOption)
+                         .match(QString::fromUtf8(page))
+                         .hasMatch(),
+                     qPrintable(word + QStringLiteral(" is not in ") + path));
         // the status of a failed write is documented in both places
         QVERIFY(page.contains(".SH EXIT STATUS\n"));
         QVERIFY(page.contains("74"));

@@ -40,7 +40,7 @@ inline QMap<QString, QString> HelpOptions(const QString &help)
                 options[option] = m.captured(2).trimmed();
         } else {
             for (const QString &option : current)
-                options[option] = (options[option] + u' ' + line.trimmed()).trimmed();
+                options[option] = QString(options[option] + u' ' + line.trimmed()).trimmed();
         }
     }
     return options;

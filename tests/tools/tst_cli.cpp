@@ -206,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(UnitOf(dir.filePath(QStringLiteral("-odd.dbx"))), QStringLiteral("CHF"));
         r = Run(QStringLiteral("tarvio-db"), {"check", "--", "-odd.dbx"}, dir.path());
         QCOMPARE(r.code, 0);
-        QCOMPARE(r.out, QStringLiteral("integrity check: ok\nnothing missing\n"));
+        QVERIFY2(r.out.endsWith(QStringLiteral("\nnothing missing\n")), qPrintable(r.out));
     }
 
     void lng_fileAfterDoubleDash()

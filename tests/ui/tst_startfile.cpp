@@ -3,6 +3,7 @@
 // and the example opens after all. With a window running already, a second start hands
 // the file to that window, which opens it once no dialog is in the way.
 
+#include "foundation/globals.h"
 #include "foundation/settings.h"
 #include "foundation/uitexts.h"
 #include "shell/mainwindow.h"

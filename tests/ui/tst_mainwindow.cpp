@@ -505,13 +505,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("notice");
         QTest::newRow("no language") << QStringList{} << false << "Schließen" << false << "Versandkosten vergleichen"
-                                     << "© The Tarvio authors · GPL 3+ · ohne Gewähr";
+                                     << "© The Tarvio authors · GPL 3+";
         QTest::newRow("de_DE") << QStringList{"-Lde_DE"} << true << "Schließen" << true << "Versandkosten vergleichen"
-                               << "© The Tarvio authors · GPL 3+ · ohne Gewähr";
+                               << "© The Tarvio authors · GPL 3+";
         QTest::newRow("en_US") << QStringList{"-Len_US"} << true << "Close" << false << "compare shipping costs"
-                               << "© The Tarvio authors · GPL 3+ · no warranty";
+                               << "© The Tarvio authors · GPL 3+";
         QTest::newRow("fr_FR") << QStringList{"-Lfr_FR"} << true << "Fermer" << false
-                               << "comparer les frais d’expédition" << "© The Tarvio authors · GPL 3+ · sans garantie";
+                               << "comparer les frais d’expédition" << "© The Tarvio authors · GPL 3+";
     }
     void about_textsAndLinkPerLanguage()
     {

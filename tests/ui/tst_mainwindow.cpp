@@ -107,7 +107,8 @@ private Q_SLOTS:
         QTest::newRow("-Len_US with blanks around") << QStringList{" -Len_US\t"} << "en_US" << "example.dbx" << "File";
         QTest::newRow("-Lfr_FR") << QStringList{"-Lfr_FR"} << "fr_FR" << "example.dbx" << "Fichier";
         QTest::newRow("other letter case is ignored") << QStringList{"-LDE_de"} << "en_US" << "example.dbx" << "File";
-        QTest::newRow("only the first argument counts") << QStringList{"x", "-Lde_DE"} << "en_US" << "example.dbx"
+        // (an option in front: a plain word there would be a database to open)
+        QTest::newRow("only the first argument counts") << QStringList{"-x", "-Lde_DE"} << "en_US" << "example.dbx"
                                                         << "File";
     }
     void start_languageSwitch()

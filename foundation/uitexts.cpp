@@ -177,7 +177,7 @@ constexpr TDefaultText DefaultTexts[] = {
      u"und Sie können weiterarbeiten."},
     {141, Standard, u"Der Ordner lässt sich nicht anlegen, oder Tarvio darf nicht in ihn schreiben."},
     {142, Standard, u"Versandkosten vergleichen"},
-    {143, Standard, u"© Tarvio · GPL 3+ · ohne Gewähr"},
+    {143, Standard, u"© The Tarvio authors · GPL 3+"},
     {144, Standard, u"L = Länge, B oder W = Breite, H = Höhe; z. B. L*B*H/5000"},
     {145, Standard, u"Das Volumengewicht eines Packstücks aus seinen Maßen: L steht für die Länge, B und W für "
                     u"die Breite, H für die Höhe. Beispiel: L*B*H/5000"},

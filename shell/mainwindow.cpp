@@ -4,6 +4,7 @@
 #include "calc/resultpage.h"
 #include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
+#include "foundation/datafiles.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
 #include "foundation/settings.h"
@@ -36,6 +37,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -45,6 +47,9 @@ namespace {
 
 const QString InternationalHost = QStringLiteral("www.tarvio.example");
 const QString GermanHost = QStringLiteral("www.tarvio-de.example");
+
+// A second start's database waits this long between looks whether the dialogs are closed.
+constexpr int HandOverRetryMs = 300;
 
 QString StripArgument(const QString &argument)
 {
@@ -173,14 +178,55 @@ void TForm1::FormCreate()
     LanguageManager = new TLanguageManager(this);
     connect(LanguageManager, &TLanguageManager::OnChange, this, &TForm1::ApplyLanguage);
     delete previous;
-    LanguageManager->LoadFromFileSystem(QDir(fProgramFolder).filePath(QStringLiteral("Tarvio.lng")),
+    LanguageManager->LoadFromFileSystem(FindDataFile(QStringLiteral("Tarvio.lng"), fProgramFolder),
                                         QStringLiteral("en_US"));
     BuildLanguageMenu();
     ApplyCommandLineSwitch();
     if (GlobalSettings && LanguageManager->Languages().Count() > 0)
         LanguageManager->SetActiveLanguageName(GlobalSettings->LanguageName());
 
+    // A database named on the command line (a double click in the file manager) comes
+    // first; one that is missing or no rate database gets the usual message, and the
+    // example opens after all.
+    if (!fStartDatabaseTried) {
+        fStartDatabaseTried = true;
+        const QString given = DatabaseArgument(fArguments);
+        bool opened = false;
+        if (!given.isEmpty())
+            Guard(this, [&] { opened = OpenDatabase(given); });
+        if (opened)
+            return;
+    }
     Guard(this, [this] { OpenDatabase(ExampleDatabasePath()); });
+}
+
+void TForm1::OpenHandedOver(const QString &path)
+{
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(HandOverRetryMs, this, [this, path] { OpenHandedOver(path); });
+        return;
+    }
+    Guard(this, [&] { OpenDatabase(path); });
+}
+
+QString DatabaseArgument(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString argument = arguments[i];
+        if (i == 0 && StripArgument(argument).startsWith(QLatin1String("-L")))
+            continue; // the language switch, whichever language it names
+        if (argument == QLatin1String("--")) {
+            argument = arguments.value(i + 1);
+        } else if (argument.startsWith(u'-')) {
+            continue; // an option, for Qt or for nobody
+        }
+        if (argument.isEmpty())
+            return QString();
+        if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+            argument = QUrl(argument).toLocalFile();
+        return argument.isEmpty() ? QString() : QFileInfo(argument).absoluteFilePath();
+    }
+    return QString();
 }
 
 QString TForm1::ExampleDatabasePath() const
@@ -478,7 +524,7 @@ void TForm1::MenuItem_ExitClick()
 
 QString TForm1::ManualFolder() const
 {
-    return QDir(fProgramFolder).filePath(QStringLiteral("doc/pdf/"));
+    return FindDataFile(QStringLiteral("doc/pdf"), fProgramFolder) + u'/';
 }
 
 void TForm1::MenuItem_ManualClick()

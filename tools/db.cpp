@@ -12,11 +12,12 @@
 // Exit status: 0 nothing missing (check), everything added (upgrade), created (new);
 // 1 something missing, something that cannot be added or a damaged file, or new refused
 // because a file is there; 2 usage error; 4 the file is not a database, or cannot be
-// opened or written.
+// opened or written; 74 the output could not be written.
 
 #include "ratedb/backup.h"
 #include "ratedb/care.h"
 #include "ratedb/schema.h"
+#include "foundation/commandline.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -30,26 +31,38 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-enum ExitCode { ExitOk = 0, ExitLacking = 1, ExitUsage = 2, ExitDatabase = 4 };
+enum ExitCode { ExitOk = 0, ExitLacking = 1, ExitDatabase = 4 };
 
-const char *Usage = "usage: tarvio-db check FILE\n"
-                    "       tarvio-db upgrade FILE\n"
-                    "       tarvio-db new FILE [--currency SYMBOL] [--weight UNIT] [--length UNIT]\n"
-                    "\n"
-                    "check    lists what FILE lacks of Tarvio's schema, then runs SQLite's integrity check\n"
-                    "         and counts rows that point at rows that are gone; never changes FILE\n"
-                    "upgrade  writes a copy of FILE beside it, then adds the missing tables, columns,\n"
-                    "         units row, indexes and delete triggers in one transaction; no row is\n"
-                    "         dropped or changed, orphaned rows are reported, not deleted\n"
-                    "new      creates an empty rate database with one units row (defaults: €, kg, cm);\n"
-                    "         never overwrites a file\n"
-                    "\n"
-                    "exit status: 0 nothing missing or done, 1 something missing or refused,\n"
-                    "             2 usage error, 4 not a database or cannot be opened or written";
+const QString Synopsis = u"tarvio-db check FILE\n"
+                         u"       tarvio-db upgrade FILE\n"
+                         u"       tarvio-db new FILE [--currency SYMBOL] [--weight UNIT] [--length UNIT]"_s;
+// The commands, one line each after their name, as --help lists them.
+const QString Description =
+    u"Checks, upgrades and starts Tarvio rate databases.\n"
+    u"\n"
+    u"Commands:\n"
+    u"  check FILE    Lists what FILE lacks of Tarvio's schema, then runs SQLite's\n"
+    u"                integrity check and counts rows that point at rows that are gone;\n"
+    u"                never changes FILE.\n"
+    u"  upgrade FILE  Writes a copy of FILE beside it, then adds the missing tables,\n"
+    u"                columns, units row, indexes and delete triggers in one transaction;\n"
+    u"                no row is dropped or changed, orphaned rows are reported, not deleted.\n"
+    u"  new FILE      Creates an empty rate database with one units row (defaults: \u20ac, kg,\n"
+    u"                cm); never overwrites a file."_s;
+const QString ExitStatuses =
+    u"Exit status: 0 nothing missing or done, 1 something missing or refused, 2 usage error,\n"
+    u"4 not a database or cannot be opened or written, 74 the output could not be written."_s;
 
-struct UsageError {
-    QString message; // empty: --help
-};
+// Every option, in the order --help lists them. A new option is declared here and read
+// in ReadOptions.
+void DeclareOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({
+        {u"currency"_s, u"The currency of a new database, one to three characters (default \u20ac)."_s, u"SYMBOL"_s},
+        {u"weight"_s, u"The weight unit of a new database, one to three characters (default kg)."_s, u"UNIT"_s},
+        {u"length"_s, u"The length unit of a new database, one to three characters (default cm)."_s, u"UNIT"_s},
+    });
+}
 
 // A unit label is at most three characters, as in the window's preferences.
 constexpr int UnitLabelMaximum = 3;
@@ -60,39 +73,34 @@ struct Options {
     TUnits units;
 };
 
-Options ParseArguments(const QStringList &args)
+// The command and options of a parsed command line, checked; a TUsageError when they
+// cannot be run.
+Options ReadOptions(const QCommandLineParser &parser)
 {
     Options o;
-    for (const QString &a : args.mid(1))
-        if (a == "--help"_L1 || a == "-h"_L1)
-            throw UsageError{};
-    if (args.size() < 2)
-        throw UsageError{u"a command is missing: check, upgrade or new"_s};
-    o.command = args.at(1);
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty())
+        throw TUsageError{u"a command is missing: check, upgrade or new"_s};
+    o.command = args.at(0);
     if (o.command != "check"_L1 && o.command != "upgrade"_L1 && o.command != "new"_L1)
-        throw UsageError{u"unknown command: %1"_s.arg(o.command)};
-    for (int i = 2; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a.startsWith("--"_L1)) {
-            QString *unit = a == "--currency"_L1 ? &o.units.currency
-                            : a == "--weight"_L1 ? &o.units.weight
-                            : a == "--length"_L1 ? &o.units.length
-                                                 : nullptr;
-            if (!unit || o.command != "new"_L1)
-                throw UsageError{u"unknown argument for %1: %2"_s.arg(o.command, a)};
-            if (i + 1 >= args.size())
-                throw UsageError{u"%1 needs a value"_s.arg(a)};
-            *unit = args.at(++i).trimmed();
-            if (unit->isEmpty() || unit->size() > UnitLabelMaximum)
-                throw UsageError{u"%1 takes one to %2 characters"_s.arg(a).arg(UnitLabelMaximum)};
-        } else if (o.file.isEmpty()) {
-            o.file = a;
-        } else {
-            throw UsageError{u"only one FILE, not also %1"_s.arg(a)};
-        }
+        throw TUsageError{u"unknown command: %1"_s.arg(o.command)};
+    const QList<QPair<QString, QString *>> units{{u"currency"_s, &o.units.currency},
+                                                 {u"weight"_s, &o.units.weight},
+                                                 {u"length"_s, &o.units.length}};
+    for (const auto &[name, unit] : units) {
+        if (!parser.isSet(name))
+            continue;
+        if (o.command != "new"_L1)
+            throw TUsageError{u"unknown argument for %1: --%2"_s.arg(o.command, name)};
+        *unit = parser.value(name).trimmed();
+        if (unit->isEmpty() || unit->size() > UnitLabelMaximum)
+            throw TUsageError{u"--%1 takes one to %2 characters"_s.arg(name).arg(UnitLabelMaximum)};
     }
-    if (o.file.isEmpty())
-        throw UsageError{u"FILE is missing"_s};
+    if (args.size() < 2)
+        throw TUsageError{u"FILE is missing"_s};
+    if (args.size() > 2)
+        throw TUsageError{u"only one FILE, not also %1"_s.arg(args.at(2))};
+    o.file = args.at(1);
     return o;
 }
 
@@ -133,7 +141,7 @@ QString UpgradeCopyName(const QString &file)
     return name;
 }
 
-int Upgrade(QTextStream &out, QTextStream &err, const QString &file)
+int Upgrade(QTextStream &out, const TCommandLine &cli, const QString &file)
 {
     TConnection db;
     db.open(file);
@@ -141,7 +149,7 @@ int Upgrade(QTextStream &out, QTextStream &err, const QString &file)
     if (integrity != QStringList{u"ok"_s}) {
         for (const QString &line : integrity)
             out << "integrity check: " << line << '\n';
-        err << "tarvio-db: " << file << " is damaged; nothing was changed. Open a copy of it instead.\n";
+        cli.Error(file + u" is damaged; nothing was changed. Open a copy of it instead."_s);
         return ExitLacking;
     }
     const QList<TLack> lacks = FindLacks(db);
@@ -150,8 +158,7 @@ int Upgrade(QTextStream &out, QTextStream &err, const QString &file)
         tablesMissing += lack.kind == TLack::Kind::Table ? 1 : 0;
     if (tablesMissing == RateTables().size()) {
         // Somebody else's database: it is not ours to fill with tables.
-        err << "tarvio-db: " << file << " is not a rate database (it has none of its tables); "
-            << "tarvio-db new starts one\n";
+        cli.Error(file + u" is not a rate database (it has none of its tables); tarvio-db new starts one"_s);
         return ExitDatabase;
     }
 
@@ -175,10 +182,10 @@ int Upgrade(QTextStream &out, QTextStream &err, const QString &file)
     return addable.size() == lacks.size() ? ExitOk : ExitLacking;
 }
 
-int New(QTextStream &out, QTextStream &err, const Options &o)
+int New(QTextStream &out, const TCommandLine &cli, const Options &o)
 {
     if (QFileInfo::exists(o.file) || QFileInfo(o.file).isSymLink()) {
-        err << "tarvio-db: " << o.file << " exists already; nothing was written\n";
+        cli.Error(o.file + u" exists already; nothing was written"_s);
         return ExitLacking;
     }
     NewRateDatabase(o.file, o.units);
@@ -186,32 +193,16 @@ int New(QTextStream &out, QTextStream &err, const Options &o)
     return ExitOk;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Runs the command of `o`: what it finds or does on `out`, problems on standard error
+// through `cli`. Returns the exit status.
+int Run(const Options &o, QTextStream &out, const TCommandLine &cli)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-
-    Options o;
-    try {
-        o = ParseArguments(app.arguments());
-    } catch (const UsageError &e) {
-        if (e.message.isEmpty()) {
-            out << Usage << '\n';
-            return ExitOk;
-        }
-        err << "tarvio-db: " << e.message << " (--help shows the usage)\n";
-        return ExitUsage;
-    }
-
     try {
         if (o.command == "check"_L1)
             return Check(out, o.file);
         if (o.command == "upgrade"_L1)
-            return Upgrade(out, err, o.file);
-        return New(out, err, o);
+            return Upgrade(out, cli, o.file);
+        return New(out, cli, o);
     } catch (const TFileProblem &e) {
         out.flush();
         const QString what = e.action() == TErrorAction::BackingUp ? u"cannot write a copy to "_s + e.file()
@@ -219,12 +210,32 @@ int main(int argc, char **argv)
         const QString why = !e.message().isEmpty()                            ? e.message()
                             : e.kind() == TErrorKind::FolderNotWritable ? u"the folder cannot be created or written to"_s
                                                                         : u"failed"_s;
-        err << "tarvio-db: " << what << ": " << why << '\n';
+        cli.Error(what + u": "_s + why);
         return ExitDatabase;
     } catch (const std::exception &e) {
         // nothing else is expected here; still a message and a status, never an abort
         out.flush();
-        err << "tarvio-db: " << e.what() << '\n';
+        cli.Error(QString::fromLocal8Bit(e.what()));
         return ExitDatabase;
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TCommandLine cli(u"tarvio-db"_s, Synopsis, Description, ExitStatuses);
+    DeclareOptions(cli.Parser());
+    QTextStream out(stdout);
+    if (const std::optional<int> done = cli.Parse(CommandLineArguments(argc, argv), out))
+        return *done;
+
+    Options o;
+    try {
+        o = ReadOptions(cli.Parser());
+    } catch (const TUsageError &e) {
+        return cli.UsageError(e.message);
+    }
+    return cli.Finish(out, Run(o, out, cli));
 }

@@ -352,7 +352,7 @@ private Q_SLOTS:
     {
         const Run run = Db({QStringLiteral("new"), QStringLiteral("x.dbx"), QStringLiteral("--help")});
         QCOMPARE(run.code, 0);
-        QVERIFY(run.out.first().startsWith(QStringLiteral("usage: tarvio-db check FILE")));
+        QVERIFY(run.out.first().startsWith(QStringLiteral("Usage: tarvio-db check FILE")));
         QCOMPARE(run.err, QStringList{});
         QVERIFY(!QFileInfo::exists(QStringLiteral("x.dbx")));
     }

@@ -168,7 +168,8 @@ private Q_SLOTS:
     {
         const Run r = Quote({"--help"});
         QCOMPARE(r.code, 0);
-        QVERIFY2(r.out.startsWith(QLatin1String("usage: tarvio-quote --db FILE")), qPrintable(r.out));
+        QVERIFY2(r.out.startsWith(QLatin1String("Usage: tarvio-quote --db FILE")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QLatin1String("Exit status: 0")), qPrintable(r.out));
         QVERIFY(r.err.isEmpty());
     }
 

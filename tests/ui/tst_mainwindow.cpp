@@ -107,7 +107,8 @@ private Q_SLOTS:
         QTest::newRow("-Len_US with blanks around") << QStringList{" -Len_US\t"} << "en_US" << "example.dbx" << "File";
         QTest::newRow("-Lfr_FR") << QStringList{"-Lfr_FR"} << "fr_FR" << "example.dbx" << "Fichier";
         QTest::newRow("other letter case is ignored") << QStringList{"-LDE_de"} << "en_US" << "example.dbx" << "File";
-        QTest::newRow("only the first argument counts") << QStringList{"x", "-Lde_DE"} << "en_US" << "example.dbx"
+        // (an option in front: a plain word there would be a database to open)
+        QTest::newRow("only the first argument counts") << QStringList{"-x", "-Lde_DE"} << "en_US" << "example.dbx"
                                                         << "File";
     }
     void start_languageSwitch()
@@ -506,13 +507,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("notice");
         QTest::newRow("no language") << QStringList{} << false << "Schließen" << false << "Versandkosten vergleichen"
-                                     << "© Tarvio · GPL 3+ · ohne Gewähr";
+                                     << "© The Tarvio authors · GPL 3+";
         QTest::newRow("de_DE") << QStringList{"-Lde_DE"} << true << "Schließen" << true << "Versandkosten vergleichen"
-                               << "© Tarvio · GPL 3+ · ohne Gewähr";
+                               << "© The Tarvio authors · GPL 3+";
         QTest::newRow("en_US") << QStringList{"-Len_US"} << true << "Close" << false << "compare shipping costs"
-                               << "© Tarvio · GPL 3+ · no warranty";
+                               << "© The Tarvio authors · GPL 3+";
         QTest::newRow("fr_FR") << QStringList{"-Lfr_FR"} << true << "Fermer" << false
-                               << "comparer les frais d’expédition" << "© Tarvio · GPL 3+ · sans garantie";
+                               << "comparer les frais d’expédition" << "© The Tarvio authors · GPL 3+";
     }
     void about_textsAndLinkPerLanguage()
     {
@@ -629,7 +630,7 @@ private Q_SLOTS:
         TSingleInstance second(QStringLiteral("TARVIOMAP"), dir.path());
         QVERIFY(!second.Claim());
         bool answered = false;
-        QTimer::singleShot(0, [&] { answered = second.ActivateRunning(1000); });
+        QTimer::singleShot(0, [&] { answered = second.ActivateRunning(QString(), 1000); });
         QVERIFY(raised.wait(3000));
         QTRY_VERIFY(answered);
     }

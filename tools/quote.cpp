@@ -2,7 +2,7 @@
 //
 //   tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X]
 //                --package COUNT,L,W,H,WEIGHT [--package ...] [--json]
-//                [--pdf FILE] [--language NAME]
+//                [--pdf FILE [--customer TEXT] [--reference TEXT]] [--language NAME]
 //
 // Numbers on the command line always use '.' as decimal separator, whatever the
 // machine's locale, so that a script gives the same answer everywhere. Tariff formulas,
@@ -15,8 +15,10 @@
 // else in English, all read from Tarvio.lng beside the program.
 //
 // --pdf writes the comparison page the window prints, drawn by the same code, in that
-// language and the user's number format. It needs no display: without a platform of
-// its own the program draws offscreen.
+// language and the user's number format, under the sender and validity set in the
+// window's preferences (read from the settings file, never written), with the customer
+// and reference of --customer and --reference. It needs no display: without a platform
+// of its own the program draws offscreen.
 //
 // Exit status: 0 success (also without offers), 2 usage error, 3 unknown or ambiguous
 // country, 4 database error, 5 the PDF could not be written.
@@ -27,9 +29,11 @@
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
 #include "foundation/numbers.h"
+#include "foundation/settings.h"
 #include "ratedb/sql.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <QJsonArray>
@@ -48,7 +52,8 @@ namespace {
 enum ExitCode { ExitOk = 0, ExitUsage = 2, ExitCountry = 3, ExitDatabase = 4, ExitPdf = 5 };
 
 const char *Usage = "usage: tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X] "
-                    "--package COUNT,L,W,H,WEIGHT [--package ...] [--json] [--pdf FILE] [--language NAME]";
+                    "--package COUNT,L,W,H,WEIGHT [--package ...] [--json] [--pdf FILE] [--customer TEXT] "
+                    "[--reference TEXT] [--language NAME]";
 
 struct UsageError {
     QString message; // empty: --help
@@ -66,6 +71,8 @@ struct Options {
     bool json = false;
     QString pdf;
     QString language;
+    QString customer;  // the quote's customer line
+    QString reference; // the quote's reference line
 };
 
 double CommandLineNumber(const QString &text, const QString &what)
@@ -128,6 +135,10 @@ Options ParseArguments(const QStringList &args)
                 throw UsageError{QStringLiteral("--pdf needs a file name")};
         } else if (a == QLatin1String("--language")) {
             o.language = value();
+        } else if (a == QLatin1String("--customer")) {
+            o.customer = value();
+        } else if (a == QLatin1String("--reference")) {
+            o.reference = value();
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             throw UsageError{};
         } else {
@@ -211,6 +222,31 @@ bool ActivateLanguage(TLanguageManager &manager, const QString &asked)
     return true;
 }
 
+// The quote's header: sender and validity from the settings file the window keeps (a
+// missing or unreadable file gives a quote without sender, valid for the default span),
+// customer and reference from the command line.
+TQuoteHeader ReadQuoteHeader(const Options &o, QTextStream &err)
+{
+    TGlobalSettings settings;
+    bool loaded = false;
+    // LoadFromFile would write a missing file: a quote creates no file but its PDF
+    if (QFileInfo::exists(settings.SettingsFileName())) {
+        try {
+            settings.LoadFromFile();
+            loaded = true;
+        } catch (const FileError &e) {
+            err << "tarvio-quote: settings not read, the quote goes without sender: " << e.message() << '\n';
+        }
+    }
+    TQuoteHeader header = MakeQuoteHeader(loaded ? &settings : nullptr, QDate::currentDate());
+    header.fCustomer = o.customer;
+    header.fReference = o.reference;
+    const QString logo = header.fSender.fLogoFile;
+    if (!logo.isEmpty() && !QFileInfo(logo).isReadable())
+        err << "tarvio-quote: the logo cannot be read, the quote goes without it: " << logo << '\n';
+    return header;
+}
+
 bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &shipment,
                         const std::vector<TOffer> &offers, QString &error)
 {
@@ -220,7 +256,8 @@ bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &ship
                         ReadZoneLaufzeit(db, offer.Data->fZoneID), offer.Data->fTotal});
     const TQuoteConsignment consignment = MakeQuoteConsignment(
         shipment, CountryName(db, *shipment.CountryID), offers.empty() ? nullptr : offers.front().Data.get());
-    const auto document = BuildComparisonDocument(consignment, rows, QDate::currentDate());
+    QTextStream err(stderr);
+    const auto document = BuildComparisonDocument(consignment, rows, ReadQuoteHeader(o, err));
     return WritePdf(*document, o.pdf, error);
 }
 

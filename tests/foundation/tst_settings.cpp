@@ -157,6 +157,39 @@ private Q_SLOTS:
         QCOMPARE(ReadFile(fFile), bytes);
     }
 
+    void namedSettings_followTheTwoStringsAndRoundTrip()
+    {
+        TGlobalSettings settings;
+        settings.SetLanguageName(QStringLiteral("en_US"));
+        settings.SetValue(QStringLiteral("QuoteSenderName"), QStringLiteral("Müller & Söhne GmbH"));
+        settings.SetValue(QStringLiteral("ExportFolder"), QStringLiteral("/home/x/Preise"));
+        settings.SetValue(QStringLiteral("Empty"), QString()); // an empty value is no setting
+        settings.SaveToFile();
+        // the two strings first, as every version reads them, then name and value pairs
+        QCOMPARE(ReadFile(fFile), Strings({QStringLiteral("en_US"), settings.DatabaseName(),
+                                           QStringLiteral("ExportFolder"), QStringLiteral("/home/x/Preise"),
+                                           QStringLiteral("QuoteSenderName"),
+                                           QStringLiteral("Müller & Söhne GmbH")}));
+        TGlobalSettings again;
+        again.LoadFromFile();
+        QCOMPARE(again.LanguageName(), QStringLiteral("en_US"));
+        QCOMPARE(again.Value(QStringLiteral("QuoteSenderName")), QStringLiteral("Müller & Söhne GmbH"));
+        QCOMPARE(again.Value(QStringLiteral("ExportFolder")), QStringLiteral("/home/x/Preise"));
+        QCOMPARE(again.Values().size(), 2);
+    }
+
+    void namedSettings_damagedPairIsLeftOut()
+    {
+        // a name without its value: the pair before it stays, the cut one is dropped
+        WriteFile(fFile, Strings({QStringLiteral("en_US"), QStringLiteral("/c.dbx"), QStringLiteral("A"),
+                                  QStringLiteral("1"), QStringLiteral("B")}) +
+                             QByteArray::fromHex("05000000"));
+        TGlobalSettings settings;
+        settings.LoadFromFile();
+        QCOMPARE(settings.DatabaseName(), QStringLiteral("/c.dbx"));
+        QCOMPARE(settings.Values(), (QMap<QString, QString>{{QStringLiteral("A"), QStringLiteral("1")}}));
+    }
+
     void save_interrupted_keepsPreviousFile()
     {
         const QByteArray previous = Strings({QStringLiteral("en_US"), QStringLiteral("/old.dbx")});

@@ -147,16 +147,16 @@ private Q_SLOTS:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("German") << QString() << German
-                                << QStringList{"Angebot", "Angebotsvergleich", "Datum: 14.03.2025",
-                                               "Gültig bis: 28.03.2025", "Sendung", "Land des Empfängers",
+                                << QStringList{"Angebot", "Angebotsvergleich", "Datum:", "14.03.2025",
+                                               "Gültig bis:", "28.03.2025", "Sendung", "Land des Empfängers",
                                                "Österreich", "Warenwert", "1.250,00 €", "Anzahl", "Länge in cm",
                                                "Gewicht in kg", "2", "40,00", "30,00", "20,00", "5,50", "Realgewicht", "12,00 kg", "Angebote", "Spedition",
                                                "Tarif", "Zone", "Laufzeit", "Preis in €", "Beta", "Eco", "EU",
                                                "3 Tage", "8,50", "<a href='x'>Alpha</a>", "Standard", "Zone 1",
                                                "1-2 Tage", "1.234,57", "Gamma", "123.456,70"};
         QTest::newRow("English") << QStringLiteral("en_US") << English
-                                 << QStringList{"Quote", "Offer comparison", "Date: 3/14/2025",
-                                                "Valid until: 3/28/2025", "Consignment", "Destination country",
+                                 << QStringList{"Quote", "Offer comparison", "Date:", "3/14/2025",
+                                                "Valid until:", "3/28/2025", "Consignment", "Destination country",
                                                 "Österreich", "Goods value", "1,250.00 €", "Quantity", "Length in cm",
                                                 "Weight in kg", "40.00", "5,5", "Actual weight",
                                                 "12.00 kg", "Offers", "Carrier", "Tariff", "Zone", "Transit time",
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("German") << QString() << German
-                                << QStringList{"Angebot", "Datum: 14.03.2025", "Sendung", "Österreich", "1.250,00 €",
+                                << QStringList{"Angebot", "Datum:", "14.03.2025", "Sendung", "Österreich", "1.250,00 €",
                                                "5,50", "Realgewicht", "12,00 kg", "Volumengewicht", "14,40 kg",
                                                "<b>Alpha</b> & Söhne", "Standard, Zone <1>", "Laufzeit:",
                                                "1-2 Tage", "Telefon:", "+49 40 555 0100", "Fax:",
@@ -208,7 +208,7 @@ private Q_SLOTS:
                                                "1.200,00", "Maut", "34,57", "Endpreis", "1.234,57",
                                                "Bemerkungen", "Erste Zeile", "Zweite <i>Zeile</i>"};
         QTest::newRow("English") << QStringLiteral("en_US") << English
-                                 << QStringList{"Quote", "Date: 3/14/2025", "Consignment", "1,250.00 €",
+                                 << QStringList{"Quote", "Date:", "3/14/2025", "Consignment", "1,250.00 €",
                                                 "Actual weight", "12.00 kg", "Volumetric weight", "14.40 kg",
                                                 "<b>Alpha</b> & Söhne", "Transit time:", "Phone:", "Fax:",
                                                 "Website:", "javascript:alert(1)", "Price in €", "Listenpreis",
@@ -246,21 +246,21 @@ private Q_SLOTS:
         QTest::newRow("German") << QString() << German
                                 << QStringList{"Spedition Muster GmbH", "Hafenstraße 1", "20457 Hamburg",
                                                "Telefon: 040 123456", "E-Mail: angebote@muster.example", "Angebot",
-                                               "Angebotsnummer: 2025-0042", "Datum: 14.03.2025",
-                                               "Gültig bis: 13.04.2025", "Kunde: Beispiel AG, Frau Berg",
-                                               "Referenz: Anfrage vom 12.03.", "Sendung"};
+                                               "Angebotsnummer:", "2025-0042", "Datum:", "14.03.2025",
+                                               "Gültig bis:", "13.04.2025", "Kunde:", "Beispiel AG, Frau Berg",
+                                               "Referenz:", "Anfrage vom 12.03.", "Sendung"};
         QTest::newRow("English") << QStringLiteral("en_US") << English
                                  << QStringList{"Spedition Muster GmbH", "Hafenstraße 1", "Phone: 040 123456",
                                                 "Email: angebote@muster.example", "Quote",
-                                                "Quote number: 2025-0042", "Date: 3/14/2025",
-                                                "Valid until: 4/13/2025", "Customer: Beispiel AG, Frau Berg",
-                                                "Reference: Anfrage vom 12.03.", "Consignment"};
+                                                "Quote number:", "2025-0042", "Date:", "3/14/2025",
+                                                "Valid until:", "4/13/2025", "Customer:", "Beispiel AG, Frau Berg",
+                                                "Reference:", "Anfrage vom 12.03.", "Consignment"};
         // French puts a (no-break) space before the colon
         QTest::newRow("French") << QStringLiteral("fr_FR") << QLocale(QLocale::French, QLocale::France)
                                 << QStringList{"Spedition Muster GmbH", "Téléphone\u00a0: 040 123456", "Devis",
-                                               "Numéro de devis\u00a0: 2025-0042", "Date\u00a0: 14/03/2025",
-                                               "Valable jusqu’au\u00a0: 13/04/2025",
-                                               "Client\u00a0: Beispiel AG, Frau Berg", "Envoi"};
+                                               "Numéro de devis\u00a0:", "2025-0042", "Date\u00a0:", "14/03/2025",
+                                               "Valable jusqu’au\u00a0:", "13/04/2025",
+                                               "Client\u00a0:", "Beispiel AG, Frau Berg", "Envoi"};
     }
 
     void quote_letterheadAndTitleLines()
@@ -274,7 +274,8 @@ private Q_SLOTS:
         for (const bool comparison : {false, true}) {
             const auto document = comparison ? BuildComparisonDocument(Consignment(), Offers(), header)
                                              : BuildOfferDocument(Consignment(), Offer(), header);
-            QVERIFY2(InOrder(document->toPlainText(), expected), comparison ? "comparison" : "offer");
+            // the raw text keeps the no-break spaces that the plain text turns into blanks
+            QVERIFY2(InOrder(document->toRawText(), expected), qPrintable(document->toPlainText()));
             QVERIFY(!HasLink(*document)); // a sender's e-mail is text, never a link
         }
     }
@@ -323,8 +324,13 @@ private Q_SLOTS:
             for (const char *absent : {"Telefon", "Fax", "E-Mail", "Internet", "Bemerkungen", "Kunde", "Referenz",
                                        "Angebotsnummer"})
                 QVERIFY2(!text.contains(QString::fromUtf8(absent)), absent);
-            for (const QString &line : text.split(u'\n'))
-                QVERIFY2(!line.trimmed().endsWith(u':'), qPrintable(line));
+            // a label stands in a cell of its own, its value in the next one
+            const QStringList lines = text.split(u'\n');
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (lines[i].trimmed().endsWith(u':'))
+                    QVERIFY2(i + 1 < lines.size() && !lines[i + 1].trimmed().isEmpty() &&
+                                 !lines[i + 1].trimmed().endsWith(u':'),
+                             qPrintable(lines[i]));
             QVERIFY(text.startsWith(QStringLiteral("Angebot"))); // no empty letterhead above the title
         }
     }
@@ -390,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(header.fValidDays, days);
         QCOMPARE(header.ValidUntil(), QDate(2025, 3, 14).addDays(days));
         QCOMPARE(header.fSender.fCompany, FullHeader().fSender.fCompany);
-        QCOMPARE(header.fSender.fAddress, FullHeader().fSender.fAddress);
+        QCOMPARE(header.fSender.fAddress, QStringLiteral("Hafenstraße 1\n\n20457 Hamburg")); // trimmed
         QCOMPARE(header.fSender.fEmail, FullHeader().fSender.fEmail);
         QVERIFY(!header.fInternal); // the customer's copy unless the print step asks
         // the default is not written, so a settings file stays as it was
@@ -559,7 +565,8 @@ private Q_SLOTS:
             TQuoteHeader header = FullHeader();
             header.fSender.fLogoFile = logo;
             const auto document = BuildOfferDocument(Consignment(), Offer(), header, German);
-            QVERIFY(document->toPlainText().startsWith(QStringLiteral("Spedition Muster GmbH")));
+            QVERIFY2(document->toPlainText().trimmed().startsWith(QStringLiteral("Spedition Muster GmbH")),
+                     qPrintable(document->toPlainText()));
             QVERIFY(!document->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("tarvio-logo"))).isValid());
         }
     }

@@ -1,5 +1,6 @@
 #include "foundation/globals.h"
 #include "foundation/settings.h"
+#include "foundation/startfolder.h"
 #include "foundation/streamstring.h"
 
 #include <QBuffer>
@@ -188,6 +189,42 @@ private Q_SLOTS:
         settings.LoadFromFile();
         QCOMPARE(settings.DatabaseName(), QStringLiteral("/c.dbx"));
         QCOMPARE(settings.Values(), (QMap<QString, QString>{{QStringLiteral("A"), QStringLiteral("1")}}));
+    }
+
+    // The file dialogs' start folder: the one last used, else the documents folder,
+    // the program's folder only while it can be written to, else the home folder.
+    void startFolder_rule_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("documents");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("last used") << "last" << "docs" << "prog" << "last";
+        QTest::newRow("last used is gone") << "gone" << "docs" << "prog" << "docs";
+        QTest::newRow("nothing used yet") << "" << "docs" << "prog" << "docs";
+        QTest::newRow("no documents folder") << "" << "" << "prog" << "prog";
+        QTest::newRow("documents folder gone") << "" << "gone" << "prog" << "prog";
+        QTest::newRow("program folder read-only") << "" << "" << "readonly" << "<home>";
+        QTest::newRow("nothing at all") << "" << "" << "" << "<home>";
+    }
+    void startFolder_rule()
+    {
+        QFETCH(QString, last);
+        QFETCH(QString, documents);
+        QFETCH(QString, program);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        for (const char *name : {"last", "docs", "prog", "readonly"})
+            QVERIFY(QDir(dir.path()).mkpath(QString::fromLatin1(name)));
+        QFile::setPermissions(dir.filePath(QStringLiteral("readonly")),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (program == QStringLiteral("readonly") && QFileInfo(dir.filePath(program)).isWritable())
+            QSKIP("every folder is writable for this user (root)");
+        auto path = [&](const QString &name) { return name.isEmpty() ? QString() : dir.filePath(name); };
+        const QString chosen = ChooseStartFolder(path(last), path(documents), path(program));
+        QCOMPARE(chosen, expected == QStringLiteral("<home>") ? QDir::homePath() : dir.filePath(expected));
+        QFile::setPermissions(dir.filePath(QStringLiteral("readonly")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void save_interrupted_keepsPreviousFile()

@@ -2,6 +2,7 @@
 
 #include "foundation/settings.h"
 #include "foundation/uitexts.h"
+#include "ui/dialogs.h"
 #include "ui/messages.h"
 #include "ui/plaintext.h"
 
@@ -113,11 +114,7 @@ TDialog_Settings::TDialog_Settings(QWidget *parent) : QDialog(parent)
             Edit_Logo->setText(QDir::toNativeSeparators(file));
     });
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(UiText(29));
-    buttons->button(QDialogButtonBox::Cancel)->setText(UiText(30));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = OkCancelButtons(*this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);

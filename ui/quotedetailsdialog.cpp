@@ -45,12 +45,7 @@ TDialog_QuoteDetails::TDialog_QuoteDetails(QWidget *parent, bool offerPage) : QD
     Check_Internal = new QCheckBox(UiText(QuoteInternalText), this);
     Check_Internal->setVisible(offerPage);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(UiText(29));
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    buttons->button(QDialogButtonBox::Cancel)->setText(UiText(30));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = OkCancelButtons(*this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

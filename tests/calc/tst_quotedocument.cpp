@@ -77,6 +77,17 @@ TQuoteHeader FullHeader()
     return h;
 }
 
+// The text of a PDF as pdftotext reads it; the PDF may join "ff" into one ligature
+// glyph, so the letters are compared.
+QString PdfText(const QString &pdftotext, const QString &file)
+{
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!text.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
 // The positions of the texts in `text`, each searched after the one before; -1 where
 // one is missing or out of order.
 bool InOrder(const QString &text, const QStringList &parts)
@@ -496,12 +507,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(WritePdf(*document, file, error), qPrintable(error));
 
-        QProcess text;
-        text.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        // the PDF may join "ff" into one ligature glyph; compare the letters
-        const QString read =
-            QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        const QString read = PdfText(pdftotext, file);
         QVERIFY2(InOrder(read, expected), qPrintable(read));
         QProcess info;
         info.start(pdfinfo, {file});
@@ -531,11 +537,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(WritePdf(*document, file, error), qPrintable(error));
 
-        QProcess text;
-        text.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString read =
-            QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        const QString read = PdfText(pdftotext, file);
         QVERIFY2(InOrder(read, {"Spedition Muster GmbH", "Hafenstraße 1", "20457 Hamburg", "Angebot",
                                 "Angebotsnummer:", "2025-0042", "Datum:", "14.03.2025", "Gültig bis:", "13.04.2025",
                                 "Kunde:", "Beispiel AG, Frau Berg", "Referenz:", "Anfrage vom 12.03.", "40,00",

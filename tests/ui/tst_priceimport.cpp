@@ -1036,9 +1036,7 @@ void TestPriceImport::import_duplicateWeights_threeAnswers()
     Commands(w).ImportPrices();
     QCOMPARE(script.Shown, 1);
     QCOMPARE(TMessages::Texts(TMessages::Kind::Choice),
-             QStringList{QStringLiteral("Diese Zone hat 2 der 3 neuen Gewichte schon (2 vorhandene Preise). Sollen die "
-                                        "vorhandenen Preise dieser Gewichte ersetzt werden, oder sollen beide "
-                                        "bleiben?")});
+             QStringList{DuplicateWeightsQuestion(2, 3, 2)});
     QCOMPARE(PriceListRows(w), rows);
     QCOMPARE(refilled.size(), refills);
     QCOMPARE(StoredPrices(w.ZConnection1, 1).size(), 0); // the other zone untouched

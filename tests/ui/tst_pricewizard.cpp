@@ -516,9 +516,7 @@ void TestPriceWizard::wizard_duplicateWeights_threeAnswers()
     Commands(w).PriceWizard();
     w.ZConnection1.setTrace({});
     QCOMPARE(TMessages::Texts(TMessages::Kind::Choice),
-             QStringList{QStringLiteral("Diese Zone hat 2 der 3 neuen Gewichte schon (2 vorhandene Preise). Sollen die "
-                                        "vorhandenen Preise dieser Gewichte ersetzt werden, oder sollen beide "
-                                        "bleiben?")});
+             QStringList{DuplicateWeightsQuestion(2, 3, 2)});
     QCOMPARE(PriceListRows(w), rows);
     QCOMPARE(refilled.size(), refills);
     if (choice == int(TDuplicateChoice::Replace)) {

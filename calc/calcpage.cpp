@@ -181,7 +181,7 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     LabelLand->setBuddy(ComboBoxLand);
     LabelWarenwert = PlainLabel(UiText(14), this);
     Warenwert = new TAmountEdit(this);
-    Warenwert->setDecimals(4);
+    Warenwert->setDecimals(CurrencyDecimals()); // money, as the fees and the page show it
     Warenwert->setGroupingShown(true);
     Warenwert->setSuffix(QStringLiteral(" ") + UnitCurrency);
     LabelWarenwert->setBuddy(Warenwert);

@@ -322,7 +322,7 @@ TQuoteOffer TDialogReport::QuoteOffer() const
 
 std::unique_ptr<QTextDocument> TDialogReport::OfferDocument() const
 {
-    return BuildOfferDocument(fConsignment, QuoteOffer(), QDate::currentDate());
+    return BuildOfferDocument(fConsignment, QuoteOffer(), TQuoteOutput::CurrentHeader());
 }
 
 QString TDialogReport::ProposedPdfName() const
@@ -333,12 +333,14 @@ QString TDialogReport::ProposedPdfName() const
 
 void TDialogReport::PrintOffer()
 {
-    TQuoteOutput::Print(this, *OfferDocument());
+    if (TQuoteOutput::AskQuoteDetails(this, true))
+        TQuoteOutput::Print(this, *OfferDocument());
 }
 
 void TDialogReport::SaveOfferPdf()
 {
-    TQuoteOutput::SavePdf(this, *OfferDocument(), ProposedPdfName());
+    if (TQuoteOutput::AskQuoteDetails(this, true))
+        TQuoteOutput::SavePdf(this, *OfferDocument(), ProposedPdfName());
 }
 
 void TDialogReport::AppendNotes(const QString &notes)

@@ -349,17 +349,19 @@ void TResultPage::CopyOfferList()
 
 std::unique_ptr<QTextDocument> TResultPage::ComparisonDocument() const
 {
-    return BuildComparisonDocument(fConsignment, QuoteRows(), QDate::currentDate());
+    return BuildComparisonDocument(fConsignment, QuoteRows(), TQuoteOutput::CurrentHeader());
 }
 
 void TResultPage::PrintComparison()
 {
-    TQuoteOutput::Print(&fForm, *ComparisonDocument());
+    if (TQuoteOutput::AskQuoteDetails(&fForm, false))
+        TQuoteOutput::Print(&fForm, *ComparisonDocument());
 }
 
 void TResultPage::SaveComparisonPdf()
 {
-    TQuoteOutput::SavePdf(&fForm, *ComparisonDocument(), QuoteFileName({UiText(128)}, QDate::currentDate()));
+    if (TQuoteOutput::AskQuoteDetails(&fForm, false))
+        TQuoteOutput::SavePdf(&fForm, *ComparisonDocument(), QuoteFileName({UiText(128)}, QDate::currentDate()));
 }
 
 void TResultPage::ApplyLanguage()

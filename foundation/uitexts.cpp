@@ -216,6 +216,26 @@ constexpr TDefaultText DefaultTexts[] = {
     {321, Standard, u"Grund"},
     {322, Standard, u"Frachtgewicht in %s"},
     {323, Standard, u"Zeile %s übersprungen: %s"},
+    {400, Standard, u"Angebot"},
+    {401, Standard, u"Angebotsnummer"},
+    {402, Standard, u"Gültig bis"},
+    {403, Standard, u"Kunde"},
+    {404, Standard, u"Referenz"},
+    {405, Standard, u"Absender der Angebote"},
+    {406, Standard, u"Firma"},
+    {407, Standard, u"Anschrift"},
+    {408, Standard, u"Logo"},
+    {409, Standard, u"Angebote gültig für"},
+    {410, Standard, u"Tage"},
+    {411, Standard, u"Bilddateien"},
+    {412, Standard, u"Die Bilddatei „%s“ kann nicht gelesen werden."},
+    {413, Standard, u"Hinweise und Kontaktdaten des Spediteurs mitdrucken"},
+    {414, Standard, u"Diese Zone hat %s der %s neuen Gewichte schon (%s vorhandene Preise). Sollen die vorhandenen Preise dieser Gewichte ersetzt werden, oder sollen beide bleiben?"},
+    {415, Standard, u"Ersetzen"},
+    {416, Standard, u"Beide behalten"},
+    {417, Standard, u"Dieses Gewicht steht mehrmals in der Liste; welcher Preis gilt, ist nicht festgelegt."},
+    {418, Standard, u"Exportieren"},
+    {419, Standard, u"%s:"},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard
@@ -320,7 +340,7 @@ QString DialogItemText(int index, TTextPlace place)
 
 QString ColonLabel(int index)
 {
-    return UiText(index) + u':';
+    return UiText(ColonLabelText, UiText(index));
 }
 
 QString FillTemplate(const QString &templateText, const QStringList &arguments)

@@ -26,7 +26,7 @@ struct TTextBlock {
     int fFirst;
     int fLast;
 };
-constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {300, 323}};
+constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {300, 323}, {400, 419}};
 
 // The price import's texts: what the review shows and why it refuses a file or a row.
 constexpr int ImportFileText = 146;          // the file's name and the rows loaded
@@ -38,6 +38,31 @@ constexpr int ImportHeaderOnlyText = 151;    // a header and no price lines
 constexpr int ImportNotTextText = 152;       // binary content
 constexpr int ImportReadingText = 153;       // progress while loading
 constexpr int ImportWritingText = 154;       // progress while writing
+
+// The quote a customer is given: its title and the lines that name it, the sender
+// block of the preferences and the print step.
+constexpr int QuoteTitleText = 400;
+constexpr int QuoteNumberText = 401;
+constexpr int QuoteValidUntilText = 402;
+constexpr int QuoteCustomerText = 403;
+constexpr int QuoteReferenceText = 404;
+constexpr int QuoteSenderText = 405;     // the preferences' group
+constexpr int QuoteCompanyText = 406;
+constexpr int QuoteAddressText = 407;
+constexpr int QuoteLogoText = 408;
+constexpr int QuoteValidForText = 409;
+constexpr int QuoteDaysText = 410;       // the unit after the number of days
+constexpr int ImageFilesText = 411;      // the logo's file filter
+constexpr int LogoUnreadableText = 412;
+constexpr int QuoteInternalText = 413;   // the print step's check box
+// A price series or import that repeats weights the zone already has.
+constexpr int DuplicateWeightsText = 414;
+constexpr int DuplicateReplaceText = 415;
+constexpr int DuplicateKeepBothText = 416;
+constexpr int DuplicateWeightHintText = 417; // the price list's mark
+constexpr int ExportTitleText = 418;
+// A label before its value: "%s:", in French with the space the language puts there.
+constexpr int ColonLabelText = 419;
 
 // Where a text is shown, for the texts whose default differs by place. Every other
 // text has the same default in every place, so any place yields it.
@@ -80,7 +105,8 @@ QString DialogTitle(int index, TTextPlace place = TTextPlace::DialogTitle);
 // texts themselves never carry the dots, so translators leave them out too.
 QString DialogItemText(int index, TTextPlace place = TTextPlace::Standard);
 
-// A label of the cost report: the text followed by ":" (texts 48 to 51 and 66).
+// A label before its value: the text followed by ":" as the language writes it (in
+// French after a no-break space: "Date :").
 QString ColonLabel(int index);
 
 // Fills the "%s" of a template with one argument in a single pass, so an argument

@@ -492,7 +492,7 @@ void TForm1::UpdatePriceList(qint32 selectID)
 void TForm1::MenuItem_OpenClick()
 {
     const QString start = GlobalSettings ? QFileInfo(GlobalSettings->DatabaseName()).absolutePath() : QString();
-    const QString file = QFileDialog::getOpenFileName(this, QString(), start,
+    const QString file = QFileDialog::getOpenFileName(this, DialogTitle(3, TTextPlace::Standard), start,
                                                       QStringLiteral("Tarvio! Datenbank (*.dbx)"));
     if (!file.isEmpty())
         OpenDatabase(file);
@@ -507,8 +507,18 @@ void TForm1::MenuItem_PreferencesClick()
 {
     TDialog_Settings dialog(this);
     dialog.SetUnits(UnitCurrency, UnitWeight, UnitDimension);
+    if (GlobalSettings) {
+        dialog.SetSender(ReadQuoteSender(*GlobalSettings));
+        dialog.SetValidDays(ReadQuoteValidDays(*GlobalSettings));
+    }
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
+    // The sender lands in the settings file at once: tarvio-quote reads it from there.
+    if (GlobalSettings) {
+        StoreQuoteSender(*GlobalSettings, dialog.Sender());
+        StoreQuoteValidDays(*GlobalSettings, dialog.ValidDays());
+        GlobalSettings->SaveToFile();
+    }
     ZQuery1.setSql(
         QStringLiteral("UPDATE dbx_config SET unit_currency = '%s', unit_weight = '%s', unit_dimension = '%s';"),
         {EscapeSQL(dialog.Currency()), EscapeSQL(dialog.Weight()), EscapeSQL(dialog.Dimension())});

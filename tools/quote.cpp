@@ -2,7 +2,7 @@
 //
 //   tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X]
 //                --package COUNT,L,W,H,WEIGHT [--package ...] [--json]
-//                [--pdf FILE] [--language NAME] [--not-offered]
+//                [--pdf FILE [--customer TEXT] [--reference TEXT]] [--language NAME] [--not-offered]
 //
 // Numbers on the command line always use '.' as decimal separator, whatever the
 // machine's locale, so that a script gives the same answer everywhere. Tariff formulas,
@@ -21,8 +21,10 @@
 // fixed English keyword. A line left out is always named on standard error.
 //
 // --pdf writes the comparison page the window prints, drawn by the same code, in that
-// language and the user's number format. It needs no display: without a platform of
-// its own the program draws offscreen.
+// language and the user's number format, under the sender and validity set in the
+// window's preferences (read from the settings file, never written), with the customer
+// and reference of --customer and --reference. It needs no display: without a platform
+// of its own the program draws offscreen.
 //
 // Exit status: 0 success (also without offers), 2 usage error, 3 unknown or ambiguous
 // country, 4 database error, 5 the PDF could not be written, 74 the output could not
@@ -35,10 +37,12 @@
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
 #include "foundation/numbers.h"
+#include "foundation/settings.h"
 #include "ratedb/sql.h"
 #include "foundation/commandline.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <QJsonArray>
@@ -60,8 +64,9 @@ enum ExitCode { ExitOk = 0, ExitCountry = 3, ExitDatabase = 4, ExitPdf = 5 };
 
 const QString Synopsis =
     u"tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X]\n"
-    u"                    --package COUNT,L,W,H,WEIGHT [--package ...] [--json] [--pdf FILE]\n"
-    u"                    [--language NAME] [--not-offered]"_s;
+    u"                    --package COUNT,L,W,H,WEIGHT [--package ...] [--json]\n"
+    u"                    [--pdf FILE [--customer TEXT] [--reference TEXT]] [--language NAME]\n"
+    u"                    [--not-offered]"_s;
 const QString Description =
     u"Prices a consignment over a Tarvio rate database: every zone that serves the country\n"
     u"makes an offer, listed cheapest first as carrier, tariff, zone and total, separated\n"
@@ -92,6 +97,8 @@ void DeclareOptions(QCommandLineParser &parser)
         {u"pdf"_s,
          u"Also write the offer comparison as a PDF page to FILE, which is replaced only once the page is complete."_s,
          u"FILE"_s},
+        {u"customer"_s, u"The customer line of the PDF page (none without it)."_s, u"TEXT"_s},
+        {u"reference"_s, u"The reference line of the PDF page (none without it)."_s, u"TEXT"_s},
         {u"language"_s,
          u"The language of the breakdown's list-price line and of the PDF page: de_DE, en_US or fr_FR (default: "
          u"the language of the locale, else English)."_s,
@@ -112,6 +119,8 @@ struct Options {
     QString pdf;
     QString language;
     bool notOffered = false;
+    QString customer;  // the quote's customer line
+    QString reference; // the quote's reference line
 };
 
 double CommandLineNumber(const QString &text, const QString &what)
@@ -168,6 +177,8 @@ Options ReadOptions(const QCommandLineParser &parser)
         if (o.pdf.isEmpty())
             throw TUsageError{u"--pdf needs a file name"_s};
     }
+    o.customer = parser.value(u"customer"_s);
+    o.reference = parser.value(u"reference"_s);
     o.language = parser.value(u"language"_s);
     if (o.db.isEmpty())
         throw TUsageError{u"--db is missing"_s};
@@ -245,6 +256,31 @@ bool ActivateLanguage(TLanguageManager &manager, const QString &asked)
     return true;
 }
 
+// The quote's header: sender and validity from the settings file the window keeps (a
+// missing or unreadable file gives a quote without sender, valid for the default span),
+// customer and reference from the command line.
+TQuoteHeader ReadQuoteHeader(const Options &o, QTextStream &err)
+{
+    TGlobalSettings settings;
+    bool loaded = false;
+    // LoadFromFile would write a missing file: a quote creates no file but its PDF
+    if (QFileInfo::exists(settings.SettingsFileName())) {
+        try {
+            settings.LoadFromFile();
+            loaded = true;
+        } catch (const FileError &e) {
+            err << "tarvio-quote: settings not read, the quote goes without sender: " << e.message() << '\n';
+        }
+    }
+    TQuoteHeader header = MakeQuoteHeader(loaded ? &settings : nullptr, QDate::currentDate());
+    header.fCustomer = o.customer;
+    header.fReference = o.reference;
+    const QString logo = header.fSender.fLogoFile;
+    if (!logo.isEmpty() && !QFileInfo(logo).isReadable())
+        err << "tarvio-quote: the logo cannot be read, the quote goes without it: " << logo << '\n';
+    return header;
+}
+
 bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &shipment, const TCalcResult &result,
                         QString &error)
 {
@@ -254,7 +290,8 @@ bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &ship
                         ReadZoneLaufzeit(db, offer.Data->fZoneID), offer.Data->fTotal});
     const TQuoteConsignment consignment =
         MakeQuoteConsignment(shipment, CountryName(db, *shipment.CountryID), result);
-    const auto document = BuildComparisonDocument(consignment, rows, QDate::currentDate());
+    QTextStream err(stderr);
+    const auto document = BuildComparisonDocument(consignment, rows, ReadQuoteHeader(o, err));
     return WritePdf(*document, o.pdf, error);
 }
 

@@ -287,14 +287,17 @@ void TestUiTexts::everyUsedText_hasABareDefault()
     // Callers add " ..." and ":" and fill "%s" themselves, so a default must arrive bare:
     // no caller mark, no surrounding blanks, no format sign other than its "%s".
     const QList<int> templates = {18,  19,  20,  21,  22,  108, 109, 112, 113, 114, 116, 123, 125, 133,
-                                  140, 148, 150, 151, 152, 306, 309, 311, 317, 320, 322};
+                                  140, 148, 150, 151, 152, 306, 309, 311, 317, 320, 322, LogoUnreadableText,
+                                  ColonLabelText};
     const QList<int> twoArguments = {110, 111, 117, 146, 305, 308, 310, 313, 323};
-    const QList<int> threeArguments = {122, 147, 149};
+    const QList<int> threeArguments = {122, 147, 149, DuplicateWeightsText};
     for (int index : TextIndices()) {
         QVERIFY2(IsTextIndex(index), qPrintable(QString::number(index)));
         const QString text = DefaultText(index);
         QVERIFY2(!text.isEmpty(), qPrintable(QString::number(index)));
-        QVERIFY2(!EndsWithCallerSuffix(text), qPrintable(text));
+        // the colon's own text is the one that carries it
+        if (index != ColonLabelText)
+            QVERIFY2(!EndsWithCallerSuffix(text), qPrintable(text));
         QCOMPARE(text.trimmed(), text);
         const int arguments = templates.contains(index)         ? 1
                               : twoArguments.contains(index)   ? 2
@@ -357,6 +360,14 @@ void TestUiTexts::dialogItemText_appendsDots()
 
 void TestUiTexts::colonLabel_appendsColon()
 {
+    // each language writes the colon its own way: French after a no-break space
+    const std::pair<const char *, QString> colons[] = {
+        {"de_DE", QStringLiteral("Datum:")}, {"en_US", QStringLiteral("Datum:")},
+        {"fr_FR", QStringLiteral("Datum\u00a0:")}};
+    for (const auto &[language, expected] : colons) {
+        const TTranslationSource source = ReadTranslationSource(TranslationPath(QString::fromLatin1(language)));
+        QCOMPARE(FillTemplate(source.fTexts.at(ColonLabelText), QStringLiteral("Datum")), expected);
+    }
     QCOMPARE(ColonLabel(48), QStringLiteral("Telefon:"));
     QCOMPARE(ColonLabel(50), QStringLiteral("E-Mail:"));
     QCOMPARE(ColonLabel(66), QStringLiteral("Laufzeit:"));
@@ -532,9 +543,11 @@ void TestUiTexts::germanSource_holdsTheGermanTexts()
         {10, QStringLiteral("Tarvio! im Internet")},
         {11, QStringLiteral("Info über Tarvio!")},
     };
-    // Where the built-in default is misspelt, the German source carries the right word.
+    // Where the built-in default is misspelt or not German, the German source carries
+    // the right word.
     const std::map<int, QString> corrected = {
         {65, QStringLiteral("Formel zum Volumengewicht")},
+        {96, QStringLiteral("Kostenbericht")},
     };
 
     for (const auto &[index, text] : source.fTexts) {

@@ -1,6 +1,9 @@
 #include "tests/support/testdb.h"
 
 #include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -143,6 +146,74 @@ private Q_SLOTS:
             QVERIFY2(at >= 0, qPrintable(part + QStringLiteral(" in:\n") + read));
             from = at + part.size();
         }
+    }
+
+    // --pdf prints the sender of the window's preferences, read from the settings file
+    // in the documents folder, and the customer and reference of the command line;
+    // without a settings file the page has no letterhead and no file is created.
+    void pdf_senderFromTheSettings_customerAndReferenceFromTheCommandLine()
+    {
+        QTemporaryDir home;
+        const QString settings = home.filePath(QStringLiteral("Documents/Tarvio/settings.cfg"));
+        auto run = [&](const QStringList &extra, QString &read) {
+            const QString pdf = home.filePath(QStringLiteral("quote.pdf"));
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), home.path());
+            env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+            env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+            env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+            env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+            p.setProcessEnvironment(env);
+            p.start(test::BinaryPath(QStringLiteral("bin/tarvio-quote")),
+                    QStringList{"--db", fDb, "--country", "Land", "--package", "1,10,10,10,5", "--pdf", pdf,
+                                "--language", "de_DE"} +
+                        extra);
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            QVERIFY2(text.waitForFinished(30000), "pdftotext (poppler-utils) is needed");
+            read = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        };
+
+        QString read;
+        run({"--customer", "Beispiel AG", "--reference", "Anfrage 12.03."}, read);
+        QVERIFY2(read.contains(QStringLiteral("Kunde:")) && read.contains(QStringLiteral("Beispiel AG")),
+                 qPrintable(read));
+        QVERIFY(read.contains(QStringLiteral("Anfrage 12.03.")));
+        QVERIFY(!read.contains(QStringLiteral("Muster")));
+        QVERIFY(!QFile::exists(settings)); // a quote writes no settings
+
+        // the settings file as the window writes it: the two strings, then the sender
+        QVERIFY(QDir().mkpath(QFileInfo(settings).absolutePath()));
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        auto put = [&file](const QString &text) {
+            const qint32 n = qint32(text.size());
+            file.write(reinterpret_cast<const char *>(&n), 4); // little-endian on this machine
+            file.write(reinterpret_cast<const char *>(text.utf16()), 2 * n);
+        };
+        for (const QString &text : {QStringLiteral("de_DE"), QStringLiteral("/x.dbx"),
+                                    QStringLiteral("QuoteSenderAddress"), QStringLiteral("Hafenstraße 1\n20457 Hamburg"),
+                                    QStringLiteral("QuoteSenderCompany"), QStringLiteral("Spedition Muster GmbH"),
+                                    QStringLiteral("QuoteValidDays"), QStringLiteral("30")})
+            put(text);
+        file.close();
+        const QByteArray before = Hash(settings);
+        run({"--customer", "Beispiel AG"}, read);
+        const QString validUntil = QLocale(QLocale::German).toString(QDate::currentDate().addDays(30), "dd.MM.yyyy");
+        qsizetype from = 0;
+        for (const QString &part : {QStringLiteral("Spedition Muster GmbH"), QStringLiteral("Hafenstraße 1"),
+                                    QStringLiteral("20457 Hamburg"), QStringLiteral("Angebot"),
+                                    QStringLiteral("Gültig bis:"), validUntil, QStringLiteral("Kunde:"),
+                                    QStringLiteral("Beispiel AG")}) {
+            const qsizetype at = read.indexOf(part, from);
+            QVERIFY2(at >= 0, qPrintable(part + QStringLiteral(" in:\n") + read));
+            from = at + part.size();
+        }
+        QVERIFY(!read.contains(QStringLiteral("Referenz"))); // none given: no label
+        QCOMPARE(Hash(settings), before);
     }
 
     void pdf_problems_data()

@@ -141,34 +141,37 @@ private Q_SLOTS:
         QCOMPARE(w.CalcPage->ComboBoxLand->currentIndex(), -1);
         QCOMPARE(w.CalcPage->ComboBoxLand->count(), 3);
         QCOMPARE(w.CalcPage->Warenwert->suffix(), QStringLiteral(" €"));
-        QCOMPARE(w.CalcPage->Warenwert->decimals(), 4);
+        QCOMPARE(w.CalcPage->Warenwert->decimals(), 2); // the euro's, no "0,0000 €"
+        QCOMPARE(w.CalcPage->Warenwert->text(), QStringLiteral("0,00 €"));
         QVERIFY(w.CalcPage->Button2->font().bold());
         QVERIFY(!w.CalcPage->PaketBox->isVisibleTo(w.CalcPage));
         for (size_t i = 0; i < w.CalcPage->ElPopupButtons.size(); ++i)
             QCOMPARE(w.CalcPage->ElPopupButtons[i]->text(), QStringLiteral("..."));
     }
 
-    void goodsValue_showsFourDecimalsWithGrouping()
+    // Money with the currency's decimals: the goods value shows and keeps what a
+    // price carries.
+    void goodsValue_showsTheCurrencyDecimalsWithGrouping()
     {
         test::TGuiFixture f(CalcSql);
         TForm1 &w = f.Start();
         w.CalcPage->Warenwert->setValue(12345678); // 1234.5678
-        QCOMPARE(w.CalcPage->Warenwert->text(), QStringLiteral("1.234,5678 €"));
-        QCOMPARE(w.CalcPage->Shipment().Warenwert, Fixed4(12345678));
+        QCOMPARE(w.CalcPage->Warenwert->text(), QStringLiteral("1.234,57 €"));
+        QCOMPARE(w.CalcPage->Shipment().Warenwert, Fixed4(12345700));
     }
 
     // The field is wide enough for the largest value it takes, written in the user's
-    // locale with grouping, four decimals and the currency, so no digit scrolls away.
+    // locale with grouping, the currency's decimals and its sign, so no digit scrolls away.
     void goodsValue_isWideEnoughForItsLargestValue_data()
     {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("largest");
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
-                                << QStringLiteral("999.999.999,0000 €");
+                                << QStringLiteral("999.999.999,00 €");
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
-                                 << QStringLiteral("999,999,999.0000 €");
+                                 << QStringLiteral("999,999,999.00 €");
         QTest::newRow("Swiss German") << QLocale(QLocale::German, QLocale::Switzerland)
-                                      << QStringLiteral("999’999’999.0000 €");
+                                      << QStringLiteral("999’999’999.00 €");
     }
     void goodsValue_isWideEnoughForItsLargestValue()
     {

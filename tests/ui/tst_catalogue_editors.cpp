@@ -146,6 +146,20 @@ private Q_SLOTS:
         QCOMPARE(zone.ElTabSheet2->Level(), QStringLiteral("zone"));
     }
 
+    // A usual e-mail address shows whole in the carrier editor at its opening size.
+    void carrierEditor_showsTheWholeEmailAddress()
+    {
+        TFormSpedition carrier;
+        carrier.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&carrier));
+        const QString address = QStringLiteral("kundenservice@beispiel-spedition.de");
+        carrier.EMail->setText(address);
+        // the text's room inside the frame: less the frame and the text margins
+        const int room = carrier.EMail->contentsRect().width() - 8;
+        QVERIFY2(room >= carrier.EMail->fontMetrics().horizontalAdvance(address),
+                 qPrintable(QString::number(room)));
+    }
+
     void memo_keepsNoMoreThanItsLimit()
     {
         TFormTarif tariff;

@@ -7,6 +7,7 @@
 #include "foundation/languagemanager.h"
 #include "foundation/settings.h"
 #include "foundation/uitexts.h"
+#include "calc/quoteheader.h"
 #include "reference/countrypage.h"
 #include "reference/packagepage.h"
 #include "shell/dlg_settings.h"
@@ -22,6 +23,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -477,6 +482,93 @@ private Q_SLOTS:
         TDialog_Settings dialog;
         QTest::keyClicks(dialog.ElComboBox_Weight->lineEdit(), QStringLiteral("pounds"));
         QCOMPARE(dialog.Weight().size(), 3);
+    }
+
+    // The sender block reaches the settings file at once (tarvio-quote reads it from
+    // there) and comes back at the next start; a logo that is no picture is refused
+    // with a message and the dialog stays open.
+    void preferences_senderBlockStoredInTheSettings()
+    {
+        DialogHandlerReset reset;
+        test::TGuiFixture f;
+        TForm1 &w = f.Start();
+        QTemporaryDir dir;
+        const QString logo = dir.filePath(QStringLiteral("logo.png"));
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(logo));
+        SetDialogHandler([&](QDialog &d) {
+            auto &settings = dynamic_cast<TDialog_Settings &>(d);
+            settings.Edit_Company->setText(QStringLiteral("  Spedition Muster GmbH "));
+            settings.Edit_Address->setPlainText(QStringLiteral("Hafenstraße 1\n20457 Hamburg"));
+            settings.Edit_Email->setText(QStringLiteral("angebote@muster.example"));
+            settings.Edit_Logo->setText(logo);
+            settings.Spin_ValidDays->setValue(30);
+            return int(QDialog::Accepted);
+        });
+        w.MenuItem_Preferences->trigger();
+        QVERIFY(Errors().isEmpty());
+        TGlobalSettings onDisk;
+        onDisk.LoadFromFile();
+        const TQuoteSender stored = ReadQuoteSender(onDisk);
+        QCOMPARE(stored.fCompany, QStringLiteral("Spedition Muster GmbH"));
+        QCOMPARE(stored.fAddress, QStringLiteral("Hafenstraße 1\n20457 Hamburg"));
+        QCOMPARE(stored.fEmail, QStringLiteral("angebote@muster.example"));
+        QCOMPARE(stored.fLogoFile, logo);
+        QCOMPARE(ReadQuoteValidDays(onDisk), 30);
+
+        f.Stop();
+        TForm1 &again = f.Start();
+        TQuoteSender shown;
+        int days = 0;
+        SetDialogHandler([&](QDialog &d) {
+            auto &settings = dynamic_cast<TDialog_Settings &>(d);
+            shown = settings.Sender();
+            days = settings.ValidDays();
+            return int(QDialog::Rejected);
+        });
+        again.MenuItem_Preferences->trigger();
+        QCOMPARE(shown.fCompany, QStringLiteral("Spedition Muster GmbH"));
+        QCOMPARE(shown.fLogoFile, logo);
+        QCOMPARE(days, 30);
+
+        // a logo that is no picture: OK says so and keeps the dialog open
+        const QString notAPicture = dir.filePath(QStringLiteral("notes.txt"));
+        QFile text(notAPicture);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("no picture");
+        text.close();
+        TDialog_Settings dialog;
+        dialog.Edit_Logo->setText(notAPicture);
+        dialog.show();
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(Errors(), QStringList{QStringLiteral("Die Bilddatei „%1“ kann nicht gelesen werden.")
+                                           .arg(QDir::toNativeSeparators(notAPicture))});
+    }
+
+    // The title is never cut: the dialog is wider than its caption needs, in every
+    // language.
+    void preferences_titleFits_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("German") << QStringLiteral("de_DE");
+        QTest::newRow("English") << QStringLiteral("en_US");
+        QTest::newRow("French") << QStringLiteral("fr_FR");
+    }
+    void preferences_titleFits()
+    {
+        QFETCH(QString, language);
+        test::TGuiFixture f(QString(), true);
+        f.Start({QStringLiteral("-L") + language});
+        TDialog_Settings dialog;
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        QVERIFY(dialog.windowTitle().startsWith(QStringLiteral("Tarvio! - ")));
+        // the width the dialog opens with leaves room for the title bar's buttons
+        dialog.show();
+        QVERIFY(dialog.width() >= QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 100);
     }
 
     void emptyConfig_keepsUnits()

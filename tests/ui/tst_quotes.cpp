@@ -13,12 +13,15 @@
 #include "tests/support/guifixture.h"
 #include "ui/chartaxis.h"
 #include "ui/messages.h"
+#include "ui/dialogs.h"
+#include "ui/quotedetailsdialog.h"
 #include "ui/quoteoutput.h"
 #include "ui/treelist.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -97,10 +100,17 @@ class TestQuotes : public QObject {
     QTemporaryDir fDir;
 
 private Q_SLOTS:
-    void init() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void init()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        // the print step goes on with what it holds, unless a test says otherwise
+        TQuoteOutput::AskDetails = [](QWidget *, TQuoteDetails &, bool) { return true; };
+    }
     void cleanup()
     {
         TQuoteOutput::Reset();
+        TQuoteOutput::Details() = {};
+        SetDialogHandler({});
         QLocale::setDefault(QLocale::c());
     }
 
@@ -214,6 +224,7 @@ private Q_SLOTS:
             proposed = path;
             return file;
         };
+        TQuoteOutput::Details().fInternal = true; // the clerk's copy: contact data and notes
         w.ResultPage->ExecReport = [&](TDialogReport &report) {
             QCOMPARE(report.Button_Print->text(), QStringLiteral("Drucken ..."));
             QCOMPARE(report.Button_Pdf->text(), QStringLiteral("Als PDF speichern ..."));
@@ -239,6 +250,97 @@ private Q_SLOTS:
             from = at + part.size();
         }
         QVERIFY(QFile::exists(file));
+    }
+
+    // The print step asks before every print and PDF, for the report's page with the
+    // choice of the carrier's data, for the comparison without it; its answers go on
+    // the page and are offered again next time. Cancel prints and writes nothing.
+    void printStep_asksAndRemembers()
+    {
+        test::TGuiFixture f(QuoteSql);
+        TForm1 &w = f.Start();
+        Calculate(w);
+        QList<bool> offerPages;
+        QList<TQuoteDetails> offered;
+        bool cancel = false;
+        TQuoteOutput::AskDetails = [&](QWidget *, TQuoteDetails &details, bool offerPage) {
+            offerPages << offerPage;
+            offered << details;
+            if (cancel)
+                return false;
+            details.fCustomer = QStringLiteral("Beispiel AG");
+            details.fNumber = QStringLiteral("2025-0042");
+            return true;
+        };
+        int files = 0;
+        TQuoteOutput::AskPdfFileName = [&](QWidget *, const QString &) {
+            return fDir.filePath(QStringLiteral("quote%1.pdf").arg(++files));
+        };
+        int printers = 0;
+        TQuoteOutput::AskPrinter = [&](QWidget *, QPrinter &) {
+            ++printers;
+            return false;
+        };
+        w.ResultPage->SaveComparisonPdf();
+        QCOMPARE(offerPages, QList<bool>{false});
+        QCOMPARE(files, 1);
+        const QString text = w.ResultPage->ComparisonDocument()->toPlainText();
+        QVERIFY(text.contains(QStringLiteral("Kunde:\nBeispiel AG")));
+        QVERIFY(text.contains(QStringLiteral("Angebotsnummer:\n2025-0042")));
+
+        QString reportText;
+        w.ResultPage->ExecReport = [&](TDialogReport &report) {
+            report.Button_Print->click();
+            reportText = report.OfferDocument()->toPlainText();
+        };
+        TTreeList *list = w.ResultPage->CalcTable;
+        list->setCurrentItem(list->topLevelItem(1)); // Alpha
+        w.ResultPage->CalcTableDblClick();
+        QCOMPARE(offerPages, (QList<bool>{false, true}));
+        QCOMPARE(offered.last().fCustomer, QStringLiteral("Beispiel AG")); // remembered
+        QCOMPARE(printers, 1);
+        QVERIFY(reportText.contains(QStringLiteral("Beispiel AG")));
+        QVERIFY(!reportText.contains(QStringLiteral("Carrier notes"))); // not asked for
+
+        cancel = true;
+        w.ResultPage->SaveComparisonPdf();
+        w.ResultPage->PrintComparison();
+        QCOMPARE(files, 1);
+        QCOMPARE(printers, 1);
+        QVERIFY(TMessages::Log().isEmpty());
+    }
+
+    // The print step's dialog: filled with the last answers, the check box only on the
+    // page of one offer, and the comparison's answers leave that choice alone.
+    void printStep_dialog()
+    {
+        TQuoteDetails details{QStringLiteral("Alt"), QString(), QStringLiteral("7"), true};
+        bool checkBoxShown = true;
+        QString shownCustomer;
+        SetDialogHandler([&](QDialog &d) {
+            auto &dialog = dynamic_cast<TDialog_QuoteDetails &>(d);
+            checkBoxShown = dialog.Check_Internal->isVisibleTo(&dialog);
+            shownCustomer = dialog.Edit_Customer->text();
+            dialog.Edit_Customer->setText(QStringLiteral("  Neu GmbH "));
+            dialog.Edit_Reference->setText(QStringLiteral("Ihre Anfrage"));
+            dialog.Check_Internal->setChecked(false);
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(RunQuoteDetailsDialog(nullptr, details, false));
+        QVERIFY(!checkBoxShown);
+        QCOMPARE(shownCustomer, QStringLiteral("Alt"));
+        QCOMPARE(details.fCustomer, QStringLiteral("Neu GmbH"));
+        QCOMPARE(details.fReference, QStringLiteral("Ihre Anfrage"));
+        QCOMPARE(details.fNumber, QStringLiteral("7"));
+        QVERIFY(details.fInternal); // the comparison offers no such choice
+
+        QVERIFY(RunQuoteDetailsDialog(nullptr, details, true));
+        QVERIFY(checkBoxShown);
+        QVERIFY(!details.fInternal);
+
+        SetDialogHandler([](QDialog &) { return int(QDialog::Rejected); });
+        QVERIFY(!RunQuoteDetailsDialog(nullptr, details, true));
+        QCOMPARE(details.fCustomer, QStringLiteral("Neu GmbH"));
     }
 
     // One curve per offer in the list's order, the eight cheapest drawn; the others are

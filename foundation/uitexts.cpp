@@ -191,6 +191,20 @@ constexpr TDefaultText DefaultTexts[] = {
     {152, Standard, u"Die Datei „%s“ ist keine Textdatei und kann nicht als Preisliste gelesen werden."},
     {153, Standard, u"Die Preise werden gelesen"},
     {154, Standard, u"Die Preise werden gespeichert"},
+    // Foreign SQL in a database, damaged databases and their copies, statements stopped
+    {200, Standard, u"Eine Anweisung lief länger als %s Sekunden und wurde abgebrochen; die Datei enthält womöglich eine Abfrage, die nie endet."},
+    {201, Standard, u"Ein Programm, das abgebrochen wurde, hat die Datei unfertig hinterlassen. Öffnen Sie sie einmal in Tarvio oder führen Sie „tarvio-db upgrade“ aus, um die Wiederherstellung abzuschließen."},
+    {202, Standard, u"Die Datenbank „%s“ ist beschädigt; Tarvio hat heute keine Sicherungskopie von ihr geschrieben. Ihre letzte gute Kopie ist „%s“."},
+    {203, Standard, u"Die Datenbank „%s“ ist beschädigt; Tarvio hat keine Sicherungskopie von ihr geschrieben, und es gibt noch keine Kopie von ihr."},
+    {204, Standard, u"Ein anderes Programm sperrt die Datenbank „%s“ seit einigen Minuten; Tarvio schreibt ihre Sicherungskopie beim nächsten Start."},
+    {205, Standard, u"Die Datei „%s“ enthält SQL, das nicht von Tarvio stammt und beim Bearbeiten Ihre Daten verändern könnte:"},
+    {206, Standard, u"Tarvio kann die Datei nur zum Lesen öffnen (Sie können rechnen, aber nichts ändern) oder sie reparieren: Dann schreibt Tarvio zuerst eine Kopie neben die Datei und ersetzt das fremde SQL durch sein eigenes."},
+    {207, Standard, u"Nur lesen"},
+    {208, Standard, u"Reparieren"},
+    {209, Standard, u"Abbrechen"},
+    {210, Standard, u"%s (nur lesen)"},
+    {211, Standard, u"Die Datei ist repariert. Die Kopie von vorher liegt unter „%s“."},
+    {212, Standard, u"Die Datei ist nur zum Lesen geöffnet, weil sie fremdes SQL enthält; Änderungen sind nicht möglich. Reparieren Sie sie, um sie zu bearbeiten."},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard

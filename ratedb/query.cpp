@@ -171,6 +171,7 @@ void TQuery::failStep()
 
 void TQuery::step()
 {
+    fDb.stepStarting();
     const int rc = sqlite3_step(fStmt);
     if (rc == SQLITE_ROW) {
         fEof = false;
@@ -218,6 +219,7 @@ void TQuery::execSql()
     fCurrent = entry;
     fStmt = entry->stmt;
     int rc;
+    fDb.stepStarting();
     while ((rc = sqlite3_step(fStmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)

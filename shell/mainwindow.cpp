@@ -6,9 +6,11 @@
 #include "catalogue/tariffpage.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
+#include "foundation/safetext.h"
 #include "foundation/settings.h"
 #include "foundation/uitexts.h"
 #include "ratedb/backup.h"
+#include "ratedb/foreign.h"
 #include "ratedb/schema.h"
 #include "ratedb/sql.h"
 #include "reference/countrypage.h"
@@ -19,6 +21,7 @@
 #include "ui/amountedit.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
+#include "ui/messages.h"
 #include "ui/treelist.h"
 
 #include <QActionGroup>
@@ -26,6 +29,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -40,6 +44,8 @@
 #include <QUrl>
 
 namespace tarvio {
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -239,6 +245,9 @@ bool TForm1::OpenDatabase(const QString &path)
     // caption names another. Only a file that passes takes the connection's place.
     TConnection candidate;
     candidate.open(path);
+    bool readOnly = false;
+    if (!ResolveForeignObjects(candidate, path, readOnly))
+        return false;
     CheckRateDatabase(candidate);
     DailyBackup->Finish();
     ZQuery1.close();
@@ -250,13 +259,49 @@ bool TForm1::OpenDatabase(const QString &path)
     UpdateCountries(-1);
     UpdateTariffTree();
     RefreshUnitHeaders();
-    setWindowTitle(TitleText(QFileInfo(path).fileName()));
+    fDatabaseReadOnly = readOnly;
+    const QString fileName = IsolateBidi(QFileInfo(path).fileName());
+    setWindowTitle(TitleText(readOnly ? UiText(210, fileName) : fileName));
     // Only now: a copy is of a database that opened, and it never stands in its way.
     DailyBackup->Start(ZConnection1, path, BackupFolder(), QDate::currentDate());
     if (GlobalSettings) {
         GlobalSettings->SetDatabaseName(path);
         GlobalSettings->SaveToFile();
     }
+    return true;
+}
+
+bool TForm1::ResolveForeignObjects(TConnection &candidate, const QString &path, bool &readOnly)
+{
+    // Before anything else reads the file: its own triggers and views are what could
+    // change the user's data behind the program's back.
+    const QList<TForeignObject> foreign = ForeignObjects(InspectSchema(candidate));
+    if (foreign.isEmpty())
+        return true;
+    QStringList lines = {UiText(205, QDir::toNativeSeparators(path))};
+    for (const TForeignObject &object : foreign)
+        lines.append(u"\u2022 "_s + object.sqlName());
+    lines.append(QString());
+    lines.append(UiText(206));
+    const int choice = TMessages::Choose(this, lines.join(u'\n'), {UiText(207), UiText(208), UiText(209)});
+    if (choice == 0) {
+        // Read-only, with triggers off: nothing of the file's own SQL can write.
+        candidate.open(path, /*readOnly=*/true);
+        candidate.setTriggersEnabled(false);
+        readOnly = true;
+        return true;
+    }
+    if (choice != 1)
+        return false;
+    TBackupCopy copy(candidate, CopyBesideName(path, u"repair"_s));
+    copy.finish();
+    try {
+        RepairForeignObjects(candidate);
+    } catch (...) {
+        QFile::remove(copy.target());
+        throw;
+    }
+    TMessages::Info(this, UiText(211, QDir::toNativeSeparators(copy.target())));
     return true;
 }
 

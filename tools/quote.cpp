@@ -27,6 +27,8 @@
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
 #include "foundation/numbers.h"
+#include "foundation/safetext.h"
+#include "ratedb/foreign.h"
 #include "ratedb/sql.h"
 
 #include <QDir>
@@ -53,6 +55,9 @@ const char *Usage = "usage: tarvio-quote --db FILE (--country NAME | --country-i
 struct UsageError {
     QString message; // empty: --help
 };
+
+// How long one statement may run unless TARVIO_TIME_LIMIT says otherwise.
+constexpr int ToolTimeLimitSeconds = 30;
 
 // The goods-value field of the window takes no more than this.
 constexpr double GoodsValueMaximum = 999999999.9999;
@@ -211,6 +216,31 @@ bool ActivateLanguage(TLanguageManager &manager, const QString &asked)
     return true;
 }
 
+// The languages --language takes, for the message that says it did not know one.
+QString LanguageChoice(const TLanguageList &languages)
+{
+    QStringList names;
+    for (int i = 0; i < languages.Count(); ++i)
+        names.append(languages.Items(i)->NameInEnglish());
+    if (names.isEmpty())
+        return QStringLiteral("Tarvio.lng holds no language, or is missing beside the program");
+    return QStringLiteral("it holds ") + names.join(QStringLiteral(", "));
+}
+
+// A quote only reads, so SQL of the file that is not Tarvio's cannot change it; but a
+// view in place of a table decides what the calculation sees, so it is said.
+void WarnOfForeignObjects(QTextStream &err, TConnection &db, const QString &file)
+{
+    const QList<TForeignObject> foreign = ForeignObjects(InspectSchema(db));
+    if (foreign.isEmpty())
+        return;
+    QStringList names;
+    for (const TForeignObject &object : foreign)
+        names.append(TerminalField(object.sqlName()));
+    err << "tarvio-quote: warning: " << file << " holds SQL that is not Tarvio's (" << names.join(QStringLiteral("; "))
+        << "); the offers are what it shows. tarvio-db repair replaces it.\n";
+}
+
 bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &shipment,
                         const std::vector<TOffer> &offers, QString &error)
 {
@@ -259,6 +289,10 @@ int main(int argc, char **argv)
     }
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (!SetTimeLimitFromEnvironment(ToolTimeLimitSeconds)) {
+        err << "tarvio-quote: TARVIO_TIME_LIMIT is not a whole number of seconds\n";
+        return ExitUsage;
+    }
 
     Options o;
     try {
@@ -276,13 +310,17 @@ int main(int argc, char **argv)
     TLanguageManager languages;
     LanguageManager = &languages;
     if (!ActivateLanguage(languages, o.language)) {
-        err << "tarvio-quote: no language named \"" << o.language << "\" in Tarvio.lng (--help shows the usage)\n";
+        err << "tarvio-quote: no language named \"" << o.language << "\" in Tarvio.lng; "
+            << LanguageChoice(languages.Languages()) << " (--help shows the usage)\n";
         return ExitUsage;
     }
 
     try {
         TConnection db;
         db.open(o.db, /*readOnly=*/true);
+        // read-only already; with triggers off as well, none of the file's own can run
+        db.setTriggersEnabled(false);
+        WarnOfForeignObjects(err, db, o.db);
         {
             TQuery units(db);
             ReadUnitLabels(units); // the labels as the window shows them
@@ -312,8 +350,8 @@ int main(int argc, char **argv)
             out << QJsonDocument(list).toJson(QJsonDocument::Indented);
         } else {
             for (const TOffer &offer : offers)
-                out << offer.SpeditionName << '\t' << offer.TarifName << '\t' << offer.ZoneName << '\t'
-                    << FormatFixed(offer.Data->fTotal, 2) << '\n';
+                out << TerminalField(offer.SpeditionName) << '\t' << TerminalField(offer.TarifName) << '\t'
+                    << TerminalField(offer.ZoneName) << '\t' << FormatFixed(offer.Data->fTotal, 2) << '\n';
         }
         out.flush();
         QString error;

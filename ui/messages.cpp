@@ -1,6 +1,7 @@
 #include "ui/messages.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QQueue>
 
 namespace tarvio {
@@ -8,6 +9,7 @@ namespace tarvio {
 namespace {
 bool gScripting = false;
 QQueue<bool> gAnswers;
+QQueue<int> gChoices;
 QList<TMessages::Shown> gLog;
 const QString Title = QStringLiteral("Tarvio!");
 } // namespace
@@ -65,6 +67,31 @@ bool TMessages::Ask(QWidget *parent, const QString &text)
            QMessageBox::Yes;
 }
 
+int TMessages::Choose(QWidget *parent, const QString &text, const QStringList &buttons)
+{
+    if (Scripted(Kind::Question, text))
+        return gChoices.isEmpty() ? -1 : gChoices.dequeue();
+    QMessageBox box(QMessageBox::Question, Title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton *> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const bool last = i + 1 == buttons.size();
+        added.append(box.addButton(buttons.at(i), last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    }
+    if (!added.isEmpty()) {
+        box.setEscapeButton(added.last());
+        box.setDefaultButton(qobject_cast<QPushButton *>(added.last()));
+    }
+    box.exec();
+    return int(added.indexOf(box.clickedButton()));
+}
+
+void TMessages::SetNextChoices(std::initializer_list<int> choices)
+{
+    for (int choice : choices)
+        gChoices.enqueue(choice);
+}
+
 void TMessages::StartScripting()
 {
     gScripting = true;
@@ -76,6 +103,7 @@ void TMessages::StopScripting()
 {
     gScripting = false;
     gAnswers.clear();
+    gChoices.clear();
 }
 
 void TMessages::SetNextAnswers(std::initializer_list<bool> answers)

@@ -26,12 +26,17 @@ public:
     static void Plain(QWidget *parent, const QString &text);
     // true on Yes.
     static bool Ask(QWidget *parent, const QString &text);
+    // A question with buttons of its own: the index of the one chosen, -1 when the box
+    // was closed without. The last button is the one Escape stands for.
+    static int Choose(QWidget *parent, const QString &text, const QStringList &buttons);
 
     // Test seam: while scripting is on, nothing is shown; questions take the queued
     // answers in order (No when the queue is empty), and everything lands in Log().
     static void StartScripting();
     static void StopScripting();
     static void SetNextAnswers(std::initializer_list<bool> answers);
+    // The buttons Choose takes while scripting (-1 when the queue is empty).
+    static void SetNextChoices(std::initializer_list<int> choices);
     static QList<Shown> &Log();
     static QStringList Texts(Kind kind);
 

@@ -2,24 +2,69 @@
 
 namespace tarvio {
 
+namespace {
+
+// Characters that can change the order of the text around them: right-to-left letters
+// and digits, and the explicit marks, embeddings, overrides and isolates.
+bool CanReorder(const QString &text)
+{
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirPDF:
+        case QChar::DirRLI:
+        case QChar::DirLRI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 QString IsolateBidi(const QString &text)
 {
-    // U+202C ends the embeddings and overrides opened inside the field, one each; the
-    // isolate pair keeps the field's own direction from the text around it.
-    qsizetype open = 0;
+    // Left-to-right text cannot reorder its neighbours: it stays as it is, and so do the
+    // texts that are compared, copied or printed with it.
+    if (!CanReorder(text))
+        return text;
+    // Inside the field, a U+2069 that closes no isolate of the field's own would close
+    // the outer one early: it goes. Isolates the field opens are closed before the outer
+    // one ends, and U+202C ends the embeddings and overrides opened since the last one.
+    QString result;
+    result.reserve(text.size() + 4);
+    result += QChar(0x2068);
+    qsizetype isolates = 0;
+    qsizetype embeddings = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u == 0x202A || u == 0x202B || u == 0x202D || u == 0x202E)
-            ++open;
-        else if (u == 0x202C && open > 0)
-            --open;
+        if (u == 0x2066 || u == 0x2067 || u == 0x2068) {
+            ++isolates;
+        } else if (u == 0x2069) {
+            if (isolates == 0)
+                continue;
+            --isolates;
+        } else if (u == 0x202A || u == 0x202B || u == 0x202D || u == 0x202E) {
+            ++embeddings;
+        } else if (u == 0x202C && embeddings > 0) {
+            --embeddings;
+        }
+        result += c;
     }
-    QString result;
-    result.reserve(text.size() + open + 2);
-    result += QChar(0x2068);
-    result += text;
-    for (qsizetype i = 0; i < open; ++i)
+    for (qsizetype i = 0; i < embeddings; ++i)
         result += QChar(0x202C);
+    for (qsizetype i = 0; i < isolates; ++i)
+        result += QChar(0x2069);
     result += QChar(0x2069);
     return result;
 }

@@ -10,7 +10,8 @@ namespace tarvio {
 // One untrusted field set apart (U+2068 ... U+2069) for a text that joins several: the
 // direction marks inside it then cannot reorder what follows, as a right-to-left
 // override in a tariff name would otherwise reverse the zone name after it. Embeddings
-// and overrides the field leaves open are closed before the isolate ends.
+// and overrides the field leaves open are closed before the isolate ends. A field of
+// left-to-right text only comes back as it is.
 QString IsolateBidi(const QString &text);
 
 // A field for one tab-separated line on a terminal: a tab, a line break or any other

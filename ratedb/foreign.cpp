@@ -65,15 +65,11 @@ QStringList GeneratedRateColumns(TConnection &db, const QString &table)
 }
 
 // The table rebuilt with the shipped declaration; the values each column showed stay,
-// generated ones now stored as plain values.
+// generated ones now stored as plain values. The rows wait in a temporary table, so that
+// no trigger naming the table is ever left pointing at a table of another name.
 void RebuildTable(TConnection &db, const QString &table)
 {
     const QString shipped = RateTableName(table);
-    const QString temporary = u"tarvio_repair_"_s + shipped;
-    QString create = ShippedSchema().tableSql.value(shipped);
-    const qsizetype at = create.indexOf(shipped);
-    create.replace(at, shipped.size(), temporary);
-
     QStringList present;
     TQuery q(db);
     q.setText(u"PRAGMA table_xinfo(%1)"_s.arg(Quoted(table)));
@@ -82,16 +78,21 @@ void RebuildTable(TConnection &db, const QString &table)
         present.append(q.fieldAsString(u"name"_s).toLower());
     q.close();
     QStringList columns;
-    for (auto it = ShippedSchema().columnDeclarations.value(shipped).cbegin();
-         it != ShippedSchema().columnDeclarations.value(shipped).cend(); ++it)
+    const QMap<QString, QString> declarations = ShippedSchema().columnDeclarations.value(shipped);
+    for (auto it = declarations.cbegin(); it != declarations.cend(); ++it)
         if (present.contains(it.key()))
             columns.append(Quoted(it.key()));
+    const QString list = columns.join(u", "_s);
+    const QString kept = u"temp.tarvio_repair"_s;
 
-    db.exec(create);
     if (!columns.isEmpty())
-        db.exec(u"INSERT INTO %1 ( %2 ) SELECT %2 FROM %3"_s.arg(temporary, columns.join(u", "_s), Quoted(table)));
+        db.exec(u"CREATE TEMP TABLE tarvio_repair AS SELECT %1 FROM %2"_s.arg(list, Quoted(table)));
     db.exec(u"DROP TABLE %1"_s.arg(Quoted(table)));
-    db.exec(u"ALTER TABLE %1 RENAME TO %2"_s.arg(temporary, shipped));
+    db.exec(ShippedSchema().tableSql.value(shipped));
+    if (!columns.isEmpty()) {
+        db.exec(u"INSERT INTO %1 ( %2 ) SELECT %2 FROM %3"_s.arg(shipped, list, kept));
+        db.exec(u"DROP TABLE %1"_s.arg(kept));
+    }
 }
 
 } // namespace
@@ -282,16 +283,16 @@ QStringList RepairForeignObjects(TConnection &db)
         switch (object.kind) {
         case Kind::Trigger:
         case Kind::ChangedTrigger:
-            db.exec(u"DROP TRIGGER %1"_s.arg(Quoted(object.name)));
+            db.exec(u"DROP TRIGGER IF EXISTS %1"_s.arg(Quoted(object.name)));
             done.append(u"removed "_s + object.describe());
             break;
         case Kind::View:
-            db.exec(u"DROP VIEW %1"_s.arg(Quoted(object.name)));
+            db.exec(u"DROP VIEW IF EXISTS %1"_s.arg(Quoted(object.name)));
             done.append(u"removed "_s + object.describe());
             break;
         case Kind::ViewAsTable: {
             const QString table = RateTableName(object.name);
-            db.exec(u"DROP VIEW %1"_s.arg(Quoted(object.name)));
+            db.exec(u"DROP VIEW IF EXISTS %1"_s.arg(Quoted(object.name)));
             db.exec(ShippedSchema().tableSql.value(table));
             replaced.insert(table);
             done.append(u"replaced "_s + object.describe() + u" with an empty table "_s + table);

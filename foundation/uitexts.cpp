@@ -197,7 +197,7 @@ constexpr TDefaultText DefaultTexts[] = {
     {202, Standard, u"Die Datenbank „%s“ ist beschädigt; Tarvio hat heute keine Sicherungskopie von ihr geschrieben. Ihre letzte gute Kopie ist „%s“."},
     {203, Standard, u"Die Datenbank „%s“ ist beschädigt; Tarvio hat keine Sicherungskopie von ihr geschrieben, und es gibt noch keine Kopie von ihr."},
     {204, Standard, u"Ein anderes Programm sperrt die Datenbank „%s“ seit einigen Minuten; Tarvio schreibt ihre Sicherungskopie beim nächsten Start."},
-    {205, Standard, u"Die Datei „%s“ enthält SQL, das nicht von Tarvio stammt und beim Bearbeiten Ihre Daten verändern könnte:"},
+    {205, Standard, u"Die Datei „%s“ enthält SQL, das nicht von Tarvio stammt und beim Bearbeiten Ihre Daten verändern könnte"},
     {206, Standard, u"Tarvio kann die Datei nur zum Lesen öffnen (Sie können rechnen, aber nichts ändern) oder sie reparieren: Dann schreibt Tarvio zuerst eine Kopie neben die Datei und ersetzt das fremde SQL durch sein eigenes."},
     {207, Standard, u"Nur lesen"},
     {208, Standard, u"Reparieren"},

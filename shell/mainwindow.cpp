@@ -278,7 +278,7 @@ bool TForm1::ResolveForeignObjects(TConnection &candidate, const QString &path, 
     const QList<TForeignObject> foreign = ForeignObjects(InspectSchema(candidate));
     if (foreign.isEmpty())
         return true;
-    QStringList lines = {UiText(205, QDir::toNativeSeparators(path))};
+    QStringList lines = {UiText(205, QDir::toNativeSeparators(path)) + u':'};
     for (const TForeignObject &object : foreign)
         lines.append(u"\u2022 "_s + object.sqlName());
     lines.append(QString());

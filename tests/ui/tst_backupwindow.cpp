@@ -290,10 +290,11 @@ private Q_SLOTS:
         QDir().mkpath(BackupsOf(f));
         const QString leftover = BackupsOf(f) + QStringLiteral("/.") + BackupFileName(Example(f), QDate(2026, 1, 2)) +
                                  QStringLiteral(".WccgiD");
-        for (const QString &name : {leftover, leftover + QStringLiteral("-journal")}) {
+        for (const QString &name : QStringList{leftover, leftover + QStringLiteral("-journal")}) {
             QFile file(name);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("partial");
+            file.flush();
             QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
         }
         TForm1 &w = f.Start();

@@ -4,6 +4,8 @@
 
 #include "foundation/uitexts.h"
 #include "ratedb/foreign.h"
+#include "reference/countrypage.h"
+#include "ui/treelist.h"
 #include "tests/support/guifixture.h"
 #include "ui/messages.h"
 

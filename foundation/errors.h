@@ -38,6 +38,9 @@ enum class TErrorKind {
     // The file was left half-written by a program that stopped, and the connection
     // may not write to complete the recovery.
     Unfinished,
+    // A write to a database that was opened for reading only because it holds SQL that
+    // is not the program's.
+    ForeignReadOnly,
 };
 
 // BackingUp: writing the day's copy of a database; the file is then the folder the copy

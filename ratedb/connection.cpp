@@ -254,7 +254,8 @@ void TConnection::setBusyTimeout(int milliseconds)
 
 void TConnection::stepStarting()
 {
-    fStepStarted = Now();
+    // never 0, which stands for "no statement running"
+    fStepStarted = std::max<qint64>(Now(), 1);
     fTimedOut = false;
 }
 
@@ -272,6 +273,7 @@ int TConnection::progressCallback(void *ctx)
 void TConnection::close()
 {
     dropStatements();
+    fForeignReadOnly = false;
     if (fDb) {
         sqlite3_close_v2(fDb);
         fDb = nullptr;
@@ -288,6 +290,7 @@ void TConnection::takeOver(TConnection &other)
     other.dropStatements();
     fDb = other.fDb;
     fPath = other.fPath;
+    fForeignReadOnly = other.fForeignReadOnly;
     other.fDb = nullptr;
     other.fPath.clear();
     if (fDb) {
@@ -326,6 +329,8 @@ void TConnection::fail(int resultCode, const QString &message, const QString &sq
         error.setDetails({seconds});
         throw error;
     }
+    if ((resultCode & 0xff) == SQLITE_READONLY && fForeignReadOnly)
+        throw DatabaseError(TErrorKind::ForeignReadOnly, ActionOf(sql), fPath, message, sql);
     throw MakeError(resultCode, message, fPath, sql, ActionOf(sql));
 }
 
@@ -347,6 +352,7 @@ void TConnection::exec(const QString &sql)
         stepStarting();
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
+        stepFinished();
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
             fail(sql);

@@ -85,11 +85,17 @@ public:
     // Triggers on or off for this connection. Off, no trigger of the file runs, which is
     // how a file whose triggers are not known to be the program's own is changed.
     void setTriggersEnabled(bool enabled);
+    // The file was opened read-only because of SQL that is not the program's: a write
+    // fails as a ForeignReadOnly error, which says so, rather than as a plain read-only one.
+    void setReadOnlyForForeignSql(bool foreign) { fForeignReadOnly = foreign; }
     // How long a statement waits for another program's lock, in milliseconds.
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return fBusyTimeout; }
-    // Called before every step of a statement: the time limit counts from here.
+    // Called around every step of a statement: the time limit counts from the start, and
+    // holds only while the statement runs (not for what the engine runs of its own, as
+    // when it reads a changed schema while preparing the next statement).
     void stepStarting();
+    void stepFinished() { fStepStarted = 0; }
 
     // Throws when the connection is closed; for the query objects.
     sqlite3 *handle() const;
@@ -118,6 +124,7 @@ private:
     int fBusyTimeout = 5000;
     qint64 fStepStarted = 0;
     bool fTimedOut = false;
+    bool fForeignReadOnly = false;
 };
 
 // Begins a transaction and rolls it back on scope exit unless committed: a bulk write

@@ -173,6 +173,7 @@ void TQuery::step()
 {
     fDb.stepStarting();
     const int rc = sqlite3_step(fStmt);
+    fDb.stepFinished();
     if (rc == SQLITE_ROW) {
         fEof = false;
         return;
@@ -222,6 +223,7 @@ void TQuery::execSql()
     fDb.stepStarting();
     while ((rc = sqlite3_step(fStmt)) == SQLITE_ROW) {
     }
+    fDb.stepFinished();
     if (rc != SQLITE_DONE)
         failStep();
     close();

@@ -288,6 +288,7 @@ bool TForm1::ResolveForeignObjects(TConnection &candidate, const QString &path, 
         // Read-only, with triggers off: nothing of the file's own SQL can write.
         candidate.open(path, /*readOnly=*/true);
         candidate.setTriggersEnabled(false);
+        candidate.setReadOnlyForForeignSql(true);
         readOnly = true;
         return true;
     }

@@ -1,3 +1,4 @@
+#include "calc/pricecurve.h"
 #include "foundation/safetext.h"
 
 #include <QtTest>
@@ -54,6 +55,16 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(IsolateBidi(text), expected);
+    }
+
+    void offerLabel_oneNamesOverrideEndsWithIt()
+    {
+        // The chart's list and legend: a right-to-left override in the tariff name must
+        // not run on into the zone name after it.
+        const QString label = OfferLabel(QStringLiteral("Spedition"), QString::fromUtf16(u"Tarif \u202Eabc"),
+                                         QStringLiteral("Zone 1"));
+        QCOMPARE(label, QString::fromUtf16(u"Spedition, \u2068Tarif \u202Eabc\u202C\u2069, Zone 1"));
+        QCOMPARE(OfferLabel(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")), QStringLiteral("A, B, C"));
     }
 };
 

@@ -101,7 +101,14 @@ private Q_SLOTS:
             QCOMPARE(w.windowTitle(), TitleText(UiText(210, QStringLiteral("fremd.dbx"))));
             // The calculation's reads work; no write reaches the file, and no trigger runs.
             QCOMPARE(w.CountryPage->CountryTable->topLevelItemCount(), 1);
-            QVERIFY_THROWS_EXCEPTION(DatabaseError, w.ZConnection1.exec(QStringLiteral("DELETE FROM dbx_zone WHERE id = 2")));
+            try {
+                w.ZConnection1.exec(QStringLiteral("DELETE FROM dbx_zone WHERE id = 2"));
+                QFAIL("a write reached a file opened for reading only");
+            } catch (const DatabaseError &e) {
+                // said as what it is, not as a file that cannot be written
+                QCOMPARE(e.kind(), TErrorKind::ForeignReadOnly);
+                QVERIFY(ErrorSentence(e).contains(UiText(212)));
+            }
             QCOMPARE(Rows(path), before);
             QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files).size(), 1);
         } else if (choice == 1) {

@@ -199,8 +199,9 @@ QStringList CheckFindings(TConnection &db, const QString &pragma, const QString 
         q.close();
     } catch (const DatabaseError &e) {
         // The engine may end the check with an error after some findings: those stay,
-        // and the error is one more (a time limit is not a finding, it goes on up).
-        if (e.kind() == TErrorKind::TimeLimit)
+        // and the error is one more. Only damage is a finding; a lock, a time limit or
+        // anything else says nothing about the file and goes on up.
+        if (e.kind() != TErrorKind::Damaged)
             throw;
         if (lines == QStringList{u"ok"_s})
             lines.clear();

@@ -104,7 +104,7 @@ DatabaseError MakeError(int code, const QString &message, const QString &file, c
     return error;
 }
 
-std::atomic<int> DefaultTimeLimit{10000};
+std::atomic<int> DefaultTimeLimit{0};
 
 // One clock for every connection: the progress handler reads it thousands of times per
 // second, so it must be cheap.

@@ -77,7 +77,8 @@ public:
     qint64 lastInsertRowId() const;
 
     // The longest one statement may run before it is stopped with a TimeLimit error, in
-    // milliseconds (0: no limit). A new connection takes the default.
+    // milliseconds (0: no limit). A new connection takes the default, which is no limit
+    // until the program sets one: the window 10 s, the command-line tools 30 s.
     void setTimeLimit(int milliseconds) { fTimeLimit = milliseconds; }
     int timeLimit() const { return fTimeLimit; }
     static void setDefaultTimeLimit(int milliseconds);

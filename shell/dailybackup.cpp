@@ -260,6 +260,7 @@ void TDailyBackup::Complete()
 void TDailyBackup::ReportDamaged()
 {
     {
+        QDir().mkpath(fFolder);
         QFile marker(DamagedMarker(fTarget));
         if (marker.open(QIODevice::WriteOnly))
             marker.close();

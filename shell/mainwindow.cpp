@@ -50,6 +50,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString InternationalHost = QStringLiteral("www.tarvio.example");
+
+// The longest one statement of the window may run: a view of a file that never ends
+// stops with a message instead of freezing the window.
+constexpr int WindowTimeLimitMilliseconds = 10000;
 const QString GermanHost = QStringLiteral("www.tarvio-de.example");
 
 QString StripArgument(const QString &argument)
@@ -71,6 +75,7 @@ TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidg
 {
     setWindowTitle(QStringLiteral("Tarvio!"));
     setWindowIcon(ProgramIcon());
+    TConnection::setDefaultTimeLimit(WindowTimeLimitMilliseconds);
 
     PageControl1 = new QTabWidget(this);
     CalcPage = new TCalcPage(*this, PageControl1);
@@ -245,6 +250,9 @@ bool TForm1::OpenDatabase(const QString &path)
     // caption names another. Only a file that passes takes the connection's place.
     TConnection candidate;
     candidate.open(path);
+    // A file that is no rate database at all is refused as such, before its SQL is judged.
+    if (!MissingRateParts(candidate).isEmpty())
+        CheckRateDatabase(candidate);
     bool readOnly = false;
     if (!ResolveForeignObjects(candidate, path, readOnly))
         return false;

@@ -154,6 +154,8 @@ private Q_SLOTS:
         test::TGuiFixture f;
         TForm1 &w = f.Start();
         const QString title = w.windowTitle();
+        // the window bounds every statement by itself
+        QCOMPARE(w.ZConnection1.timeLimit(), 10000);
         const QString path = f.CreateDatabase(
             QStringLiteral("endlos.dbx"),
             QStringLiteral("DROP TRIGGER trg_country_delete; DROP TABLE dbx_country; CREATE VIEW dbx_country AS "
@@ -168,7 +170,7 @@ private Q_SLOTS:
         } catch (const DatabaseError &e) {
             QCOMPARE(e.kind(), TErrorKind::TimeLimit);
         }
-        TConnection::setDefaultTimeLimit(10000);
+        TConnection::setDefaultTimeLimit(10000); // the window's own
         QCOMPARE(Questions().size(), 1);
         QVERIFY(Questions().first().contains(QStringLiteral("VIEW dbx_country")));
         // the database open before stays open

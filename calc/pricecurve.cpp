@@ -1,6 +1,7 @@
 #include "calc/pricecurve.h"
 
 #include "foundation/numbers.h"
+#include "foundation/safetext.h"
 #include "ratedb/sql.h"
 
 #include <algorithm>
@@ -169,7 +170,9 @@ std::optional<double> TOfferCurve::TotalAt(double weight) const
 
 QString OfferLabel(const QString &spedition, const QString &tarif, const QString &zone)
 {
-    return spedition + QStringLiteral(", ") + tarif + QStringLiteral(", ") + zone;
+    // each name on its own: a direction mark in one must not reorder the next
+    return IsolateBidi(spedition) + QStringLiteral(", ") + IsolateBidi(tarif) + QStringLiteral(", ") +
+           IsolateBidi(zone);
 }
 
 TOfferCurve ComputeOfferCurve(TConnection &db, const TOfferData &offer, const QString &label, double goodsValue)

@@ -151,7 +151,12 @@ QList<TLack> FindLacks(TConnection &db)
     if (missingTables.contains(config) || !HasRow(db, config))
         lacks.append({Kind::ConfigRow, config, QString()});
 
+    // A view in a table's place is a foreign object of its own; what a view cannot have
+    // (indexes, AUTOINCREMENT) is not reported as missing on top of it.
+    const QSet<QString> views = ObjectNames(db, "view"_L1);
     for (const TSchemaIndex &index : schema.indexes) {
+        if (views.contains(index.table))
+            continue;
         bool present = false;
         if (!missingTables.contains(index.table))
             for (const QStringList &columns : IndexColumns(db, index.table))
@@ -167,7 +172,7 @@ QList<TLack> FindLacks(TConnection &db)
 
     TQuery q(db);
     for (const QString &table : schema.autoincrementTables) {
-        if (missingTables.contains(table))
+        if (missingTables.contains(table) || views.contains(table))
             continue;
         q.setText(u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1' COLLATE NOCASE"_s.arg(table));
         q.open();
@@ -180,17 +185,42 @@ QList<TLack> FindLacks(TConnection &db)
     return lacks;
 }
 
-QStringList IntegrityProblems(TConnection &db)
+namespace {
+
+QStringList CheckFindings(TConnection &db, const QString &pragma, const QString &column)
 {
     QStringList lines;
     TQuery q(db);
-    // The first hundred findings say enough about a damaged file.
-    q.setText(u"PRAGMA integrity_check(100)"_s);
-    q.open();
-    for (; !q.eof(); q.next())
-        lines.append(q.fieldAsString(u"integrity_check"_s));
-    q.close();
+    q.setText(pragma);
+    try {
+        q.open();
+        for (; !q.eof(); q.next())
+            lines.append(q.fieldAsString(column));
+        q.close();
+    } catch (const DatabaseError &e) {
+        // The engine may end the check with an error after some findings: those stay,
+        // and the error is one more. Only damage is a finding; a lock, a time limit or
+        // anything else says nothing about the file and goes on up.
+        if (e.kind() != TErrorKind::Damaged)
+            throw;
+        if (lines == QStringList{u"ok"_s})
+            lines.clear();
+        lines.append(e.message());
+    }
     return lines;
+}
+
+} // namespace
+
+QStringList IntegrityProblems(TConnection &db)
+{
+    // The first hundred findings say enough about a damaged file.
+    return CheckFindings(db, u"PRAGMA integrity_check(100)"_s, u"integrity_check"_s);
+}
+
+QStringList QuickCheckProblems(TConnection &db)
+{
+    return CheckFindings(db, u"PRAGMA quick_check(100)"_s, u"quick_check"_s);
 }
 
 QList<TOrphans> CountOrphans(TConnection &db)
@@ -238,13 +268,20 @@ QList<TOrphans> CountOrphans(TConnection &db)
 
 QList<TLack> AddMissingParts(TConnection &db, const QList<TLack> &lacks)
 {
+    TTransaction transaction(db);
+    const QList<TLack> added = AddMissingPartsInTransaction(db, lacks);
+    transaction.commit();
+    return added;
+}
+
+QList<TLack> AddMissingPartsInTransaction(TConnection &db, const QList<TLack> &lacks)
+{
     using Kind = TLack::Kind;
     const TShippedSchema &schema = ShippedSchema();
     // Tables, views and indexes share one set of names.
     QSet<QString> taken = ObjectNames(db, "index"_L1) + ObjectNames(db, "table"_L1) + ObjectNames(db, "view"_L1);
 
     QList<TLack> added;
-    TTransaction transaction(db);
     // The lacks come in an order that works: tables and columns before the indexes that
     // use them, every table before the triggers that delete from it.
     for (const TLack &lack : lacks) {
@@ -283,7 +320,6 @@ QList<TLack> AddMissingParts(TConnection &db, const QList<TLack> &lacks)
         }
         added.append(lack);
     }
-    transaction.commit();
     return added;
 }
 

@@ -36,8 +36,12 @@ struct TLack {
 // of the table starts with its columns, whatever its name; a trigger by its name.
 QList<TLack> FindLacks(TConnection &db);
 
-// SQLite's integrity check: {"ok"} for a sound file, else the engine's findings.
+// SQLite's integrity check: {"ok"} for a sound file, else the engine's findings, with
+// the error that ended the check, if any, as the last one.
 QStringList IntegrityProblems(TConnection &db);
+// The same for the quicker check (no comparison of indexes with their tables), which
+// the daily copy runs on its source.
+QStringList QuickCheckProblems(TConnection &db);
 
 // Rows that point at a row that is gone, per kind (tables missing from the file are
 // left out).
@@ -53,6 +57,8 @@ QList<TOrphans> CountOrphans(TConnection &db);
 // row, indexes, triggers. Rows are never dropped or changed. Returns what was added; on
 // an error nothing is.
 QList<TLack> AddMissingParts(TConnection &db, const QList<TLack> &lacks);
+// The same inside the caller's transaction.
+QList<TLack> AddMissingPartsInTransaction(TConnection &db, const QList<TLack> &lacks);
 
 // The units a new database starts with; empty ones keep the shipped defaults.
 struct TUnits {

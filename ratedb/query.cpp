@@ -171,7 +171,9 @@ void TQuery::failStep()
 
 void TQuery::step()
 {
+    fDb.stepStarting();
     const int rc = sqlite3_step(fStmt);
+    fDb.stepFinished();
     if (rc == SQLITE_ROW) {
         fEof = false;
         return;
@@ -218,8 +220,10 @@ void TQuery::execSql()
     fCurrent = entry;
     fStmt = entry->stmt;
     int rc;
+    fDb.stepStarting();
     while ((rc = sqlite3_step(fStmt)) == SQLITE_ROW) {
     }
+    fDb.stepFinished();
     if (rc != SQLITE_DONE)
         failStep();
     close();

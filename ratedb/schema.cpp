@@ -35,8 +35,9 @@ QList<TMissingPart> MissingRateParts(TConnection &db)
     QList<TMissingPart> missing;
     TQuery q(db);
     for (const TRateTable &table : RateTables()) {
-        // table_info lists nothing for a table that does not exist
-        q.setText(u"PRAGMA table_info(\"%1\")"_s.arg(table.name));
+        // table_xinfo lists nothing for a table that does not exist; unlike table_info it
+        // lists generated columns too, which are there (as foreign objects), not missing
+        q.setText(u"PRAGMA table_xinfo(\"%1\")"_s.arg(table.name));
         q.open();
         QStringList present;
         for (; !q.eof(); q.next())

@@ -7,9 +7,11 @@
 #include "foundation/datafiles.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
+#include "foundation/safetext.h"
 #include "foundation/settings.h"
 #include "foundation/uitexts.h"
 #include "ratedb/backup.h"
+#include "ratedb/foreign.h"
 #include "ratedb/schema.h"
 #include "ratedb/sql.h"
 #include "reference/countrypage.h"
@@ -20,6 +22,7 @@
 #include "ui/amountedit.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
+#include "ui/messages.h"
 #include "ui/treelist.h"
 
 #include <QActionGroup>
@@ -27,6 +30,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -43,9 +47,15 @@
 
 namespace tarvio {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QString InternationalHost = QStringLiteral("www.tarvio.example");
+
+// The longest one statement of the window may run: a view of a file that never ends
+// stops with a message instead of freezing the window.
+constexpr int WindowTimeLimitMilliseconds = 10000;
 const QString GermanHost = QStringLiteral("www.tarvio-de.example");
 
 // A second start's database waits this long between looks whether the dialogs are closed.
@@ -70,6 +80,7 @@ TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidg
 {
     setWindowTitle(QStringLiteral("Tarvio!"));
     setWindowIcon(ProgramIcon());
+    TConnection::setDefaultTimeLimit(WindowTimeLimitMilliseconds);
 
     PageControl1 = new QTabWidget(this);
     CalcPage = new TCalcPage(*this, PageControl1);
@@ -285,6 +296,12 @@ bool TForm1::OpenDatabase(const QString &path)
     // caption names another. Only a file that passes takes the connection's place.
     TConnection candidate;
     candidate.open(path);
+    // A file that is no rate database at all is refused as such, before its SQL is judged.
+    if (!MissingRateParts(candidate).isEmpty())
+        CheckRateDatabase(candidate);
+    bool readOnly = false;
+    if (!ResolveForeignObjects(candidate, path, readOnly))
+        return false;
     CheckRateDatabase(candidate);
     DailyBackup->Finish();
     ZQuery1.close();
@@ -296,13 +313,50 @@ bool TForm1::OpenDatabase(const QString &path)
     UpdateCountries(-1);
     UpdateTariffTree();
     RefreshUnitHeaders();
-    setWindowTitle(TitleText(QFileInfo(path).fileName()));
+    fDatabaseReadOnly = readOnly;
+    const QString fileName = IsolateBidi(QFileInfo(path).fileName());
+    setWindowTitle(TitleText(readOnly ? UiText(210, fileName) : fileName));
     // Only now: a copy is of a database that opened, and it never stands in its way.
     DailyBackup->Start(ZConnection1, path, BackupFolder(), QDate::currentDate());
     if (GlobalSettings) {
         GlobalSettings->SetDatabaseName(path);
         GlobalSettings->SaveToFile();
     }
+    return true;
+}
+
+bool TForm1::ResolveForeignObjects(TConnection &candidate, const QString &path, bool &readOnly)
+{
+    // Before anything else reads the file: its own triggers and views are what could
+    // change the user's data behind the program's back.
+    const QList<TForeignObject> foreign = ForeignObjects(InspectSchema(candidate));
+    if (foreign.isEmpty())
+        return true;
+    QStringList lines = {UiText(205, QDir::toNativeSeparators(path)) + u':'};
+    for (const TForeignObject &object : foreign)
+        lines.append(u"\u2022 "_s + object.sqlName());
+    lines.append(QString());
+    lines.append(UiText(206));
+    const int choice = TMessages::Choose(this, lines.join(u'\n'), {UiText(207), UiText(208), UiText(209)}, 2);
+    if (choice == 0) {
+        // Read-only, with triggers off: nothing of the file's own SQL can write.
+        candidate.open(path, /*readOnly=*/true);
+        candidate.setTriggersEnabled(false);
+        candidate.setReadOnlyForForeignSql(true);
+        readOnly = true;
+        return true;
+    }
+    if (choice != 1)
+        return false;
+    TBackupCopy copy(candidate, CopyBesideName(path, u"repair"_s));
+    copy.finish();
+    try {
+        RepairForeignObjects(candidate);
+    } catch (...) {
+        QFile::remove(copy.target());
+        throw;
+    }
+    TMessages::Info(this, UiText(211, QDir::toNativeSeparators(copy.target())));
     return true;
 }
 

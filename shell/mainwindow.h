@@ -56,6 +56,9 @@ public:
     // missing. A file that is no rate database raises the database error for the
     // caller's error boundary and leaves the open database as it was.
     bool OpenDatabase(const QString &path);
+    // True while the open database holds SQL that is not the program's and was opened
+    // for reading only.
+    bool DatabaseReadOnly() const { return fDatabaseReadOnly; }
     void RefreshUnitHeaders();
     void ApplyLanguage(TLanguage *activeLanguage);
 
@@ -142,6 +145,9 @@ private:
     // Qt's own texts (the Yes / No of a question, file dialogs) in the active language.
     QTranslator fQtTranslator;
     bool fSwitchingPage = false;
+    bool fDatabaseReadOnly = false;
+    // The file's foreign objects named, and read-only or repair chosen; false: cancelled.
+    bool ResolveForeignObjects(TConnection &candidate, const QString &path, bool &readOnly);
 };
 
 } // namespace tarvio

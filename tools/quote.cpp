@@ -38,6 +38,8 @@
 #include "foundation/languagemanager.h"
 #include "foundation/numbers.h"
 #include "foundation/settings.h"
+#include "foundation/safetext.h"
+#include "ratedb/foreign.h"
 #include "ratedb/sql.h"
 #include "foundation/commandline.h"
 
@@ -105,6 +107,9 @@ void DeclareOptions(QCommandLineParser &parser)
          u"NAME"_s},
     });
 }
+
+// How long one statement may run unless TARVIO_TIME_LIMIT says otherwise.
+constexpr int ToolTimeLimitSeconds = 30;
 
 // The goods-value field of the window takes no more than this.
 constexpr double GoodsValueMaximum = 999999999.9999;
@@ -281,6 +286,32 @@ TQuoteHeader ReadQuoteHeader(const Options &o, QTextStream &err)
     return header;
 }
 
+// The languages --language takes, for the message that says it did not know one.
+QString LanguageChoice(const TLanguageList &languages)
+{
+    QStringList names;
+    for (int i = 0; i < languages.Count(); ++i)
+        names.append(languages.Items(i)->NameInEnglish());
+    if (names.isEmpty())
+        return QStringLiteral("Tarvio.lng holds no language, or is missing beside the program");
+    return QStringLiteral("it holds ") + names.join(QStringLiteral(", "));
+}
+
+// A quote only reads, so SQL of the file that is not Tarvio's cannot change it; but a
+// view in place of a table decides what the calculation sees, so it is said.
+void WarnOfForeignObjects(QTextStream &err, TConnection &db, const QString &file)
+{
+    const QList<TForeignObject> foreign = ForeignObjects(InspectSchema(db));
+    if (foreign.isEmpty())
+        return;
+    QStringList names;
+    for (const TForeignObject &object : foreign)
+        names.append(TerminalField(object.sqlName()));
+    err << "tarvio-quote: warning: " << file << " holds SQL that is not Tarvio's (" << names.join(QStringLiteral("; "))
+        << "); the offers are what it shows. tarvio-db repair replaces it.\n";
+    err.flush(); // before any message that goes straight to standard error
+}
+
 bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &shipment, const TCalcResult &result,
                         QString &error)
 {
@@ -311,25 +342,15 @@ QJsonObject OfferToJson(const TOffer &o)
     };
 }
 
-// One field of a text line: a tab or a line break inside a name would shift the
-// fields or start a line of its own.
-QString TextField(QString text)
-{
-    for (QChar &c : text)
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    return text;
-}
-
 // The zones without an offer and the lines left out, one per line, after the offers.
 void WriteNotOfferedText(QTextStream &out, const TCalcResult &result)
 {
     out << '\n';
     for (const TNotOffered &zone : result.fNotOffered)
-        out << TextField(zone.SpeditionName) << '\t' << TextField(zone.TarifName) << '\t'
-            << TextField(zone.ZoneName) << '\t' << TextField(NotOfferedReasonText(zone)) << '\n';
+        out << TerminalField(zone.SpeditionName) << '\t' << TerminalField(zone.TarifName) << '\t'
+            << TerminalField(zone.ZoneName) << '\t' << TerminalField(NotOfferedReasonText(zone)) << '\n';
     for (const TSkippedLine &line : result.fSkipped)
-        out << TextField(SkippedLineText(line)) << '\n';
+        out << TerminalField(SkippedLineText(line)) << '\n';
 }
 
 QJsonObject NotOfferedJson(const QJsonArray &offers, const TCalcResult &result)
@@ -356,7 +377,7 @@ void WriteSkippedLines(QTextStream &err, const TCalcResult &result)
 {
     for (const TSkippedLine &line : result.fSkipped) {
         err << "tarvio-quote: line " << line.fLine << (line.fRealWeightCounted ? ": " : " skipped: ")
-            << TextField(SkippedLineReasonText(line)) << '\n';
+            << TerminalField(SkippedLineReasonText(line)) << '\n';
     }
     err.flush();
 }
@@ -365,17 +386,22 @@ void WriteSkippedLines(QTextStream &err, const TCalcResult &result)
 // `cli`. Returns the exit status.
 int Quote(const Options &o, QTextStream &out, const TCommandLine &cli)
 {
+    QTextStream err(stderr);
     // The breakdown's first line ("Listenpreis") and the PDF speak the same language.
     TLanguageManager languages;
     LanguageManager = &languages;
     const auto forget = qScopeGuard([] { LanguageManager = nullptr; }); // it lives only here
     if (!ActivateLanguage(languages, o.language))
-        return cli.UsageError(u"no language named \"%1\" in %2"_s.arg(
-            o.language, QDir::toNativeSeparators(FindDataFile(QStringLiteral("Tarvio.lng")))));
+        return cli.UsageError(u"no language named \"%1\" in %2; %3"_s.arg(
+            o.language, QDir::toNativeSeparators(FindDataFile(QStringLiteral("Tarvio.lng"))),
+            LanguageChoice(languages.Languages())));
 
     try {
         TConnection db;
         db.open(o.db, /*readOnly=*/true);
+        // read-only already; with triggers off as well, none of the file's own can run
+        db.setTriggersEnabled(false);
+        WarnOfForeignObjects(err, db, o.db);
         {
             TQuery units(db);
             ReadUnitLabels(units); // the labels as the window shows them
@@ -398,7 +424,6 @@ int Quote(const Options &o, QTextStream &out, const TCommandLine &cli)
         TCalcResult result;
         CalculateShipping(db, shipment, result, QLocale());
         const std::vector<TOffer> &offers = result.fOffers;
-        QTextStream err(stderr);
         WriteSkippedLines(err, result);
 
         if (o.json) {
@@ -411,8 +436,8 @@ int Quote(const Options &o, QTextStream &out, const TCommandLine &cli)
                 out << QJsonDocument(list).toJson(QJsonDocument::Indented);
         } else {
             for (const TOffer &offer : offers)
-                out << offer.SpeditionName << '\t' << offer.TarifName << '\t' << offer.ZoneName << '\t'
-                    << FormatFixed(offer.Data->fTotal, 2) << '\n';
+                out << TerminalField(offer.SpeditionName) << '\t' << TerminalField(offer.TarifName) << '\t'
+                    << TerminalField(offer.ZoneName) << '\t' << FormatFixed(offer.Data->fTotal, 2) << '\n';
             if (o.notOffered)
                 WriteNotOfferedText(out, result);
         }
@@ -443,6 +468,8 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     if (const std::optional<int> done = cli.Parse(arguments, out))
         return *done;
+    if (!SetTimeLimitFromEnvironment(ToolTimeLimitSeconds))
+        return cli.UsageError(u"TARVIO_TIME_LIMIT is not a whole number of seconds"_s);
 
     // Fonts and the page need the GUI library, but only a page is drawn, never a window:
     // no display needed. A quote without a PDF stays a plain console program.

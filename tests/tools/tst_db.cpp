@@ -320,7 +320,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("nothing") << QStringList{};
-        QTest::newRow("unknown command") << QStringList{"repair", "x.dbx"};
+        QTest::newRow("unknown command") << QStringList{"mend", "x.dbx"};
         QTest::newRow("no file") << QStringList{"check"};
         QTest::newRow("two files") << QStringList{"check", "a.dbx", "b.dbx"};
         QTest::newRow("unit for check") << QStringList{"check", "a.dbx", "--currency", "$"};

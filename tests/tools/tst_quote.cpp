@@ -388,6 +388,36 @@ private Q_SLOTS:
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.startsWith(QStringLiteral("tarvio-quote: ")) && r.err.contains(QStringLiteral("xx_XX")),
                  qPrintable(r.err));
+        // and names the ones there are
+        QVERIFY2(r.err.contains(QStringLiteral("de_DE, en_US, fr_FR")), qPrintable(r.err));
+    }
+
+    void textOutput_controlCharactersInNames_oneOfferPerLine()
+    {
+        // A zone name made to look like a cheaper offer of another carrier on a line of
+        // its own, and a carrier name that would clear the terminal.
+        QTemporaryDir dir;
+        const QString db = test::CreateRateDatabase(
+            dir, QStringLiteral("INSERT INTO dbx_spedition (id, name) VALUES (1, 'Real' || char(27) || '[2J'), (2, 'B');"
+                                "INSERT INTO dbx_tarif (id, spedition_id, name, volumengewicht) VALUES (1, 1, 'T', '0'),"
+                                " (2, 2, 'U', '0');"
+                                "INSERT INTO dbx_zone (id, tarif_id, name) VALUES (1, 1, 'Germany same day' || char(9) || "
+                                "'0.01' || char(10) || 'AAA Fake Carrier' || char(9) || 'Promo' || char(9) || 'Germany'),"
+                                " (2, 2, 'Z' || char(13));"
+                                "INSERT INTO dbx_country (id, name) VALUES (1, 'Land');"
+                                "INSERT INTO dbx_zone_has_country VALUES (1, 1), (2, 1);"
+                                "INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (1, 10, 66.16), (2, 10, 70);"));
+        const Run r = Quote({"--db", db, "--country", "Land", "--package", "1,10,10,10,5"});
+        QCOMPARE(r.code, 0);
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines, (QStringList{QStringLiteral("Real\\x1b[2J\tT\tGermany same day\\t0.01\\nAAA Fake Carrier\\t"
+                                                    "Promo\\tGermany\t66.16"),
+                                     QStringLiteral("B\tU\tZ\\r\t70.00")}));
+        for (const QString &line : lines)
+            QCOMPARE(line.split(u'\t').size(), 4);
+        // --json keeps the names as they are
+        const Run json = Quote({"--db", db, "--country", "Land", "--package", "1,10,10,10,5", "--json"});
+        QVERIFY(json.out.contains(QStringLiteral("Germany same day\\t0.01\\nAAA Fake Carrier")));
     }
 
     void noOffer_isSuccessWithEmptyOutput()

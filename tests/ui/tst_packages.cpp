@@ -233,9 +233,11 @@ private Q_SLOTS:
     // leaves the list as it was.
     void insert_databaseError_showsPlainMessage()
     {
-        test::TGuiFixture f(PackageSql + QStringLiteral("CREATE TRIGGER no_more BEFORE INSERT ON dbx_paket "
-                                                        "BEGIN SELECT RAISE(ABORT, 'Keine neuen Pakete'); END;"));
+        test::TGuiFixture f(PackageSql);
         TForm1 &w = f.Start();
+        // the refusing trigger comes after opening: one in the file would make the window ask first
+        w.ZConnection1.exec(QStringLiteral("CREATE TRIGGER no_more BEFORE INSERT ON dbx_paket "
+                                           "BEGIN SELECT RAISE(ABORT, 'Keine neuen Pakete'); END;"));
         TTreeList *list = w.PackagePage->PackageTable;
         list->setCurrentItem(Find(list, QStringLiteral("Container")));
         Answer(w,

@@ -629,8 +629,10 @@ void TestPriceImport::import_failureInTheMiddle_writesNothing()
     TLocaleScope pinned(QStringLiteral("en_US"));
     QTemporaryDir dir;
     const QString path = WriteFile(dir, QStringLiteral("prices.csv"), "Gewicht;Preis\n1;2\n2;3\n3;4\n4;5\n");
-    TGuiFixture f(PriceCatalogueSql + RefuseThreeKiloSql);
+    TGuiFixture f(PriceCatalogueSql);
     TForm1 &w = f.Start();
+    // the refusing trigger comes after opening: one in the file would make the window ask first
+    w.ZConnection1.exec(RefuseThreeKiloSql);
     QVERIFY(SelectZone(w, 1));
     Commands(w).GetOpenFileName = [&](QWidget *, const QString &) { return path; };
     TDialogScript script(PressImportOK);

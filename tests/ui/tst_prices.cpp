@@ -514,8 +514,10 @@ void TestPrices::deleteAll_yesAndNo()
 
 void TestPrices::databaseError_showsItsMessage()
 {
-    TGuiFixture f(PriceCatalogueSql + RefuseThreeKiloSql);
+    TGuiFixture f(PriceCatalogueSql);
     TForm1 &w = f.Start();
+    // the refusing trigger comes after opening: one in the file would make the window ask first
+    w.ZConnection1.exec(RefuseThreeKiloSql);
     QVERIFY(SelectZone(w, 1));
     TDialogScript script([](QDialog &d) { return AcceptPrice(d, 3, 1); });
     QTest::keyClick(w.TariffPage->PriceTable, Qt::Key_Insert); // the key runs inside the error boundary

@@ -419,8 +419,10 @@ void TestPriceWizard::wizard_longSeries_withItsProgressDialog_writesAll()
 
 void TestPriceWizard::wizard_failure_showsMessageAndKeepsList()
 {
-    TGuiFixture f(PriceCatalogueSql + RefuseThreeKiloSql);
+    TGuiFixture f(PriceCatalogueSql);
     TForm1 &w = f.Start();
+    // the refusing trigger comes after opening: one in the file would make the window ask first
+    w.ZConnection1.exec(RefuseThreeKiloSql);
     QVERIFY(SelectZone(w, 2));
     const QStringList before = PriceListRows(w);
     TDialogScript script([](QDialog &d) {
@@ -537,8 +539,10 @@ void TestPriceWizard::wizard_duplicateWeights_threeAnswers()
 
 void TestPriceWizard::wizard_replaceThatFails_keepsTheOldPoints()
 {
-    TGuiFixture f(PriceCatalogueSql + RefuseThreeKiloSql);
+    TGuiFixture f(PriceCatalogueSql);
     TForm1 &w = f.Start();
+    // the refusing trigger comes after opening: one in the file would make the window ask first
+    w.ZConnection1.exec(RefuseThreeKiloSql);
     QVERIFY(SelectZone(w, 2));
     TMessages::SetNextChoices({int(TDuplicateChoice::Replace)});
     TDialogScript script([](QDialog &d) {

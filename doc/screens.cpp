@@ -7,8 +7,10 @@
 // with that language switch, on a throw-away home folder holding copies of the example
 // databases (EXAMPLES_FOLDER), with the language container of PROGRAM_FOLDER. It runs
 // off screen; every picture is a window as the program draws it, at twice the screen
-// resolution so that it stays sharp on paper. Nothing is written to the databases: the
-// editors are shown and closed with Cancel.
+// resolution so that it stays sharp on paper, and at least at the size it starts with
+// on a screen with room for it. A window that is smaller, or whose chart still shows
+// old axes beside the new ones, is not taken: the run fails instead. Nothing is written
+// to the databases: the editors are shown and closed with Cancel.
 //
 // Exit status: 0 success, 1 a window or a file failed, 2 usage error.
 
@@ -16,6 +18,7 @@
 #include "calc/report.h"
 #include "calc/resultpage.h"
 #include "catalogue/tariffpage.h"
+#include "doc/picturecheck.h"
 #include "foundation/globals.h"
 #include "prices/preis_wizard.h"
 #include "shell/mainwindow.h"
@@ -64,8 +67,13 @@ TLanguageSetup SetupFor(const QString &language)
 
 void Settle()
 {
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
+    SettleWindows();
+}
+
+// The size a dialog opens with.
+QSize OpeningSize(const QWidget &dialog)
+{
+    return dialog.sizeHint().expandedTo(dialog.minimumSize()).boundedTo(dialog.maximumSize());
 }
 
 class TCamera {
@@ -74,11 +82,17 @@ public:
 
     // Saves what `widget` shows as <name>.png, with a thin frame (off screen there is no
     // window border) and the resolution recorded, so that the manual prints it at the
-    // window's size.
-    void Take(QWidget *widget, const QString &name)
+    // window's size. `defaultSize` is the size the window opens with; none: a dialog's.
+    void Take(QWidget *widget, const QString &name, QSize defaultSize = QSize())
     {
         widget->show();
         Settle();
+        if (!defaultSize.isValid())
+            defaultSize = OpeningSize(*widget);
+        const QStringList problems = PictureProblems(*widget, defaultSize);
+        if (!problems.isEmpty())
+            throw std::runtime_error("the picture " + name.toStdString() + " would show " +
+                                     problems.join(QStringLiteral("; ")).toStdString());
         QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
         {
             QPainter p(&shot);
@@ -131,7 +145,11 @@ TTreePath FindZone(QTreeWidget *tree)
 
 void TakePictures(TForm1 &window, const TLanguageSetup &setup, TCamera &camera)
 {
+    // The size the window starts with on a screen that has room for it; the screen off
+    // screen is smaller than that.
+    const QSize windowSize = TForm1::PreferredSize.expandedTo(window.minimumSizeHint());
     window.show();
+    window.resize(windowSize);
     Settle();
 
     // The daily task: a consignment on the calculation page.
@@ -151,13 +169,13 @@ void TakePictures(TForm1 &window, const TLanguageSetup &setup, TCamera &camera)
             calc.StringGrid1->setItem(row, column, new QTableWidgetItem(cell));
         }
     window.ShowPage(0);
-    camera.Take(&window, QStringLiteral("calculation"));
+    camera.Take(&window, QStringLiteral("calculation"), windowSize);
 
     calc.Button2->click();
     Settle();
     if (window.ResultPage->CalcTable->topLevelItemCount() == 0)
         throw std::runtime_error("the example consignment gets no offer");
-    camera.Take(&window, QStringLiteral("results"));
+    camera.Take(&window, QStringLiteral("results"), windowSize);
 
     window.ResultPage->ExecReport = [&camera](TDialogReport &report) { camera.Take(&report, QStringLiteral("report")); };
     window.ResultPage->CalcTable->setCurrentItem(window.ResultPage->CalcTable->topLevelItem(0));
@@ -171,7 +189,7 @@ void TakePictures(TForm1 &window, const TLanguageSetup &setup, TCamera &camera)
     tariffs.TreeView1->expandItem(path.tarif);
     tariffs.TreeView1->setCurrentItem(path.zone);
     Settle();
-    camera.Take(&window, QStringLiteral("tariffs"));
+    camera.Take(&window, QStringLiteral("tariffs"), windowSize);
 
     // Each editor is shown on the page the manual talks about and closed with Cancel.
     QString picture;

@@ -109,11 +109,13 @@ QMap<int, QString> ReadLanguageFile(const QString &path)
 }
 
 // What the program shows for a text in that language: the translation, or the built-in
-// default where the language leaves the text empty.
+// default where the language leaves the text empty; a menu's without the mark of its key.
 QString Caption(const QMap<int, QString> &language, int index)
 {
     const QString text = language.value(index);
-    return text.isEmpty() ? DefaultText(index) : text;
+    if (text.isEmpty())
+        return DefaultText(index);
+    return IsMenuText(index) ? StripMnemonic(text) : text;
 }
 
 // The cells of every Markdown table row, trimmed and without bold or italic marks;
@@ -290,11 +292,11 @@ private Q_SLOTS:
             indices << i;
         indices << 93 << 94 << 95 << 96 << 101 << 103 << 104 << 105 << 106 << 107 << 108;
         // The message about a backup copy that could not be written, and its reason.
-        indices << 500 << 501;
+        indices << 140 << 141;
         const QMap<int, QString> fill{{21, QStringLiteral("kg")},
                                       {22, QStringLiteral("€")},
                                       {108, QStringLiteral("…")},
-                                      {500, QStringLiteral("…")}};
+                                      {140, QStringLiteral("…")}};
 
         QStringList missing;
         for (int index : indices) {

@@ -398,12 +398,12 @@ private Q_SLOTS:
             return out;
         };
         QCOMPARE(captions(p.page->PopupMenu_Spedition),
-                 QStringList({DialogItemText(38), DialogItemText(39), UiText(40), "|", DialogItemText(41)}));
+                 QStringList({DialogMenuItemText(38), DialogMenuItemText(39), MenuText(40), "|", DialogMenuItemText(41)}));
         QCOMPARE(captions(p.page->PopupMenu_Tarif),
                  // before any language is active the first item reads like its twin above
-                 QStringList({QStringLiteral("Neuer Tarif ..."), DialogItemText(42), UiText(43), "|",
-                              DialogItemText(44)}));
-        QCOMPARE(captions(p.page->PopupMenu_Zone), QStringList({DialogItemText(44), DialogItemText(45), UiText(46)}));
+                 QStringList({QStringLiteral("Neuer &Tarif ..."), DialogMenuItemText(42), MenuText(43), "|",
+                              DialogMenuItemText(44)}));
+        QCOMPARE(captions(p.page->PopupMenu_Zone), QStringList({DialogMenuItemText(44), DialogMenuItemText(45), MenuText(46)}));
         for (QMenu *menu : {p.page->PopupMenu_Spedition, p.page->PopupMenu_Tarif, p.page->PopupMenu_Zone}) {
             const QList<QAction *> items = menu->actions();
             for (int i = 0; i < 3; ++i)

@@ -466,8 +466,9 @@ void TCalcPage::ElPopupButton1Click(int row)
     fPaketRow = row;
     fPendingPaketRow = 0;
     fSwallowMoveRelease = false;
-    PlacePaketBox();
+    // the line first into sight, then the box over it
     StringGrid1->scrollTo(StringGrid1->model()->index(row - 1, 0));
+    PlacePaketBox();
     PaketBox->show();
     PaketBox->raise();
     PaketBox->setFocus(Qt::OtherFocusReason);
@@ -565,6 +566,9 @@ void TCalcPage::HidePaketBox()
 
 bool TCalcPage::eventFilter(QObject *watched, QEvent *event)
 {
+    // the panel reports its children's arrival while the page is still being built
+    if (!StringGrid1 || !fButtonStrip || !PaketBox)
+        return QWidget::eventFilter(watched, event);
     if (watched == fGridPanel && event->type() == QEvent::Resize) {
         PlacePackageGrid();
         return false;

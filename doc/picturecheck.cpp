@@ -15,6 +15,8 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 
+#include <optional>
+
 namespace tarvio {
 
 namespace {
@@ -27,20 +29,23 @@ QString Shown(const QString &text)
     return document.toPlainText();
 }
 
-// The texts the chart has now: the titles and labels of its axes, its own title.
-QMap<QString, int> ChartTexts(const QChart &chart)
+// The texts the chart has now: the titles and labels of its axes, its own title. None
+// when an axis makes its labels itself: then they are not known here.
+std::optional<QMap<QString, int>> ChartTexts(const QChart &chart)
 {
     QMap<QString, int> texts;
     if (!chart.title().isEmpty())
         ++texts[Shown(chart.title())];
-    for (const QAbstractAxis *axis : chart.axes()) {
+    for (QAbstractAxis *axis : chart.axes()) {
         if (!axis->isVisible())
             continue;
         if (!axis->titleText().isEmpty())
             ++texts[Shown(axis->titleText())];
-        if (const auto *category = qobject_cast<const QCategoryAxis *>(axis))
-            for (const QString &label : category->categoriesLabels())
-                ++texts[Shown(label)];
+        auto *category = qobject_cast<QCategoryAxis *>(axis);
+        if (!category)
+            return std::nullopt;
+        for (const QString &label : category->categoriesLabels())
+            ++texts[Shown(label)];
     }
     return texts;
 }
@@ -56,15 +61,15 @@ void CheckChart(const QChartView &view, QStringList &problems)
                             .arg(orientation == Qt::Horizontal ? QStringLiteral("horizontal") : QStringLiteral("vertical"));
     // Every text the chart shows must belong to one of its axes as they are now, and no
     // more often than they have it; anything else is left over from axes taken away.
-    QMap<QString, int> expected = ChartTexts(*chart);
-    if (!view.scene())
+    std::optional<QMap<QString, int>> expected = ChartTexts(*chart);
+    if (!expected || !view.scene())
         return;
     for (const QGraphicsItem *item : view.scene()->items()) {
         const auto *text = qgraphicsitem_cast<const QGraphicsTextItem *>(item);
         if (!text || !text->isVisible() || text->toPlainText().isEmpty())
             continue;
         const QString shown = text->toPlainText();
-        if (--expected[shown] < 0)
+        if (--(*expected)[shown] < 0)
             problems << QStringLiteral("a chart shows \"%1\", which none of its axes has").arg(shown);
     }
 }
@@ -103,9 +108,16 @@ QStringList PictureProblems(const QWidget &window, const QSize &defaultSize)
     if (window.width() < defaultSize.width() || window.height() < defaultSize.height())
         problems << QStringLiteral("the window is %1 x %2, smaller than its %3 x %4 at start")
                         .arg(window.width()).arg(window.height()).arg(defaultSize.width()).arg(defaultSize.height());
-    for (const QChartView *view : window.findChildren<QChartView *>())
+    // the window itself may be the chart or the list
+    QList<const QChartView *> charts(window.findChildren<const QChartView *>());
+    if (const auto *chart = qobject_cast<const QChartView *>(&window))
+        charts.prepend(chart);
+    for (const QChartView *view : charts)
         CheckChart(*view, problems);
-    for (const QTreeWidget *list : window.findChildren<QTreeWidget *>())
+    QList<const QTreeWidget *> lists(window.findChildren<const QTreeWidget *>());
+    if (const auto *list = qobject_cast<const QTreeWidget *>(&window))
+        lists.prepend(list);
+    for (const QTreeWidget *list : lists)
         CheckList(*list, problems);
     return problems;
 }

@@ -5,10 +5,12 @@
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "ratedb/connection.h"
+#include "shell/mainwindow.h"
 #include "tests/support/testdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -254,6 +256,29 @@ private Q_SLOTS:
             QVERIFY2(QFile::exists(path), qPrintable(path));
         }
         QCOMPARE(CountImageObjects(ReadBytes(test::BinaryPath(pdf))), int(names.size()));
+    }
+
+    // The pictures of the main window show it at least as large as it starts on a screen
+    // with room for it, in every language, so no label in them is cut. Their resolution
+    // says how large the window was: they are drawn at a multiple of 96 dots per inch.
+    void builtPictures_showTheWindowAtItsStartingSize_data()
+    {
+        QTest::addColumn<QString>("picture");
+        for (const char *language : {"en_US", "de_DE", "fr_FR"})
+            for (const char *name : {"calculation", "results", "tariffs"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(language), QLatin1String(name))))
+                    << QStringLiteral("doc/pictures/%1/%2.png").arg(QLatin1String(language), QLatin1String(name));
+    }
+    void builtPictures_showTheWindowAtItsStartingSize()
+    {
+        QFETCH(QString, picture);
+        const QImage image(test::BinaryPath(picture));
+        QVERIFY2(!image.isNull(), qPrintable(picture));
+        const double scale = image.dotsPerMeterX() * 0.0254 / 96.0;
+        QVERIFY2(scale >= 1.0, qPrintable(QString::number(scale)));
+        const QSize window(qRound(image.width() / scale), qRound(image.height() / scale));
+        QVERIFY2(window.width() >= TForm1::PreferredSize.width() && window.height() >= TForm1::PreferredSize.height(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(window.width()).arg(window.height())));
     }
 
     // ---- What the manuals say ---------------------------------------------------------

@@ -5,15 +5,17 @@
 #include "calc/resultpage.h"
 #include "doc/picturecheck.h"
 #include "tests/support/guifixture.h"
+#include "ui/chartaxis.h"
 #include "ui/treelist.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
+#include <QtCharts/QCategoryAxis>
 #include <QtTest>
 
 using namespace tarvio;
@@ -30,12 +32,9 @@ INSERT INTO dbx_zone_has_country ( zone_id, country_id ) VALUES ( 1, 1 ), ( 2, 1
 INSERT INTO dbx_preis ( zone_id, gewicht, preis ) VALUES ( 1, 10, 20 ), ( 1, 50, 40 ), ( 2, 10, 15 ), ( 2, 50, 60 );
 )SQL");
 
-QValueAxis *Axis(const QString &title, QObject *parent)
+QCategoryAxis *Axis(const QString &title, QObject *parent)
 {
-    auto *axis = new QValueAxis(parent);
-    axis->setTitleText(title);
-    axis->setRange(0, 10);
-    return axis;
+    return MakeAmountAxis(10.0, title, parent);
 }
 
 // A chart with one line and an axis each way, shown.
@@ -43,7 +42,7 @@ struct TShownChart {
     QChart *chart = new QChart;
     QChartView view{chart};
     QLineSeries *line = new QLineSeries(chart);
-    QValueAxis *x = nullptr;
+    QCategoryAxis *x = nullptr;
 
     TShownChart()
     {
@@ -53,7 +52,7 @@ struct TShownChart {
         chart->legend()->hide();
         x = Axis(QStringLiteral("Weight in kg"), chart);
         chart->addAxis(x, Qt::AlignBottom);
-        QValueAxis *y = Axis(QStringLiteral("Price"), chart);
+        QCategoryAxis *y = Axis(QStringLiteral("Price"), chart);
         chart->addAxis(y, Qt::AlignLeft);
         line->attachAxis(x);
         line->attachAxis(y);
@@ -106,7 +105,7 @@ private Q_SLOTS:
         SettleWindows();
         QVERIFY2(PictureProblems(shown.view, QSize()).isEmpty(), qPrintable(PictureProblems(shown.view, QSize()).join(u'\n')));
 
-        QValueAxis *second = Axis(QStringLiteral("Gewicht in kg"), shown.chart);
+        QCategoryAxis *second = Axis(QStringLiteral("Gewicht in kg"), shown.chart);
         shown.chart->addAxis(second, Qt::AlignBottom);
         shown.line->attachAxis(second);
         SettleWindows();

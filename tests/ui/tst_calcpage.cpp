@@ -506,7 +506,8 @@ private Q_SLOTS:
         const int row4Y = box->y();
         // over the measure columns, level with the button of its line
         QCOMPARE(box->x(), page->StringGrid1->frameWidth() + page->StringGrid1->columnViewportPosition(1));
-        QVERIFY(qAbs(box->geometry().center().y() - page->ElPopupButtons[3]->geometry().center().y()) <= 1);
+        const QWidget *button = page->ElPopupButtons[3];
+        QVERIFY(qAbs(box->geometry().center().y() - button->mapTo(box->parentWidget(), button->rect().center()).y()) <= 1);
 
         page->ElPopupButtons[3]->click();
         QVERIFY(!box->isVisibleTo(page));

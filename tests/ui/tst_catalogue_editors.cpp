@@ -316,6 +316,66 @@ private Q_SLOTS:
         QCOMPARE(TagOf(p.page->TreeView1->currentItem())->ID, 100);
     }
 
+    // The keyboard alone: Enter in the name presses "Weiter"; the second window, on its
+    // fee page, has the keyboard in its first field, and Enter there presses OK.
+    void weiterThenEnter_keyboardOnly_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::newRow("carrier") << int(TTagKind::Spedition);
+        QTest::newRow("tariff") << int(TTagKind::Tarif);
+        QTest::newRow("zone") << int(TTagKind::Zone);
+    }
+    void weiterThenEnter_keyboardOnly()
+    {
+        QFETCH(int, level);
+        TPage p;
+        QVERIFY(SelectNode(*p.page, TTagKind::Zone, 100));
+        QList<int> results;
+        QString secondFocus;
+        bool active = true;
+        p.script.Then([&](QDialog &d) {
+            auto &w = dynamic_cast<TEditorWindow &>(d);
+            w.show();
+            active = QTest::qWaitForWindowActive(&w) && active;
+            if (auto *tariff = dynamic_cast<TFormTarif *>(&w))
+                tariff->FormelGewicht->setPlainText(QStringLiteral("L*B*H/5000"));
+            QTest::keyClicks(w.focusWidget(), QStringLiteral("Neu"));
+            w.setResult(0);
+            QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+            results << w.result();
+            w.hide();
+            return w.result();
+        });
+        p.script.Then([&](QDialog &d) {
+            auto &w = dynamic_cast<TEditorWindow &>(d);
+            w.show();
+            active = QTest::qWaitForWindowActive(&w) && active;
+            QWidget *focus = QApplication::focusWidget();
+            secondFocus = focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing");
+            if (focus != w.ElTree_Fees)
+                return int(QDialog::Rejected);
+            w.setResult(0);
+            QTest::keyClick(focus, Qt::Key_Return);
+            results << w.result();
+            w.hide();
+            return w.result();
+        });
+        if (level == int(TTagKind::Spedition))
+            p.page->MenuItem_SpeditionInsert->trigger();
+        else if (level == int(TTagKind::Tarif))
+            p.page->EditTarif(TEditAction::Insert, std::nullopt);
+        else
+            p.page->MenuItem_ZoneInsert->trigger();
+        QCOMPARE(p.script.Shown(), 2);
+        QVERIFY(active);
+        QCOMPARE(secondFocus, QStringLiteral("tarvio::TTreeList"));
+        QCOMPARE(results, (QList<int>{QDialog::Accepted, QDialog::Accepted}));
+        const QString table = level == int(TTagKind::Spedition) ? QStringLiteral("dbx_spedition")
+                              : level == int(TTagKind::Tarif)   ? QStringLiteral("dbx_tarif")
+                                                                : QStringLiteral("dbx_zone");
+        QCOMPARE(p.Count(table, QStringLiteral("name = 'Neu'")), 1);
+    }
+
     void updateCarrier_loadsAndWritesAllFieldsAndMovesTheNode()
     {
         TPage p;

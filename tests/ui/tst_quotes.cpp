@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QMenu>
+#include <QtCharts/QChartView>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -495,7 +497,10 @@ private Q_SLOTS:
         test::TGuiFixture f(QuoteSql);
         TForm1 &w = f.Start();
         Calculate(w);
-        TComparisonChart *chart = w.ResultPage->ComparisonChart;
+        // the same curves in a window of their own
+        TComparisonChart shown;
+        TComparisonChart *chart = &shown;
+        chart->ShowCurves(w.ResultPage->ComparisonChart->Curves(), true);
         chart->resize(900, 400);
         chart->show();
         QVERIFY(QTest::qWaitForWindowExposed(chart));
@@ -521,15 +526,16 @@ private Q_SLOTS:
         QCOMPARE(WeightAxis(chart)->min(), from);
         QCOMPARE(WeightAxis(chart)->max(), to);
 
-        // a drag from 0 to 50 kg shows just that stretch; the price axis ends above
-        // what is drawn there (Alpha's 40 with fees, Beta's 60)
+        // a drag from 2 to 45 kg shows just that stretch; the price axis ends above
+        // what is drawn there (Alpha's 40 with fees, Beta's 60), not above Alpha's 1,999.99
+        // from 50 kg on
         chart->ResetZoom();
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at(2.0));
         QTest::mouseMove(viewport, at(25.0));
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at(50.0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at(45.0));
         QVERIFY(chart->WeightWindow());
         QVERIFY2(std::abs(chart->WeightWindow()->first - 2.0) < 3.0, qPrintable(QString::number(chart->WeightWindow()->first)));
-        QVERIFY2(std::abs(chart->WeightWindow()->second - 50.0) < 3.0,
+        QVERIFY2(std::abs(chart->WeightWindow()->second - 45.0) < 3.0,
                  qPrintable(QString::number(chart->WeightWindow()->second)));
         const auto *price = qobject_cast<QCategoryAxis *>(chart->Chart->axes(Qt::Vertical).first());
         QVERIFY2(price->max() < 100.0, qPrintable(QString::number(price->max())));

@@ -9,7 +9,7 @@
 #include <QHeaderView>
 #include <QMap>
 #include <QTextDocument>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -74,30 +74,40 @@ void CheckChart(const QChartView &view, QStringList &problems)
     }
 }
 
-// A list whose texts are cut ("Germ…"): a visible row whose text is wider than its column.
-void CheckList(const QTreeWidget &list, QStringList &problems)
+// A list whose texts are cut ("Germ…"): a row in sight, at any depth of a tree, whose
+// text is wider than its cell.
+void CheckRows(const QTreeView &list, const QModelIndex &parent, QStringList &problems)
 {
-    if (!list.isVisible())
-        return;
+    const QAbstractItemModel *model = list.model();
     const QFontMetrics metrics(list.font());
     const int margin = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
     const QRect shown = list.viewport()->rect();
-    for (int i = 0; i < list.topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = list.topLevelItem(i);
-        if (!shown.intersects(list.visualItemRect(row)))
-            continue;
-        for (int c = 0; c < list.columnCount(); ++c) {
-            if (list.isColumnHidden(c))
+    // the pictures show small example lists; a long list is judged by its first rows
+    const int rows = std::min(model->rowCount(parent), 500);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < model->columnCount(parent); ++c) {
+            const QModelIndex index = model->index(r, c, parent);
+            const QRect cell = list.visualRect(index);
+            if (list.isColumnHidden(c) || !shown.intersects(cell))
                 continue;
-            int room = list.columnWidth(c) - margin;
-            if (c == 0 && list.rootIsDecorated())
-                room -= list.indentation();
-            if (!row->icon(c).isNull())
-                room -= list.iconSize().width() + margin;
-            if (metrics.horizontalAdvance(row->text(c)) > room)
-                problems << QStringLiteral("the list cuts \"%1\"").arg(row->text(c));
+            int room = cell.width() - margin;
+            if (!index.data(Qt::DecorationRole).isNull())
+                room -= list.iconSize().isValid() ? list.iconSize().width() + margin
+                                                  : list.style()->pixelMetric(QStyle::PM_SmallIconSize) + margin;
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (metrics.horizontalAdvance(text) > room)
+                problems << QStringLiteral("the list cuts \"%1\"").arg(text);
         }
+        const QModelIndex row = model->index(r, 0, parent);
+        if (model->hasChildren(row) && list.isExpanded(row))
+            CheckRows(list, row, problems);
     }
+}
+
+void CheckList(const QTreeView &list, QStringList &problems)
+{
+    if (list.isVisible() && list.model())
+        CheckRows(list, QModelIndex(), problems);
 }
 
 } // namespace
@@ -114,10 +124,10 @@ QStringList PictureProblems(const QWidget &window, const QSize &defaultSize)
         charts.prepend(chart);
     for (const QChartView *view : charts)
         CheckChart(*view, problems);
-    QList<const QTreeWidget *> lists(window.findChildren<const QTreeWidget *>());
-    if (const auto *list = qobject_cast<const QTreeWidget *>(&window))
+    QList<const QTreeView *> lists(window.findChildren<const QTreeView *>());
+    if (const auto *list = qobject_cast<const QTreeView *>(&window))
         lists.prepend(list);
-    for (const QTreeWidget *list : lists)
+    for (const QTreeView *list : lists)
         CheckList(*list, problems);
     return problems;
 }

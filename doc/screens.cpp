@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -70,25 +71,20 @@ void Settle()
     SettleWindows();
 }
 
-// The size a dialog opens with.
-QSize OpeningSize(const QWidget &dialog)
-{
-    return dialog.sizeHint().expandedTo(dialog.minimumSize()).boundedTo(dialog.maximumSize());
-}
-
 class TCamera {
 public:
     explicit TCamera(const QString &folder) : fFolder(folder) {}
 
     // Saves what `widget` shows as <name>.png, with a thin frame (off screen there is no
     // window border) and the resolution recorded, so that the manual prints it at the
-    // window's size. `defaultSize` is the size the window opens with; none: a dialog's.
+    // window's size. `defaultSize` is the size the window starts with; none: a dialog,
+    // which is shown here as it opens, at its own size.
     void Take(QWidget *widget, const QString &name, QSize defaultSize = QSize())
     {
         widget->show();
         Settle();
         if (!defaultSize.isValid())
-            defaultSize = OpeningSize(*widget);
+            defaultSize = widget->size();
         const QStringList problems = PictureProblems(*widget, defaultSize);
         if (!problems.isEmpty())
             throw std::runtime_error("the picture " + name.toStdString() + " would show " +
@@ -165,8 +161,8 @@ void TakePictures(TForm1 &window, const TLanguageSetup &setup, TCamera &camera)
                                   QStringLiteral("40"), QStringLiteral("8")}};
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 5; ++column) {
-            QString cell = lines[row].at(column);
-            calc.StringGrid1->setItem(row, column, new QTableWidgetItem(cell));
+            // typed into the page's own cells, which show figures as the page does
+            calc.StringGrid1->item(row, column)->setText(lines[row].at(column));
         }
     window.ShowPage(0);
     camera.Take(&window, QStringLiteral("calculation"), windowSize);
@@ -188,6 +184,14 @@ void TakePictures(TForm1 &window, const TLanguageSetup &setup, TCamera &camera)
     tariffs.TreeView1->expandItem(path.spedition);
     tariffs.TreeView1->expandItem(path.tarif);
     tariffs.TreeView1->setCurrentItem(path.zone);
+    Settle();
+    // The tree as wide as its names, as a user would drag the divider: the zones' long
+    // names are what this picture is about.
+    const QAbstractItemView *tree = tariffs.TreeView1;
+    const int treeWidth = tree->sizeHintForColumn(0) + 2 * tariffs.TreeView1->frameWidth() + 8;
+    const QList<int> sizes = tariffs.Splitter1->sizes();
+    if (sizes.size() == 2 && sizes[0] < treeWidth)
+        tariffs.Splitter1->setSizes({treeWidth, sizes[0] + sizes[1] - treeWidth});
     Settle();
     camera.Take(&window, QStringLiteral("tariffs"), windowSize);
 

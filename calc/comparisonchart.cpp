@@ -145,12 +145,7 @@ void TComparisonChart::ShowCurves(TComparisonCurves curves, bool calculated)
     fCalculated = calculated;
     fWindow.reset();
     Chart->removeAllSeries();
-    for (QAbstractAxis *axis : Chart->axes()) {
-        Chart->removeAxis(axis);
-        delete axis;
-    }
-    fAxisX = nullptr;
-    fAxisY = nullptr;
+    RemoveAxes();
     fSeries.clear();
     fSeries.resize(fCurves.fCurves.size());
     const QSignalBlocker quiet(OfferList);
@@ -222,6 +217,16 @@ void TComparisonChart::MakeCurveSeries(size_t index)
     }
 }
 
+void TComparisonChart::RemoveAxes()
+{
+    for (QAbstractAxis *axis : Chart->axes()) {
+        Chart->removeAxis(axis);
+        delete axis;
+    }
+    fAxisX = nullptr;
+    fAxisY = nullptr;
+}
+
 std::vector<bool> TComparisonChart::ShownCurves() const
 {
     std::vector<bool> shown(fCurves.fCurves.size());
@@ -251,12 +256,7 @@ void TComparisonChart::UpdateAxes()
     fEmpty->setVisible(!empty.isEmpty());
     if (!empty.isEmpty()) {
         // No placeholder axes from 0 to 1: the words say why nothing is drawn.
-        for (QAbstractAxis *axis : Chart->axes()) {
-            Chart->removeAxis(axis);
-            delete axis;
-        }
-        fAxisX = nullptr;
-        fAxisY = nullptr;
+        RemoveAxes();
         fWindow.reset();
         Consignment->setVisible(false);
         return;

@@ -88,6 +88,7 @@ private:
     // Rebuilds both axes for the drawn curves and the weight window, or takes them away
     // and says why when nothing is drawn.
     void UpdateAxes();
+    void RemoveAxes();
     void UpdateConsignmentPoints();
     void UpdatePens();
     // The weight at a position of the view; none outside the plot.

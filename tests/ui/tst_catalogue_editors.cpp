@@ -85,6 +85,17 @@ struct TSeen {
     QStringList fees;
 };
 
+// Starts the insert flow of a record of this tag kind the way the page does.
+void StartInsert(TPage &p, int level)
+{
+    if (level == int(TTagKind::Spedition))
+        p.page->MenuItem_SpeditionInsert->trigger();
+    else if (level == int(TTagKind::Tarif))
+        p.page->EditTarif(TEditAction::Insert, std::nullopt);
+    else
+        p.page->MenuItem_ZoneInsert->trigger();
+}
+
 template <typename TWindow> TSeen See(TWindow &w, qint32 id)
 {
     TSeen s;
@@ -297,12 +308,7 @@ private Q_SLOTS:
                 edit->setText(QStringLiteral("Neu"));
             return int(QDialog::Rejected);
         });
-        if (level == int(TTagKind::Spedition))
-            p.page->MenuItem_SpeditionInsert->trigger();
-        else if (level == int(TTagKind::Tarif))
-            p.page->EditTarif(TEditAction::Insert, std::nullopt);
-        else
-            p.page->MenuItem_ZoneInsert->trigger();
+        StartInsert(p, level);
         QCOMPARE(p.script.Shown(), 1);
         QVERIFY2(focusOnName, qPrintable(QStringLiteral("the focus is on a ") + focusClass));
         QVERIFY2(tabStops.isEmpty(), qPrintable(tabStops.join(u',')));
@@ -318,13 +324,7 @@ private Q_SLOTS:
 
     // The keyboard alone: Enter in the name presses "Weiter"; the second window, on its
     // fee page, has the keyboard in its first field, and Enter there presses OK.
-    void weiterThenEnter_keyboardOnly_data()
-    {
-        QTest::addColumn<int>("level");
-        QTest::newRow("carrier") << int(TTagKind::Spedition);
-        QTest::newRow("tariff") << int(TTagKind::Tarif);
-        QTest::newRow("zone") << int(TTagKind::Zone);
-    }
+    void weiterThenEnter_keyboardOnly_data() { cancelWeiter_storesNothing_data(); }
     void weiterThenEnter_keyboardOnly()
     {
         QFETCH(int, level);
@@ -360,12 +360,7 @@ private Q_SLOTS:
             w.hide();
             return w.result();
         });
-        if (level == int(TTagKind::Spedition))
-            p.page->MenuItem_SpeditionInsert->trigger();
-        else if (level == int(TTagKind::Tarif))
-            p.page->EditTarif(TEditAction::Insert, std::nullopt);
-        else
-            p.page->MenuItem_ZoneInsert->trigger();
+        StartInsert(p, level);
         QCOMPARE(p.script.Shown(), 2);
         QVERIFY(active);
         QCOMPARE(secondFocus, QStringLiteral("tarvio::TTreeList"));

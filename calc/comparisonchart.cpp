@@ -92,7 +92,7 @@ TComparisonChart::TComparisonChart(QWidget *parent) : QWidget(parent)
     OfferList->setIconSize(QSize(16, 16));
     fListTitle->setBuddy(OfferList);
     auto *key = new QHBoxLayout;
-    auto *dot = new QLabel(side);
+    QLabel *dot = PlainLabel(side);
     dot->setPixmap(Dot());
     fConsignmentKey = PlainLabel(side);
     key->addWidget(dot);

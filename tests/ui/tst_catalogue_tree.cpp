@@ -376,10 +376,11 @@ private Q_SLOTS:
         prices->setFocus();
         QTest::keyClick(prices, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(p.page->PopupMenu_Preis));
-        // plain F10 is no menu key
+        // plain F10 is no menu key of the list: it goes to the menu bar
         CloseMenus();
         QTest::keyClick(prices, Qt::Key_F10);
-        QVERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(p.window->MenuItem_File));
+        CloseMenus();
         // without a zone the price list offers no menu, from the keyboard neither
         QVERIFY(SelectNode(*p.page, TTagKind::Spedition, 1));
         prices->setFocus();

@@ -1,5 +1,6 @@
 #include "calc/calcpage.h"
 #include "calc/resultpage.h"
+#include "catalogue/feelist.h"
 #include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/filesystem.h"
@@ -28,6 +29,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -274,6 +276,105 @@ private Q_SLOTS:
         QVERIFY(inside.contains(placed(page->StringGrid1)));
         QVERIFY(placed(page->ElPopupButtons.front()).right() <= inside.right());
         QVERIFY(page->StringGrid1->verticalScrollBar()->isVisible());
+    }
+
+    // Every menu and every item of a menu has a key of its own (Alt and the underlined
+    // letter) in each language, also with the starting captions of a missing language
+    // container: no two titles of the menu bar, and no two items of one menu, share one.
+    void menus_everyItemHasAKeyOfItsOwn_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("languages");
+        QTest::newRow("German") << QStringList{"-Lde_DE"} << true;
+        QTest::newRow("English") << QStringList{"-Len_US"} << true;
+        QTest::newRow("French") << QStringList{"-Lfr_FR"} << true;
+        QTest::newRow("starting captions") << QStringList{} << false;
+    }
+    void menus_everyItemHasAKeyOfItsOwn()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, languages);
+        test::TGuiFixture f(QString(), languages, GermanCatalogue());
+        TForm1 &w = f.Start(args);
+        // the fee list's menu looks its texts up when an editor is made
+        TFeePage fees(QStringLiteral("zone"));
+        TTariffPage *t = w.TariffPage;
+        const QList<QPair<QString, QList<QAction *>>> menus = {
+            {QStringLiteral("menu bar"), w.menuBar()->actions()},
+            {QStringLiteral("File"), w.MenuItem_File->actions()},
+            {QStringLiteral("Extras"), w.MenuItem_Extras->actions()},
+            {QStringLiteral("Language"), w.MenuItem_Language->actions()},
+            {QStringLiteral("Help"), w.MenuItem_Help->actions()},
+            {QStringLiteral("carrier"), t->PopupMenu_Spedition->actions()},
+            {QStringLiteral("tariff"), t->PopupMenu_Tarif->actions()},
+            {QStringLiteral("zone"), t->PopupMenu_Zone->actions()},
+            {QStringLiteral("prices"), t->PopupMenu_Preis->actions()},
+            {QStringLiteral("countries"), w.CountryPage->ElPopupMenu_Land->actions()},
+            {QStringLiteral("packages"), w.PackagePage->ElPopupMenu_Paket->actions()},
+            {QStringLiteral("offers"), w.ResultPage->PopupMenu_Offers->actions()},
+            {QStringLiteral("fees"), fees.PopupMenu_Fee->actions()},
+        };
+        QStringList faults;
+        int items = 0;
+        for (const auto &[name, actions] : menus) {
+            QString keys;
+            for (const QAction *action : actions) {
+                if (action->isSeparator())
+                    continue;
+                ++items;
+                const QChar key = MnemonicOf(action->text());
+                if (key.isNull())
+                    faults << QStringLiteral("%1: \"%2\" has no key").arg(name, action->text());
+                else if (keys.contains(key))
+                    faults << QStringLiteral("%1: \"%2\" shares its key").arg(name, action->text());
+                keys += key;
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QVERIFY(items >= 35);
+        QCOMPARE(w.MenuItem_Language->actions().size(), languages ? 3 : 0);
+        // the menu shows the text without its mark
+        QCOMPARE(StripMnemonic(w.MenuItem_Preferences->text()),
+                 (languages ? UiText(4) : QStringLiteral("Einstellungen")) + QStringLiteral(" ..."));
+    }
+
+    // F10 opens the first menu from anywhere in the window; Alt alone takes the keyboard
+    // to the menu bar, and Alt with a title's letter opens that menu.
+    void menuBar_opensFromTheKeyboard()
+    {
+        test::TGuiFixture f(QString(), true, GermanCatalogue());
+        TForm1 &w = f.Start({QStringLiteral("-Lde_DE")});
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QComboBox *country = w.CalcPage->ComboBoxLand;
+        country->setFocus();
+        QTRY_VERIFY(country->hasFocus());
+
+        QTest::keyClick(country, Qt::Key_F10);
+        QTRY_VERIFY(w.MenuItem_File->isVisible());
+        QCOMPARE(w.menuBar()->activeAction(), w.MenuItem_File->menuAction());
+        QTest::keyClick(w.MenuItem_File, Qt::Key_Escape);
+        QTRY_VERIFY(!w.MenuItem_File->isVisible());
+        QTest::keyClick(w.menuBar(), Qt::Key_Escape);
+
+        // Alt+H: the help menu, whose items all have keys too
+        country->setFocus();
+        QTRY_VERIFY(country->hasFocus());
+        QTest::keyClick(country, Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(w.MenuItem_Help->isVisible());
+        QTest::keyClick(w.MenuItem_Help, Qt::Key_Escape);
+        QTRY_VERIFY(!w.MenuItem_Help->isVisible());
+        QTest::keyClick(w.menuBar(), Qt::Key_Escape);
+
+        // Alt pressed and released alone: the menu bar has the keyboard on its first title
+        country->setFocus();
+        QTRY_VERIFY(country->hasFocus());
+        QTest::keyPress(country, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(country, Qt::Key_Alt, Qt::NoModifier);
+        QTRY_VERIFY(w.menuBar()->hasFocus());
+        QCOMPARE(w.menuBar()->activeAction(), w.MenuItem_File->menuAction());
+        QCOMPARE(country->currentIndex(), -1);
     }
 
     // The window starts centred on the screen, no larger than the screen leaves room

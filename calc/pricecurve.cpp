@@ -196,4 +196,31 @@ TComparisonCurves ComputeComparisonCurves(TConnection &db, const std::vector<TCu
     return result;
 }
 
+double DrawnMaxWeight(const TComparisonCurves &curves, const std::vector<bool> &shown)
+{
+    double top = 0.0;
+    for (size_t i = 0; i < curves.fCurves.size() && i < shown.size(); ++i)
+        if (shown[i])
+            top = std::max({top, curves.fCurves[i].LastWeight(), curves.fCurves[i].fChargeableWeight});
+    return top;
+}
+
+double DrawnMaxTotal(const TComparisonCurves &curves, const std::vector<bool> &shown, double from, double to)
+{
+    double top = 0.0;
+    for (size_t i = 0; i < curves.fCurves.size() && i < shown.size(); ++i) {
+        if (!shown[i])
+            continue;
+        const TOfferCurve &curve = curves.fCurves[i];
+        // a band holds from just above fFrom up to fTo: it shows in the window when the
+        // two overlap
+        for (const TStepSegment &band : curve.fSegments)
+            if (band.fTo >= from && band.fFrom < to)
+                top = std::max(top, band.fValue);
+        if (curve.fChargeableWeight >= from && curve.fChargeableWeight <= to)
+            top = std::max(top, curve.fTotal);
+    }
+    return top;
+}
+
 } // namespace tarvio

@@ -21,17 +21,17 @@ using enum TTextPlace;
 // The program's whole vocabulary. One row per text and, for the few texts that read
 // differently somewhere, one more row for that place. Ascending by number.
 constexpr TDefaultText DefaultTexts[] = {
-    {1, Standard, u"Exit"},
-    {2, Standard, u"File"},
-    {3, Standard, u"Open"},
-    {4, Standard, u"Preferences"},
-    {5, Standard, u"Refresh"},
-    {6, Standard, u"Extras"},
-    {7, Standard, u"Language"},
-    {8, Standard, u"Help"},
-    {9, Standard, u"Manual"},
-    {10, Standard, u"Tarvio on the Web"},
-    {11, Standard, u"About Tarvio"},
+    {1, Standard, u"E&xit"},
+    {2, Standard, u"&File"},
+    {3, Standard, u"&Open"},
+    {4, Standard, u"&Preferences"},
+    {5, Standard, u"&Refresh"},
+    {6, Standard, u"&Extras"},
+    {7, Standard, u"&Language"},
+    {8, Standard, u"&Help"},
+    {9, Standard, u"&Manual"},
+    {10, Standard, u"Tarvio on the &Web"},
+    {11, Standard, u"&About Tarvio"},
     {12, Standard, u"Berechnung"},
     {13, Standard, u"Land des Empfängers"},
     {14, Standard, u"Warenwert"},
@@ -58,16 +58,16 @@ constexpr TDefaultText DefaultTexts[] = {
     {35, Standard, u"Spedition"},
     {36, Standard, u"Tarif"},
     {37, Standard, u"Zone"},
-    {38, Standard, u"Neue Spedition"},
-    {39, Standard, u"Spedition bearbeiten"},
-    {40, Standard, u"Spedition löschen"},
-    {41, Standard, u"Neuer Tarif"},
-    {41, TariffMenu, u"Neue Tarif"},
-    {42, Standard, u"Tarif bearbeiten"},
-    {43, Standard, u"Tarif löschen"},
-    {44, Standard, u"Neue Zone"},
-    {45, Standard, u"Zone bearbeiten"},
-    {46, Standard, u"Zone löschen"},
+    {38, Standard, u"&Neue Spedition"},
+    {39, Standard, u"Spedition &bearbeiten"},
+    {40, Standard, u"Spedition &löschen"},
+    {41, Standard, u"Neuer &Tarif"},
+    {41, TariffMenu, u"Neue &Tarif"},
+    {42, Standard, u"Tarif &bearbeiten"},
+    {43, Standard, u"Tarif &löschen"},
+    {44, Standard, u"Neue &Zone"},
+    {45, Standard, u"Zone &bearbeiten"},
+    {46, Standard, u"Zone &löschen"},
     {47, Standard, u"Name der Spedition"},
     {48, Standard, u"Telefon"},
     {49, Standard, u"Fax"},
@@ -83,9 +83,9 @@ constexpr TDefaultText DefaultTexts[] = {
     {58, Standard, u"Bezugswert"},
     {59, Standard, u"Listenpreis"},
     {60, Standard, u"Laufender Betrag"},
-    {61, Standard, u"Neue Gebühr"},
-    {62, Standard, u"Gebühr bearbeiten"},
-    {63, Standard, u"Gebühr löschen"},
+    {61, Standard, u"&Neue Gebühr"},
+    {62, Standard, u"Gebühr &bearbeiten"},
+    {63, Standard, u"Gebühr &löschen"},
     {64, Standard, u"Bezeichnung"},
     // The misspelling is the built-in default as it has always shown; the German
     // translation source carries the correct word.
@@ -94,22 +94,22 @@ constexpr TDefaultText DefaultTexts[] = {
     {67, Standard, u"Destinationen"},
     {68, Standard, u"Verfügbare Länder"},
     {69, Standard, u"Zugewiesene Länder"},
-    {70, Standard, u"Neues Land erstellen"},
-    {71, Standard, u"Land bearbeiten"},
+    {70, Standard, u"&Neues Land erstellen"},
+    {71, Standard, u"Land &bearbeiten"},
     {71, DialogTitle, u"Land"},
-    {72, Standard, u"Land löschen"},
-    {73, Standard, u"Neues Packstück erstellen"},
-    {74, Standard, u"Packstück bearbeiten"},
+    {72, Standard, u"Land &löschen"},
+    {73, Standard, u"&Neues Packstück erstellen"},
+    {74, Standard, u"Packstück &bearbeiten"},
     {74, DialogTitle, u"Paket"},
-    {75, Standard, u"Packstück löschen"},
-    {76, Standard, u"Neuen Preis erstellen"},
-    {77, Standard, u"Preis bearbeiten"},
+    {75, Standard, u"Packstück &löschen"},
+    {76, Standard, u"&Neuen Preis erstellen"},
+    {77, Standard, u"Preis &bearbeiten"},
     {77, DialogTitle, u"Preis"},
-    {78, Standard, u"Preis löschen"},
-    {79, Standard, u"Alle Preise dieser Zone löschen"},
-    {80, Standard, u"Preise importieren"},
-    {81, Standard, u"Preise exportieren"},
-    {82, Standard, u"Preis-Assistent"},
+    {78, Standard, u"Preis &löschen"},
+    {79, Standard, u"&Alle Preise dieser Zone löschen"},
+    {80, Standard, u"Preise &importieren"},
+    {81, Standard, u"Preise e&xportieren"},
+    {82, Standard, u"Preis-Assi&stent"},
     {83, Standard, u"Startgewicht"},
     {84, Standard, u"Endgewicht"},
     {85, Standard, u"Schrittweite"},
@@ -157,13 +157,13 @@ constexpr TDefaultText DefaultTexts[] = {
     {124, Standard, u"Es ist keine gewöhnliche Datei."},
     {125, Standard, u"Ihr fehlt die Spalte %s."},
     // Printing, the PDF and the charts.
-    {126, Standard, u"Drucken"},
-    {127, Standard, u"Als PDF speichern"},
+    {126, Standard, u"&Drucken"},
+    {127, Standard, u"Als &PDF speichern"},
     {128, Standard, u"Angebotsvergleich"},
     {129, Standard, u"Sendung"},
     {130, Standard, u"Angebot"},
     {131, Standard, u"Datum"},
-    {132, Standard, u"Angebotsliste kopieren"},
+    {132, Standard, u"Angebotsliste &kopieren"},
     {133, Standard, u"Die Datei „%s“ konnte nicht geschrieben werden."},
     {134, Standard, u"PDF-Dokument"},
     {135, Standard, u"Preisdiagramm"},
@@ -250,6 +250,11 @@ constexpr TDefaultText DefaultTexts[] = {
     {417, Standard, u"Dieses Gewicht steht mehrmals in der Liste; welcher Preis gilt, ist nicht festgelegt."},
     {418, Standard, u"Exportieren"},
     {419, Standard, u"%s:"},
+    // What a chart says instead of drawing empty axes, and how to zoom it.
+    {500, Standard, u"Nach dem Berechnen vergleicht dieses Diagramm die Angebote über das Gewicht."},
+    {501, Standard, u"Kein Angebot gewählt: Haken Sie in der Liste die Angebote an, die das Diagramm zeigen soll."},
+    {502, Standard, u"Keine Preise zu zeigen: Wählen Sie eine Zone, die eine Preisliste hat."},
+    {503, Standard, u"Mausrad oder Ziehen vergrößert die Gewichtsachse, ein Doppelklick zeigt wieder alles."},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard
@@ -318,7 +323,7 @@ bool DefaultDiffersByPlace(int index)
     return false;
 }
 
-QString DefaultText(int index, TTextPlace place)
+QString DefaultMenuText(int index, TTextPlace place)
 {
     QStringView standard;
     for (const TDefaultText &row : DefaultTexts) {
@@ -332,9 +337,75 @@ QString DefaultText(int index, TTextPlace place)
     return standard.toString();
 }
 
+QString DefaultText(int index, TTextPlace place)
+{
+    return StripMnemonic(DefaultMenuText(index, place));
+}
+
+bool IsMenuText(int index)
+{
+    return !MnemonicOf(DefaultMenuText(index)).isNull();
+}
+
+QString StripMnemonic(const QString &text)
+{
+    if (!text.contains(u'&'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        if (c == u'&' && next == u'&') {
+            out += c;
+            ++i;
+        } else if (c != u'&' || next.isNull() || next.isSpace()) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QChar MnemonicOf(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != u'&')
+            continue;
+        const QChar next = text.at(i + 1);
+        if (next == u'&') {
+            ++i;
+            continue;
+        }
+        if (!next.isSpace())
+            return next.toLower();
+    }
+    return QChar();
+}
+
+QString WithFreeMnemonic(const QString &text, QString &taken)
+{
+    QString escaped = text;
+    escaped.replace(QStringLiteral("&"), QStringLiteral("&&"));
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const QChar c = escaped.at(i);
+        if (!c.isLetterOrNumber() || taken.contains(c.toLower()))
+            continue;
+        taken += c.toLower();
+        return escaped.left(i) + u'&' + escaped.mid(i);
+    }
+    return escaped;
+}
+
+QString MenuText(int index, TTextPlace place)
+{
+    return GetLanguageString(index, DefaultMenuText(index, place));
+}
+
 QString UiText(int index, TTextPlace place)
 {
-    return GetLanguageString(index, DefaultText(index, place));
+    // A translation's '&' in a text that is no menu's is the sign itself.
+    const QString text = MenuText(index, place);
+    return IsMenuText(index) ? StripMnemonic(text) : text;
 }
 
 QString TitleText(const QString &text)
@@ -350,6 +421,11 @@ QString DialogTitle(int index, TTextPlace place)
 QString DialogItemText(int index, TTextPlace place)
 {
     return UiText(index, place) + DialogItemSuffix;
+}
+
+QString DialogMenuItemText(int index, TTextPlace place)
+{
+    return MenuText(index, place) + DialogItemSuffix;
 }
 
 QString ColonLabel(int index)

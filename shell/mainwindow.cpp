@@ -1,6 +1,7 @@
 #include "shell/mainwindow.h"
 
 #include "calc/calcpage.h"
+#include "calc/comparisonchart.h"
 #include "calc/resultpage.h"
 #include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
@@ -37,8 +38,11 @@
 #include <QLibraryInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QStyleOptionMenuItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -71,6 +75,33 @@ QString StripArgument(const QString &argument)
         --end;
     return argument.mid(begin, end - begin);
 }
+
+// Alt pressed and released alone takes the keyboard to the menu bar, as on other
+// desktops; the styles of this platform leave that key to the window. The title the
+// keyboard is on is drawn as the mouse's would be, so that one sees where it is.
+class TMenuBarKeyStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_MenuBarItem && widget && widget->hasFocus() && (option->state & State_Selected)) {
+            if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+                QStyleOptionMenuItem marked = *item;
+                marked.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &marked, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
 
 } // namespace
 
@@ -136,28 +167,35 @@ TForm1::~TForm1()
 
 void TForm1::CreateMenus()
 {
-    MenuItem_File = menuBar()->addMenu(QStringLiteral("Datei"));
-    MenuItem_Open = MenuItem_File->addAction(QStringLiteral("Öffnen ..."));
+    MenuItem_File = menuBar()->addMenu(QStringLiteral("&Datei"));
+    MenuItem_Open = MenuItem_File->addAction(QStringLiteral("Ö&ffnen ..."));
     MenuItem_Open->setShortcut(QKeySequence::Open);
     MenuItem_File->addSeparator();
-    MenuItem_Refresh = MenuItem_File->addAction(QStringLiteral("Aktualisieren"));
+    MenuItem_Refresh = MenuItem_File->addAction(QStringLiteral("&Aktualisieren"));
     MenuItem_Refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    MenuItem_Preferences = MenuItem_File->addAction(QStringLiteral("Einstellungen ..."));
+    MenuItem_Preferences = MenuItem_File->addAction(QStringLiteral("&Einstellungen ..."));
     MenuItem_File->addSeparator();
-    MenuItem_Exit = MenuItem_File->addAction(QStringLiteral("Beenden"));
+    MenuItem_Exit = MenuItem_File->addAction(QStringLiteral("&Beenden"));
     MenuItem_Exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     MenuItem_Exit->setMenuRole(QAction::QuitRole);
 
-    MenuItem_Extras = menuBar()->addMenu(QStringLiteral("Extras"));
-    MenuItem_Language = MenuItem_Extras->addMenu(QStringLiteral("Sprache"));
+    MenuItem_Extras = menuBar()->addMenu(QStringLiteral("&Extras"));
+    MenuItem_Language = MenuItem_Extras->addMenu(QStringLiteral("&Sprache"));
 
-    MenuItem_Help = menuBar()->addMenu(QStringLiteral("Hilfe"));
-    MenuItem_Manual = MenuItem_Help->addAction(QStringLiteral("Handbuch ..."));
+    MenuItem_Help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    MenuItem_Manual = MenuItem_Help->addAction(QStringLiteral("&Handbuch ..."));
     MenuItem_Manual->setShortcut(QKeySequence::HelpContents);
     MenuItem_Help->addSeparator();
-    MenuItem_Web = MenuItem_Help->addAction(QStringLiteral("Tarvio! im Internet"));
-    MenuItem_Info = MenuItem_Help->addAction(QStringLiteral("Info über Tarvio!"));
+    MenuItem_Web = MenuItem_Help->addAction(QStringLiteral("Tarvio! im I&nternet"));
+    MenuItem_Info = MenuItem_Help->addAction(QStringLiteral("&Info über Tarvio!"));
     MenuItem_Info->setMenuRole(QAction::AboutRole);
+
+    auto *keyStyle = new TMenuBarKeyStyle;
+    keyStyle->setParent(menuBar());
+    menuBar()->setStyle(keyStyle);
+    // F10 opens the first menu, from wherever the keyboard is in the window.
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(MenuItem_File->menuAction()); });
 
     auto guarded = [this](QAction *action, void (TForm1::*handler)()) {
         connect(action, &QAction::triggered, this, [this, handler] { Guard(this, [&] { (this->*handler)(); }); });
@@ -253,9 +291,12 @@ void TForm1::BuildLanguageMenu()
     fLanguageGroup = new QActionGroup(this);
     fLanguageGroup->setExclusive(true);
     const TLanguageList &languages = LanguageManager->Languages();
+    // The languages name themselves, so they can be reached by keyboard in any of them:
+    // each gets the first letter of its name that no other item has yet.
+    QString taken;
     for (int i = 0; i < languages.Count(); ++i) {
         const TLanguage &language = *languages.Items(i);
-        QAction *item = MenuItem_Language->addAction(language.NameInTranslation());
+        QAction *item = MenuItem_Language->addAction(WithFreeMnemonic(language.NameInTranslation(), taken));
         item->setData(i);
         item->setCheckable(true);
         item->setChecked(language.NameInEnglish() == LanguageManager->ActiveLanguageName());
@@ -372,6 +413,9 @@ void TForm1::RefreshUnitHeaders()
         packageHeader->setText(c, titles[c]);
     ResultPage->RefreshUnitHeaders();
     CalcPage->Warenwert->setSuffix(QStringLiteral(" ") + UnitCurrency);
+    // the charts' axes carry the units in their titles
+    ResultPage->ComparisonChart->ApplyLanguage();
+    TariffPage->ApplyChartLanguage();
 }
 
 void TForm1::ApplyLanguage(TLanguage *activeLanguage)
@@ -387,11 +431,16 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
             items[active]->setChecked(true);
     }
     InstallQtTranslation(activeLanguage->NameInEnglish());
-    auto text = [activeLanguage](int index, TTextPlace place = TTextPlace::Standard) -> QString {
-        return activeLanguage->GetString(index, DefaultText(index, place));
+    // Menus and their items keep the mnemonic of their text; every other place shows
+    // the text without it.
+    auto menuText = [activeLanguage](int index, TTextPlace place = TTextPlace::Standard) -> QString {
+        return activeLanguage->GetString(index, DefaultMenuText(index, place));
+    };
+    auto text = [&](int index, TTextPlace place = TTextPlace::Standard) -> QString {
+        return IsMenuText(index) ? StripMnemonic(menuText(index, place)) : menuText(index, place);
     };
     auto dialogItem = [&](int index, TTextPlace place = TTextPlace::Standard) -> QString {
-        return text(index, place) + QStringLiteral(" ...");
+        return menuText(index, place) + QStringLiteral(" ...");
     };
     auto relabel = [](QMenu *menu, int position, const QString &caption) {
         const QList<QAction *> items = menu->actions();
@@ -399,17 +448,17 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
             items[position]->setText(caption);
     };
 
-    MenuItem_File->setTitle(text(2));
-    MenuItem_Exit->setText(text(1));
+    MenuItem_File->setTitle(menuText(2));
+    MenuItem_Exit->setText(menuText(1));
     MenuItem_Open->setText(dialogItem(3));
     MenuItem_Preferences->setText(dialogItem(4));
-    MenuItem_Refresh->setText(text(5));
-    MenuItem_Extras->setTitle(text(6));
-    MenuItem_Language->setTitle(text(7));
-    MenuItem_Help->setTitle(text(8));
+    MenuItem_Refresh->setText(menuText(5));
+    MenuItem_Extras->setTitle(menuText(6));
+    MenuItem_Language->setTitle(menuText(7));
+    MenuItem_Help->setTitle(menuText(8));
     MenuItem_Manual->setText(dialogItem(9));
-    MenuItem_Web->setText(text(10));
-    MenuItem_Info->setText(text(11));
+    MenuItem_Web->setText(menuText(10));
+    MenuItem_Info->setText(menuText(11));
     PageControl1->setTabText(0, text(12));
     CalcPage->LabelLand->setText(text(13));
     CalcPage->LabelWarenwert->setText(text(14));
@@ -424,36 +473,35 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
 
     relabel(TariffPage->PopupMenu_Spedition, 0, dialogItem(38));
     relabel(TariffPage->PopupMenu_Spedition, 1, dialogItem(39));
-    relabel(TariffPage->PopupMenu_Spedition, 2, text(40));
+    relabel(TariffPage->PopupMenu_Spedition, 2, menuText(40));
     relabel(TariffPage->PopupMenu_Spedition, 4, dialogItem(41));
     relabel(TariffPage->PopupMenu_Tarif, 0, dialogItem(41, TTextPlace::TariffMenu));
     relabel(TariffPage->PopupMenu_Tarif, 1, dialogItem(42));
-    relabel(TariffPage->PopupMenu_Tarif, 2, text(43));
+    relabel(TariffPage->PopupMenu_Tarif, 2, menuText(43));
     relabel(TariffPage->PopupMenu_Tarif, 4, dialogItem(44));
     relabel(TariffPage->PopupMenu_Zone, 0, dialogItem(44));
     relabel(TariffPage->PopupMenu_Zone, 1, dialogItem(45));
-    relabel(TariffPage->PopupMenu_Zone, 2, text(46));
+    relabel(TariffPage->PopupMenu_Zone, 2, menuText(46));
     PackagePage->PackageTable->headerItem()->setText(0, text(64));
     CountryPage->CountryTable->headerItem()->setText(0, text(64));
     relabel(TariffPage->PopupMenu_Preis, 0, dialogItem(76));
     relabel(TariffPage->PopupMenu_Preis, 1, dialogItem(77));
-    relabel(TariffPage->PopupMenu_Preis, 2, text(78));
-    relabel(TariffPage->PopupMenu_Preis, 4, text(79));
+    relabel(TariffPage->PopupMenu_Preis, 2, menuText(78));
+    relabel(TariffPage->PopupMenu_Preis, 4, menuText(79));
     relabel(TariffPage->PopupMenu_Preis, 6, dialogItem(80));
     relabel(TariffPage->PopupMenu_Preis, 7, dialogItem(81));
     relabel(TariffPage->PopupMenu_Preis, 9, dialogItem(82));
     relabel(CountryPage->ElPopupMenu_Land, 0, dialogItem(70));
     relabel(CountryPage->ElPopupMenu_Land, 1, dialogItem(71));
-    relabel(CountryPage->ElPopupMenu_Land, 3, text(72));
+    relabel(CountryPage->ElPopupMenu_Land, 3, menuText(72));
     relabel(PackagePage->ElPopupMenu_Paket, 0, dialogItem(73));
     relabel(PackagePage->ElPopupMenu_Paket, 1, dialogItem(74));
-    relabel(PackagePage->ElPopupMenu_Paket, 3, text(75));
+    relabel(PackagePage->ElPopupMenu_Paket, 3, menuText(75));
     QTreeWidgetItem *offerHeader = ResultPage->CalcTable->headerItem();
     offerHeader->setText(0, text(35));
     offerHeader->setText(1, text(36));
     offerHeader->setText(2, text(37));
     ResultPage->ApplyLanguage();
-    TariffPage->ApplyChartLanguage();
 
     RefreshUnitHeaders();
 }

@@ -243,8 +243,8 @@ void TestPrices::menu_entriesByPosition()
     QCOMPARE(c.ElMenuItem39, items[6]);
     QCOMPARE(c.ElMenuItem40, items[7]);
     QCOMPARE(c.ElMenuItem20, items[9]);
-    QCOMPARE(items[0]->text(), QStringLiteral("Neuen Preis erstellen ..."));
-    QCOMPARE(items[9]->text(), QStringLiteral("Preis-Assistent ..."));
+    QCOMPARE(items[0]->text(), QStringLiteral("&Neuen Preis erstellen ..."));
+    QCOMPARE(items[9]->text(), QStringLiteral("Preis-Assi&stent ..."));
 }
 
 void TestPrices::enabledStates_followTheCurrentRow()

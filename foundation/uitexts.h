@@ -26,7 +26,7 @@ struct TTextBlock {
     int fFirst;
     int fLast;
 };
-constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {300, 323}};
+constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {300, 323}, {700, 708}};
 
 // The price import's texts: what the review shows and why it refuses a file or a row.
 constexpr int ImportFileText = 146;          // the file's name and the rows loaded

@@ -1,5 +1,7 @@
 #include "ratedb/care.h"
 
+#include <sqlite3.h>
+
 #include "ratedb/query.h"
 #include "ratedb/schema.h"
 #include "ratedb/sql.h"
@@ -218,7 +220,8 @@ QList<TOrphans> CountOrphans(TConnection &db)
     };
     QSet<QString> incomplete;
     for (const TMissingPart &part : MissingRateParts(db))
-        incomplete.insert(part.table);
+        if (!part.optional) // the rules' columns play no part in what points where
+            incomplete.insert(part.table);
 
     QList<TOrphans> result;
     TQuery q(db);
@@ -234,6 +237,24 @@ QList<TOrphans> CountOrphans(TConnection &db)
         q.close();
     }
     return result;
+}
+
+QList<TLack> MissingRuleColumns(TConnection &db)
+{
+    QList<TLack> lacks;
+    for (const TMissingPart &part : MissingRateParts(db))
+        if (part.optional)
+            lacks.append({TLack::Kind::Column, part.table, part.column});
+    return lacks;
+}
+
+QList<TLack> AddRuleColumns(TConnection &db)
+{
+    // a file opened read-only is priced with the defaults as it stands
+    if (sqlite3_db_readonly(db.handle(), "main") != 0)
+        return {};
+    const QList<TLack> lacks = MissingRuleColumns(db);
+    return lacks.isEmpty() ? lacks : AddMissingParts(db, lacks);
 }
 
 QList<TLack> AddMissingParts(TConnection &db, const QList<TLack> &lacks)

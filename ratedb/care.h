@@ -54,6 +54,15 @@ QList<TOrphans> CountOrphans(TConnection &db);
 // an error nothing is.
 QList<TLack> AddMissingParts(TConnection &db, const QList<TLack> &lacks);
 
+// The columns of the pricing rules that a file from before them lacks, each as a column
+// lack in the list's order.
+QList<TLack> MissingRuleColumns(TConnection &db);
+
+// Adds those columns, with their defaults, in one transaction; nothing else of the file
+// changes, and a file open read-only is left alone. Returns what was added; on an error nothing is. The window does this to a
+// writable file once the day's copy of it has been written.
+QList<TLack> AddRuleColumns(TConnection &db);
+
 // The units a new database starts with; empty ones keep the shipped defaults.
 struct TUnits {
     QString currency;

@@ -45,6 +45,8 @@ public:
     // missing. A file that is no rate database raises the database error for the
     // caller's error boundary and leaves the open database as it was.
     bool OpenDatabase(const QString &path);
+    // Adds the pricing rules' columns to an older writable file once the day's copy is written.
+    void UpgradeAfterBackup(const QString &path);
     void RefreshUnitHeaders();
     void ApplyLanguage(TLanguage *activeLanguage);
 

@@ -2,7 +2,7 @@
 //
 //   tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X]
 //                --package COUNT,L,W,H,WEIGHT [--package ...] [--json]
-//                [--pdf FILE] [--language NAME] [--not-offered]
+//                [--pdf FILE] [--language NAME] [--not-offered] [--date YYYY-MM-DD]
 //
 // Numbers on the command line always use '.' as decimal separator, whatever the
 // machine's locale, so that a script gives the same answer everywhere. Tariff formulas,
@@ -23,6 +23,10 @@
 // --pdf writes the comparison page the window prints, drawn by the same code, in that
 // language and the user's number format. It needs no display: without a platform of
 // its own the program draws offscreen.
+//
+// --date prices for that ship date (default today): tariffs and fees carry dates of
+// validity. Each offer of --json names the date, the chargeable weight that was looked
+// up, the number of pieces, and for a tariff that prices each piece its lines.
 //
 // Exit status: 0 success (also without offers), 2 usage error, 3 unknown or ambiguous
 // country, 4 database error, 5 the PDF could not be written.
@@ -55,7 +59,7 @@ enum ExitCode { ExitOk = 0, ExitUsage = 2, ExitCountry = 3, ExitDatabase = 4, Ex
 
 const char *Usage = "usage: tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X] "
                     "--package COUNT,L,W,H,WEIGHT [--package ...] [--json] [--pdf FILE] [--language NAME] "
-                    "[--not-offered]";
+                    "[--not-offered] [--date YYYY-MM-DD]";
 
 struct UsageError {
     QString message; // empty: --help
@@ -74,6 +78,7 @@ struct Options {
     QString pdf;
     QString language;
     bool notOffered = false;
+    QDate date; // the ship date; invalid: today
 };
 
 double CommandLineNumber(const QString &text, const QString &what)
@@ -128,6 +133,11 @@ Options ParseArguments(const QStringList &args)
                 row[size_t(c)] = parts[c].trimmed().replace(u'.', decimal);
             }
             o.packages.append(row);
+        } else if (a == QLatin1String("--date")) {
+            const QString v = value();
+            o.date = ReadRuleDate(v);
+            if (!o.date.isValid())
+                throw UsageError{QStringLiteral("--date needs a date as YYYY-MM-DD: %1").arg(v)};
         } else if (a == QLatin1String("--json")) {
             o.json = true;
         } else if (a == QLatin1String("--not-offered")) {
@@ -234,13 +244,13 @@ bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &ship
     return WritePdf(*document, o.pdf, error);
 }
 
-QJsonObject OfferToJson(const TOffer &o)
+QJsonObject OfferToJson(const TOffer &o, const QDate &date)
 {
     const TOfferData &d = *o.Data;
     QJsonArray fees;
     for (const TFee &f : d.fFees)
         fees.append(QJsonObject{{QStringLiteral("name"), f.fName}, {QStringLiteral("value"), f.fValue}});
-    return QJsonObject{
+    QJsonObject offer{
         {QStringLiteral("carrier"), o.SpeditionName}, {QStringLiteral("tariff"), o.TarifName},
         {QStringLiteral("zone"), o.ZoneName},         {QStringLiteral("spedition_id"), d.fSpeditionID},
         {QStringLiteral("tarif_id"), d.fTarifID},     {QStringLiteral("zone_id"), d.fZoneID},
@@ -248,6 +258,20 @@ QJsonObject OfferToJson(const TOffer &o)
         {QStringLiteral("list_price"), d.fListPrice}, {QStringLiteral("total"), d.fTotal},
         {QStringLiteral("fees"), fees},
     };
+    // what the tariff's pricing rules made of the consignment
+    offer.insert(QStringLiteral("chargeable_weight"), d.fChargedWeight);
+    offer.insert(QStringLiteral("pieces"), d.fPieces);
+    offer.insert(QStringLiteral("date"), date.toString(Qt::ISODate));
+    if (d.fPricing == PricingEachPiece) {
+        QJsonArray lines;
+        for (const TLineCharge &line : d.fLines)
+            lines.append(QJsonObject{{QStringLiteral("line"), line.fLine},
+                                     {QStringLiteral("count"), line.fCount},
+                                     {QStringLiteral("weight"), line.fWeight},
+                                     {QStringLiteral("price"), line.fPrice}});
+        offer.insert(QStringLiteral("lines"), lines);
+    }
+    return offer;
 }
 
 // One field of a text line: a tab or a line break inside a name would shift the
@@ -359,6 +383,7 @@ int main(int argc, char **argv)
             }
         }
         shipment.Warenwert = ToFixed4(o.goodsValue);
+        shipment.ShipDate = o.date.isValid() ? o.date : QDate::currentDate();
         for (int i = 0; i < o.packages.size(); ++i)
             shipment.Rows[size_t(i)] = o.packages[i];
 
@@ -370,7 +395,7 @@ int main(int argc, char **argv)
         if (o.json) {
             QJsonArray list;
             for (const TOffer &offer : offers)
-                list.append(OfferToJson(offer));
+                list.append(OfferToJson(offer, shipment.ShipDate));
             if (o.notOffered)
                 out << QJsonDocument(NotOfferedJson(list, result)).toJson(QJsonDocument::Indented);
             else

@@ -239,6 +239,32 @@ QList<TOrphans> CountOrphans(TConnection &db)
     return result;
 }
 
+QString TBadDate::describe() const
+{
+    return u"%1 row %2: %3 '%4' is not a date"_s.arg(table).arg(id).arg(column, text);
+}
+
+QList<TBadDate> FindBadDates(TConnection &db)
+{
+    QList<TBadDate> bad;
+    TQuery q(db);
+    for (const char *table : {"dbx_tarif", "dbx_spedition_has_fee", "dbx_tarif_has_fee", "dbx_zone_has_fee"}) {
+        const QLatin1StringView name(table);
+        if (!HasOptionalColumns(db, name))
+            continue;
+        for (const char *column : {"valid_from", "valid_to"}) {
+            // SQLite's date() with a shift gives a real date back unchanged, moves
+            // 30 February on to March and has nothing for any other text
+            q.setText(u"SELECT id, %2 AS d FROM %1 WHERE %2 <> '' AND date(%2, '+0 days') IS NOT %2 ORDER BY id"_s.arg(
+                name, QLatin1StringView(column)));
+            for (q.open(); !q.eof(); q.next())
+                bad.append({name, q.fieldAsInt64(u"id"_s), QLatin1StringView(column), q.fieldAsString(u"d"_s)});
+            q.close();
+        }
+    }
+    return bad;
+}
+
 QList<TLack> MissingRuleColumns(TConnection &db)
 {
     QList<TLack> lacks;

@@ -63,6 +63,18 @@ QList<TLack> MissingRuleColumns(TConnection &db);
 // writable file once the day's copy of it has been written.
 QList<TLack> AddRuleColumns(TConnection &db);
 
+// A row whose date of validity holds text that is not a date ("YYYY-MM-DD"): the
+// calculation reads it as open, which is seldom what was meant.
+struct TBadDate {
+    QString table;
+    qint64 id = 0;
+    QString column;
+    QString text;
+    // "dbx_tarif row 3: valid_to '2026-02-30' is not a date"
+    QString describe() const;
+};
+QList<TBadDate> FindBadDates(TConnection &db);
+
 // The units a new database starts with; empty ones keep the shipped defaults.
 struct TUnits {
     QString currency;

@@ -96,6 +96,15 @@ Options ParseArguments(const QStringList &args)
     return o;
 }
 
+// Text from the file on one terminal line: its control characters become blanks.
+QString TextField(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return text;
+}
+
 void ReportOrphans(QTextStream &out, TConnection &db, const QString &suffix)
 {
     for (const TOrphans &orphans : CountOrphans(db))
@@ -115,6 +124,8 @@ int Check(QTextStream &out, const QString &file)
     for (const QString &line : integrity)
         out << "integrity check: " << line << '\n';
     ReportOrphans(out, db, QString());
+    for (const TBadDate &date : FindBadDates(db))
+        out << "date read as open: " << TextField(date.describe()) << '\n';
     if (lacks.isEmpty() && sound)
         out << "nothing missing\n";
     return lacks.isEmpty() && sound ? ExitOk : ExitLacking;

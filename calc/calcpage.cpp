@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,6 +32,15 @@
 namespace tarvio {
 
 namespace {
+
+// The user's short date with the full year: a two-digit year is easily misread.
+QString ShipDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
 
 constexpr int MinColumnWidth = 80;
 constexpr int MinRowHeight = 18;
@@ -185,6 +195,11 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     Warenwert->setGroupingShown(true);
     Warenwert->setSuffix(QStringLiteral(" ") + UnitCurrency);
     LabelWarenwert->setBuddy(Warenwert);
+    LabelShipDate = PlainLabel(UiText(707), this);
+    ShipDate = new QDateEdit(QDate::currentDate(), this);
+    ShipDate->setCalendarPopup(true);
+    ShipDate->setDisplayFormat(ShipDateFormat(QLocale()));
+    LabelShipDate->setBuddy(ShipDate);
     LabelPakete = PlainLabel(UiText(25), this);
 
     GridPanel = new TGridPanel(this);
@@ -279,6 +294,8 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     fields->addWidget(ComboBoxLand, 0, 1, Qt::AlignLeft);
     fields->addWidget(LabelWarenwert, 1, 0);
     fields->addWidget(Warenwert, 1, 1, Qt::AlignLeft);
+    fields->addWidget(LabelShipDate, 2, 0);
+    fields->addWidget(ShipDate, 2, 1, Qt::AlignLeft);
     fields->setColumnStretch(2, 1);
     fields->setHorizontalSpacing(12);
 
@@ -300,7 +317,8 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     outer->addLayout(column);
 
     setTabOrder(ComboBoxLand, Warenwert);
-    setTabOrder(Warenwert, StringGrid1);
+    setTabOrder(Warenwert, ShipDate);
+    setTabOrder(ShipDate, StringGrid1);
     setTabOrder(StringGrid1, Button1);
     setTabOrder(Button1, Button2);
     PlacePackageGrid();
@@ -439,6 +457,7 @@ TShipment TCalcPage::Shipment() const
             s.CountryID = id.toInt();
     }
     s.Warenwert = Warenwert->value();
+    s.ShipDate = ShipDate->date();
     for (int r = 0; r < PackageRowCount; ++r)
         for (int c = 0; c < PackageColumnCount; ++c) {
             const QTableWidgetItem *item = StringGrid1->item(r, c);

@@ -12,6 +12,7 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -50,6 +51,9 @@ public:
     QComboBox *ComboBoxLand = nullptr;
     QLabel *LabelWarenwert = nullptr;
     TAmountEdit *Warenwert = nullptr;
+    // The ship date: tariffs and fees carry dates of validity. Today at every start.
+    QLabel *LabelShipDate = nullptr;
+    QDateEdit *ShipDate = nullptr;
     QLabel *LabelPakete = nullptr;
     // Rows 0 to 14 are the package lines 1 to 15; the header is the title row.
     QTableWidget *StringGrid1 = nullptr;

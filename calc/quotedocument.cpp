@@ -209,6 +209,7 @@ public:
             reader.setScaledSize(size.scaled(2000, 2000, Qt::KeepAspectRatio));
         return reader.read();
     }
+    const QLocale &Locale() const { return fLocale; }
 
 private:
     static QTextCharFormat CharFormat(qreal size, bool bold)
@@ -287,11 +288,15 @@ QStringList PackageLineCells(const TPageWriter &page, const TPackageRow &row, co
 }
 
 void Consignment(TPageWriter &page, const TQuoteConsignment &consignment, const std::optional<double> &volumeWeight,
-                 bool realCounts, const QLocale &locale)
+                 bool realCounts, const QLocale &locale, const std::optional<double> &chargedWeight = std::nullopt)
 {
     page.Section(UiText(129));
-    page.Pairs({{UiText(13), consignment.fCountry},
-                {UiText(14), page.Amount(consignment.fWarenwert) + u' ' + UnitCurrency}});
+    std::vector<TPageWriter::TPair> pairs = {{UiText(13), consignment.fCountry},
+                                             {UiText(14), page.Amount(consignment.fWarenwert) + u' ' + UnitCurrency}};
+    // the tariffs' and fees' dates of validity were judged on this day
+    if (consignment.fShipDate.isValid())
+        pairs.push_back({UiText(707), DateText(consignment.fShipDate, page.Locale())});
+    page.Pairs(pairs);
     if (!consignment.fLines.empty()) {
         std::vector<QStringList> lines;
         for (const TPackageRow &row : consignment.fLines)
@@ -307,6 +312,8 @@ void Consignment(TPageWriter &page, const TQuoteConsignment &consignment, const 
                            volumeWeight.has_value() && realCounts, true});
     if (volumeWeight)
         weights.push_back({UiText(94), page.Measure(*volumeWeight) + u' ' + UnitWeight, !realCounts, true});
+    if (chargedWeight)
+        weights.push_back({UiText(708), page.Measure(*chargedWeight) + u' ' + UnitWeight, false, true});
     page.Pairs(weights);
 }
 
@@ -333,7 +340,8 @@ std::unique_ptr<QTextDocument> BuildOfferDocument(const TQuoteConsignment &consi
     // chargeable one is bold, as in the report (on a tie the volumetric one).
     TQuoteConsignment withWeight = consignment;
     withWeight.fRealWeight = offer.fRealWeight;
-    Consignment(page, withWeight, offer.fVolumeWeight, offer.fRealWeight > offer.fVolumeWeight, locale);
+    Consignment(page, withWeight, offer.fVolumeWeight, offer.fRealWeight > offer.fVolumeWeight, locale,
+                offer.fChargedWeight > 0.0 ? std::optional<double>(offer.fChargedWeight) : std::nullopt);
 
     page.Paragraph(offer.fSpedition, CarrierSize, true, 14);
     page.Paragraph(offer.fTarifZone, BodySize, true);
@@ -347,8 +355,13 @@ std::unique_ptr<QTextDocument> BuildOfferDocument(const TQuoteConsignment &consi
     page.Pairs(carrier);
 
     std::vector<QStringList> lines;
-    for (const TFee &fee : offer.fFees)
+    for (const TFee &fee : offer.fFees) {
         lines.push_back({fee.fName, page.Amount(fee.fValue)});
+        // a price made of pieces priced on their own shows them under it
+        if (lines.size() == 1)
+            for (const TLineCharge &line : offer.fLines)
+                lines.push_back({QStringLiteral("    ") + LineChargeText(line, locale), QString()});
+    }
     lines.push_back({UiText(103), page.Amount(offer.fTotal)});
     page.Grid({QString(), UnitText(22)}, lines, {1}, int(lines.size()) - 1, {75, 25});
 

@@ -255,6 +255,15 @@ constexpr TDefaultText DefaultTexts[] = {
     {501, Standard, u"Kein Angebot gewählt: Haken Sie in der Liste die Angebote an, die das Diagramm zeigen soll."},
     {502, Standard, u"Keine Preise zu zeigen: Wählen Sie eine Zone, die eine Preisliste hat."},
     {503, Standard, u"Mausrad oder Ziehen vergrößert die Gewichtsachse, ein Doppelklick zeigt wieder alles."},
+    {700, Standard, u"Mindestpreis"},
+    {701, Standard, u"Tarif gilt nicht am %s"},
+    {702, Standard, u"Zeile %s: Stückgewicht %s über der Grenze %s"},
+    {703, Standard, u"Zeile %s: Länge %s über der Grenze %s"},
+    {704, Standard, u"Zeile %s: Gurtmaß %s über der Grenze %s"},
+    {705, Standard, u"Zeile %s: Maße nicht lesbar, Größengrenze nicht prüfbar"},
+    {706, Standard, u"Zeile %s: Stückgewicht %s liegt über der größten Gewichtsstufe %s"},
+    {707, Standard, u"Versanddatum"},
+    {708, Standard, u"Berechnetes Gewicht"},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard

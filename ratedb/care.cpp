@@ -1,5 +1,7 @@
 #include "ratedb/care.h"
 
+#include <sqlite3.h>
+
 #include "ratedb/query.h"
 #include "ratedb/schema.h"
 #include "ratedb/sql.h"
@@ -248,7 +250,8 @@ QList<TOrphans> CountOrphans(TConnection &db)
     };
     QSet<QString> incomplete;
     for (const TMissingPart &part : MissingRateParts(db))
-        incomplete.insert(part.table);
+        if (!part.optional) // the rules' columns play no part in what points where
+            incomplete.insert(part.table);
 
     QList<TOrphans> result;
     TQuery q(db);
@@ -264,6 +267,50 @@ QList<TOrphans> CountOrphans(TConnection &db)
         q.close();
     }
     return result;
+}
+
+QString TBadDate::describe() const
+{
+    return u"%1 row %2: %3 '%4' is not a date"_s.arg(table).arg(id).arg(column, text);
+}
+
+QList<TBadDate> FindBadDates(TConnection &db)
+{
+    QList<TBadDate> bad;
+    TQuery q(db);
+    for (const char *table : {"dbx_tarif", "dbx_spedition_has_fee", "dbx_tarif_has_fee", "dbx_zone_has_fee"}) {
+        const QLatin1StringView name(table);
+        if (!HasOptionalColumns(db, name))
+            continue;
+        for (const char *column : {"valid_from", "valid_to"}) {
+            // SQLite's date() with a shift gives a real date back unchanged, moves
+            // 30 February on to March and has nothing for any other text
+            q.setText(u"SELECT id, %2 AS d FROM %1 WHERE %2 <> '' AND date(%2, '+0 days') IS NOT %2 ORDER BY id"_s.arg(
+                name, QLatin1StringView(column)));
+            for (q.open(); !q.eof(); q.next())
+                bad.append({name, q.fieldAsInt64(u"id"_s), QLatin1StringView(column), q.fieldAsString(u"d"_s)});
+            q.close();
+        }
+    }
+    return bad;
+}
+
+QList<TLack> MissingRuleColumns(TConnection &db)
+{
+    QList<TLack> lacks;
+    for (const TMissingPart &part : MissingRateParts(db))
+        if (part.optional)
+            lacks.append({TLack::Kind::Column, part.table, part.column});
+    return lacks;
+}
+
+QList<TLack> AddRuleColumns(TConnection &db)
+{
+    // a file opened read-only is priced with the defaults as it stands
+    if (sqlite3_db_readonly(db.handle(), "main") != 0)
+        return {};
+    const QList<TLack> lacks = MissingRuleColumns(db);
+    return lacks.isEmpty() ? lacks : AddMissingParts(db, lacks);
 }
 
 QList<TLack> AddMissingParts(TConnection &db, const QList<TLack> &lacks)

@@ -13,6 +13,7 @@
 #include "foundation/uitexts.h"
 #include "ratedb/backup.h"
 #include "ratedb/foreign.h"
+#include "ratedb/care.h"
 #include "ratedb/schema.h"
 #include "ratedb/sql.h"
 #include "reference/countrypage.h"
@@ -359,6 +360,7 @@ bool TForm1::OpenDatabase(const QString &path)
     setWindowTitle(TitleText(readOnly ? UiText(210, fileName) : fileName));
     // Only now: a copy is of a database that opened, and it never stands in its way.
     DailyBackup->Start(ZConnection1, path, BackupFolder(), QDate::currentDate());
+    UpgradeAfterBackup(path);
     if (GlobalSettings) {
         GlobalSettings->SetDatabaseName(path);
         GlobalSettings->SaveToFile();
@@ -399,6 +401,27 @@ bool TForm1::ResolveForeignObjects(TConnection &candidate, const QString &path, 
     }
     TMessages::Info(this, UiText(211, QDir::toNativeSeparators(copy.target())));
     return true;
+}
+
+// A file from before the pricing rules gets their columns, but only once the day's copy
+// of it is safe: then a failed upgrade can cost nothing, and it runs in one transaction,
+// so it leaves the file whole either way. Until then the file is priced with the
+// rules' defaults.
+void TForm1::UpgradeAfterBackup(const QString &path)
+{
+    if (MissingRuleColumns(ZConnection1).isEmpty())
+        return;
+    auto upgrade = [this] {
+        try {
+            AddRuleColumns(ZConnection1);
+        } catch (const DatabaseError &) {
+            // locked or full: the file keeps working with the defaults; the next opening tries again
+        }
+    };
+    if (DailyBackup->Running())
+        connect(DailyBackup, &TDailyBackup::Written, this, upgrade, Qt::SingleShotConnection);
+    else if (QFileInfo::exists(QDir(BackupFolder()).filePath(BackupFileName(path, QDate::currentDate()))))
+        upgrade();
 }
 
 void TForm1::RefreshUnitHeaders()
@@ -462,6 +485,7 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
     PageControl1->setTabText(0, text(12));
     CalcPage->LabelLand->setText(text(13));
     CalcPage->LabelWarenwert->setText(text(14));
+    CalcPage->LabelShipDate->setText(text(707));
     CalcPage->Button1->setText(text(15));
     CalcPage->Button2->setText(text(16));
     PageControl1->setTabText(1, text(23));

@@ -59,6 +59,8 @@ public:
     // True while the open database holds SQL that is not the program's and was opened
     // for reading only.
     bool DatabaseReadOnly() const { return fDatabaseReadOnly; }
+    // Adds the pricing rules' columns to an older writable file once the day's copy is written.
+    void UpgradeAfterBackup(const QString &path);
     void RefreshUnitHeaders();
     void ApplyLanguage(TLanguage *activeLanguage);
 

@@ -23,6 +23,7 @@
 #include "ratedb/foreign.h"
 #include "ratedb/schema.h"
 #include "foundation/commandline.h"
+#include "foundation/safetext.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -176,6 +177,8 @@ int Check(QTextStream &out, const QString &file)
         out << "orphaned rows are counted once `tarvio-db repair` has replaced what is not Tarvio's\n";
     } else if (sound) {
         ReportOrphans(out, db, QString());
+        for (const TBadDate &date : FindBadDates(db))
+            out << "date read as open: " << TerminalField(date.describe()) << '\n';
     }
     const bool ok = lacks.isEmpty() && sound && !foreign;
     if (ok)

@@ -3,6 +3,7 @@
 //   tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X]
 //                --package COUNT,L,W,H,WEIGHT [--package ...] [--json]
 //                [--pdf FILE [--customer TEXT] [--reference TEXT]] [--language NAME] [--not-offered]
+//                [--date YYYY-MM-DD]
 //
 // Numbers on the command line always use '.' as decimal separator, whatever the
 // machine's locale, so that a script gives the same answer everywhere. Tariff formulas,
@@ -25,6 +26,10 @@
 // window's preferences (read from the settings file, never written), with the customer
 // and reference of --customer and --reference. It needs no display: without a platform
 // of its own the program draws offscreen.
+//
+// --date prices for that ship date (default today): tariffs and fees carry dates of
+// validity. Each offer of --json names the date, the chargeable weight that was looked
+// up, the number of pieces, and for a tariff that prices each piece its lines.
 //
 // Exit status: 0 success (also without offers), 2 usage error, 3 unknown or ambiguous
 // country, 4 database error, 5 the PDF could not be written, 74 the output could not
@@ -68,7 +73,7 @@ const QString Synopsis =
     u"tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X]\n"
     u"                    --package COUNT,L,W,H,WEIGHT [--package ...] [--json]\n"
     u"                    [--pdf FILE [--customer TEXT] [--reference TEXT]] [--language NAME]\n"
-    u"                    [--not-offered]"_s;
+    u"                    [--not-offered] [--date YYYY-MM-DD]"_s;
 const QString Description =
     u"Prices a consignment over a Tarvio rate database: every zone that serves the country\n"
     u"makes an offer, listed cheapest first as carrier, tariff, zone and total, separated\n"
@@ -99,6 +104,8 @@ void DeclareOptions(QCommandLineParser &parser)
         {u"pdf"_s,
          u"Also write the offer comparison as a PDF page to FILE, which is replaced only once the page is complete."_s,
          u"FILE"_s},
+        {u"date"_s, u"The ship date (default: today): tariffs and fees valid on another day give no offer or no fee."_s,
+         u"YYYY-MM-DD"_s},
         {u"customer"_s, u"The customer line of the PDF page (none without it)."_s, u"TEXT"_s},
         {u"reference"_s, u"The reference line of the PDF page (none without it)."_s, u"TEXT"_s},
         {u"language"_s,
@@ -126,6 +133,7 @@ struct Options {
     bool notOffered = false;
     QString customer;  // the quote's customer line
     QString reference; // the quote's reference line
+    QDate date; // the ship date; invalid: today
 };
 
 double CommandLineNumber(const QString &text, const QString &what)
@@ -181,6 +189,12 @@ Options ReadOptions(const QCommandLineParser &parser)
         o.pdf = parser.value(u"pdf"_s);
         if (o.pdf.isEmpty())
             throw TUsageError{u"--pdf needs a file name"_s};
+    }
+    if (parser.isSet(u"date"_s)) {
+        const QString v = parser.value(u"date"_s);
+        o.date = ReadRuleDate(v);
+        if (!o.date.isValid())
+            throw TUsageError{u"--date needs a date as YYYY-MM-DD: %1"_s.arg(v)};
     }
     o.customer = parser.value(u"customer"_s);
     o.reference = parser.value(u"reference"_s);
@@ -326,13 +340,13 @@ bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &ship
     return WritePdf(*document, o.pdf, error);
 }
 
-QJsonObject OfferToJson(const TOffer &o)
+QJsonObject OfferToJson(const TOffer &o, const QDate &date)
 {
     const TOfferData &d = *o.Data;
     QJsonArray fees;
     for (const TFee &f : d.fFees)
         fees.append(QJsonObject{{QStringLiteral("name"), f.fName}, {QStringLiteral("value"), f.fValue}});
-    return QJsonObject{
+    QJsonObject offer{
         {QStringLiteral("carrier"), o.SpeditionName}, {QStringLiteral("tariff"), o.TarifName},
         {QStringLiteral("zone"), o.ZoneName},         {QStringLiteral("spedition_id"), d.fSpeditionID},
         {QStringLiteral("tarif_id"), d.fTarifID},     {QStringLiteral("zone_id"), d.fZoneID},
@@ -340,6 +354,20 @@ QJsonObject OfferToJson(const TOffer &o)
         {QStringLiteral("list_price"), d.fListPrice}, {QStringLiteral("total"), d.fTotal},
         {QStringLiteral("fees"), fees},
     };
+    // what the tariff's pricing rules made of the consignment
+    offer.insert(QStringLiteral("chargeable_weight"), d.fChargedWeight);
+    offer.insert(QStringLiteral("pieces"), d.fPieces);
+    offer.insert(QStringLiteral("date"), date.toString(Qt::ISODate));
+    if (d.fPricing == PricingEachPiece) {
+        QJsonArray lines;
+        for (const TLineCharge &line : d.fLines)
+            lines.append(QJsonObject{{QStringLiteral("line"), line.fLine},
+                                     {QStringLiteral("count"), line.fCount},
+                                     {QStringLiteral("weight"), line.fWeight},
+                                     {QStringLiteral("price"), line.fPrice}});
+        offer.insert(QStringLiteral("lines"), lines);
+    }
+    return offer;
 }
 
 // The zones without an offer and the lines left out, one per line, after the offers.
@@ -418,6 +446,7 @@ int Quote(const Options &o, QTextStream &out, const TCommandLine &cli)
             }
         }
         shipment.Warenwert = ToFixed4(o.goodsValue);
+        shipment.ShipDate = o.date.isValid() ? o.date : QDate::currentDate();
         for (int i = 0; i < o.packages.size(); ++i)
             shipment.Rows[size_t(i)] = o.packages[i];
 
@@ -429,7 +458,7 @@ int Quote(const Options &o, QTextStream &out, const TCommandLine &cli)
         if (o.json) {
             QJsonArray list;
             for (const TOffer &offer : offers)
-                list.append(OfferToJson(offer));
+                list.append(OfferToJson(offer, shipment.ShipDate));
             if (o.notOffered)
                 out << QJsonDocument(NotOfferedJson(list, result)).toJson(QJsonDocument::Indented);
             else

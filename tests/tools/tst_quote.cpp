@@ -84,6 +84,10 @@ private Q_SLOTS:
         QTest::newRow("goods value beyond the field") << QStringList{"--db", "x", "--country", "L", "--goods-value",
                                                                      "1e16", "--package", "1,1,1,1,1"};
         QTest::newRow("unknown option") << QStringList{"--db", "x", "--country", "L", "--package", "1,1,1,1,1", "--xml"};
+        QTest::newRow("date not a date") << QStringList{"--db", "x", "--country", "L", "--package", "1,1,1,1,1",
+                                                        "--date", "2026-02-30"};
+        QTest::newRow("date in another form") << QStringList{"--db", "x", "--country", "L", "--package", "1,1,1,1,1",
+                                                             "--date", "1.3.2026"};
         QStringList sixteen{"--db", "x", "--country", "L"};
         for (int i = 0; i < 16; ++i)
             sixteen << "--package" << "1,1,1,1,1";
@@ -324,6 +328,55 @@ private Q_SLOTS:
         const QJsonObject second = offers[1].toObject();
         QCOMPARE(second[QStringLiteral("volume_weight")].toDouble(), 5.2);
         QCOMPARE(second[QStringLiteral("total")].toDouble(), 20.0);
+    }
+
+    // The ship date decides which tariffs and fees apply; --json names it with the
+    // weight looked up, the pieces, and for a tariff that prices each piece its lines.
+    void date_andTheRulesFigures()
+    {
+        QTemporaryDir dir;
+        const QString db = test::CreateRateDatabase(
+            dir, QStringLiteral(
+                     "INSERT INTO dbx_spedition (id, name) VALUES (1, 'Parcel');"
+                     "INSERT INTO dbx_tarif (id, spedition_id, name, volumengewicht, pricing, valid_to) VALUES"
+                     " (1, 1, 'Each', '0', 2, '2026-06-30');"
+                     "INSERT INTO dbx_zone (id, tarif_id, name) VALUES (1, 1, 'Z');"
+                     "INSERT INTO dbx_country (id, name) VALUES (1, 'Land');"
+                     "INSERT INTO dbx_zone_has_country VALUES (1, 1);"
+                     "INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (1, 5, 6), (1, 31.5, 11.88);"
+                     "INSERT INTO dbx_zone_has_fee (zone_id, name, amount, unit, basis, sort, charge_per, valid_from)"
+                     " VALUES (1, 'Fuel', 0.5, 0, 0, 1, 1, '2026-06-01');"));
+        Run r = Quote({"--db", db, "--country-id", "1", "--package", "2,40,30,20,20", "--package", "1,10,10,10,3",
+                       "--json", "--date", "2026-06-30"});
+        QCOMPARE(r.code, 0);
+        QJsonArray offers = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(offers.size(), 1);
+        const QJsonObject offer = offers[0].toObject();
+        QCOMPARE(offer[QStringLiteral("date")].toString(), QStringLiteral("2026-06-30"));
+        QCOMPARE(offer[QStringLiteral("chargeable_weight")].toDouble(), 43.0);
+        QCOMPARE(offer[QStringLiteral("pieces")].toDouble(), 3.0);
+        QCOMPARE(offer[QStringLiteral("list_price")].toDouble(), 2 * 11.88 + 6);
+        QCOMPARE(offer[QStringLiteral("total")].toDouble(), 2 * 11.88 + 6 + 1.5);
+        const QJsonArray lines = offer[QStringLiteral("lines")].toArray();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].toObject()[QStringLiteral("line")].toInt(), 1);
+        QCOMPARE(lines[0].toObject()[QStringLiteral("count")].toDouble(), 2.0);
+        QCOMPARE(lines[0].toObject()[QStringLiteral("weight")].toDouble(), 20.0);
+        QCOMPARE(lines[0].toObject()[QStringLiteral("price")].toDouble(), 11.88);
+        QCOMPARE(lines[1].toObject()[QStringLiteral("price")].toDouble(), 6.0);
+
+        // before the surcharge, no fuel line
+        r = Quote({"--db", db, "--country-id", "1", "--package", "1,1,1,1,3", "--json", "--date", "2026-05-31"});
+        offers = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(offers.size(), 1);
+        QCOMPARE(offers[0].toObject()[QStringLiteral("fees")].toArray().size(), 1);
+        // after the tariff's last day, no offer, and the reason says why
+        r = Quote({"--db", db, "--country-id", "1", "--package", "1,1,1,1,3", "--json", "--not-offered", "--date",
+                   "2026-07-01"});
+        QCOMPARE(r.code, 0);
+        const QJsonObject all = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QVERIFY(all[QStringLiteral("offers")].toArray().isEmpty());
+        QVERIFY2(r.out.contains(QLatin1String("tariff_not_valid")), qPrintable(r.out));
     }
 
     // The breakdown's list-price line speaks the language of --language, else the one

@@ -477,7 +477,9 @@ int Quote(const Options &o, QTextStream &out, const TCommandLine &cli)
             return ExitPdf;
         }
     } catch (const DatabaseError &e) {
-        cli.Error(e.message());
+        // the engine's words alone ("database disk image is malformed") do not say which file
+        const QString file = QDir::toNativeSeparators(o.db);
+        cli.Error(e.message().contains(file) ? e.message() : file + u": "_s + e.message());
         return ExitDatabase;
     } catch (const std::exception &e) {
         // nothing else is expected here; still a message and a status, never an abort

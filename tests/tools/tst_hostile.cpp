@@ -255,6 +255,10 @@ private Q_SLOTS:
             QCOMPARE(run.code, 1);
             QVERIFY(run.err.last().contains(QStringLiteral("is damaged; nothing was changed")));
         }
+        // the quote stops at the damaged prices and says which file it was reading
+        const Run quote = Quote(path);
+        QCOMPARE(quote.code, 4);
+        QVERIFY2(quote.err.last().contains(path), qPrintable(quote.err.join(u'\n')));
         QCOMPARE(Dump(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }

@@ -555,7 +555,7 @@ struct TExpressionEval::Impl {
 
     TEvalResult fault(TEvalError kind, const char *what) const
     {
-        return TEvalResult{0.0, kind, QString::fromLatin1(what)};
+        return TEvalResult{0.0, kind, QString::fromLatin1(what), QString()};
     }
 
     TEvalResult evaluate() const;
@@ -567,16 +567,17 @@ TEvalResult TExpressionEval::Impl::evaluate() const
         return fault(TEvalError::Syntax, "empty expression");
     const Program &pr = *prog;
     if (pr.error != TEvalError::None)
-        return TEvalResult{0.0, pr.error, pr.message};
+        return TEvalResult{0.0, pr.error, pr.message, QString()};
 
     for (std::size_t k = 0; k < pr.slotNames.size(); ++k) {
         if (slotVar[k] < 0)
             return TEvalResult{0.0, TEvalError::UnknownName,
-                               QStringLiteral("unknown variable %1").arg(pr.slotNames[k])};
+                               QStringLiteral("unknown variable %1").arg(pr.slotNames[k]), pr.slotNames[k]};
         if (!convert(valueOf(vars[std::size_t(slotVar[k])]), slotValue[k]))
             return TEvalResult{0.0, TEvalError::BadValue,
                                QStringLiteral("variable %1 is not a number: \"%2\"")
-                                   .arg(pr.slotNames[k], valueOf(vars[std::size_t(slotVar[k])]))};
+                                   .arg(pr.slotNames[k], valueOf(vars[std::size_t(slotVar[k])])),
+                               pr.slotNames[k]};
     }
 
     const double *consts = pr.consts.data();
@@ -672,7 +673,7 @@ TEvalResult TExpressionEval::Impl::evaluate() const
         sp[-1] = r;
     }
     r = stack[0];
-    return TEvalResult{r == 0.0 ? 0.0 : r, TEvalError::None, QString()};
+    return TEvalResult{r == 0.0 ? 0.0 : r, TEvalError::None, QString(), QString()};
 }
 
 TExpressionEval::TExpressionEval(const QLocale &locale) : d(std::make_unique<Impl>())
@@ -724,7 +725,7 @@ TEvalResult TExpressionEval::result() const
     try {
         return d->evaluate();
     } catch (...) {
-        return TEvalResult{0.0, TEvalError::Arithmetic, QString()};
+        return TEvalResult{0.0, TEvalError::Arithmetic, QString(), QString()};
     }
 }
 

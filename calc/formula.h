@@ -80,6 +80,9 @@ struct TEvalResult {
     double value = 0.0;
     TEvalError error = TEvalError::None;
     QString message; // for developers; never shown to the user
+    // UnknownName of a variable and BadValue: the variable as the formula spells it,
+    // so a caller can point at the cell that did not read.
+    QString variable;
     bool ok() const { return error == TEvalError::None; }
 };
 

@@ -1,5 +1,6 @@
 #include "calc/quotedata.h"
 
+#include "foundation/globals.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "ratedb/sql.h"
@@ -21,22 +22,45 @@ QString TableCell(QString text)
 
 } // namespace
 
-TQuoteConsignment MakeQuoteConsignment(const TShipment &shipment, const QString &country,
-                                       const TOfferData *anyOffer)
+TQuoteConsignment MakeQuoteConsignment(const TShipment &shipment, const QString &country, const TCalcResult &result)
 {
     TQuoteConsignment c;
     c.fCountry = country;
     c.fWarenwert = FromFixed4(shipment.Warenwert);
-    for (const TPackageRow &row : shipment.Rows) {
-        if (std::all_of(row.begin(), row.end(), [](const QString &cell) { return !cell.trimmed().isEmpty(); })) {
-            TPackageRow shown;
-            std::transform(row.begin(), row.end(), shown.begin(), [](const QString &cell) { return cell.trimmed(); });
-            c.fLines.push_back(shown);
-        }
+    for (const int line : result.fUsedLines) {
+        const TPackageRow &row = shipment.Rows[size_t(line - 1)];
+        TPackageRow shown;
+        std::transform(row.begin(), row.end(), shown.begin(), [](const QString &cell) { return cell.trimmed(); });
+        c.fLines.push_back(shown);
     }
-    if (anyOffer)
-        c.fRealWeight = anyOffer->fRealWeight;
+    c.fFilledLines = result.fFilledLines;
+    c.fSkipped = result.fSkipped;
+    if (!result.fOffers.empty() && result.fOffers.front().Data)
+        c.fRealWeight = result.fOffers.front().Data->fRealWeight;
+    c.fShipDate = shipment.ShipDate.isValid() ? shipment.ShipDate : QDate::currentDate();
     return c;
+}
+
+QString LineChargeText(const TLineCharge &line, const QLocale &locale)
+{
+    // a count is shown as typed in the user's format, whole or not
+    const QString count = locale.toString(line.fCount, 'g', 15);
+    return QStringLiteral("%1 × %2 %3: %1 × %4")
+        .arg(count, FormatAmount(line.fWeight, locale), UnitWeight, FormatAmount(line.fPrice, locale));
+}
+
+QStringList LinesUsedSentences(const TQuoteConsignment &consignment)
+{
+    if (consignment.fSkipped.empty())
+        return {};
+    QStringList sentences{FillTemplate(
+        UiText(310), QStringList{QString::number(consignment.fLines.size()), QString::number(consignment.fFilledLines)})};
+    for (const TSkippedLine &line : consignment.fSkipped)
+        sentences << (line.fRealWeightCounted
+                          ? SkippedLineText(line)
+                          : FillTemplate(UiText(323),
+                                         QStringList{QString::number(line.fLine), SkippedLineReasonText(line)}));
+    return sentences;
 }
 
 QString ReadZoneLaufzeit(TConnection &db, qint32 zoneID)

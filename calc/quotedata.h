@@ -21,15 +21,25 @@ class TConnection;
 struct TQuoteConsignment {
     QString fCountry;
     double fWarenwert = 0.0;
-    // The package lines whose five cells are all filled, as typed.
+    // The package lines that entered the calculation, as typed.
     std::vector<TPackageRow> fLines;
+    // The lines with any text, and those left out in whole or in part, and why.
+    int fFilledLines = 0;
+    std::vector<TSkippedLine> fSkipped;
     // The real weight, the same for every offer; none when no offer was found.
     std::optional<double> fRealWeight;
+    // The ship date the offers were priced for.
+    QDate fShipDate;
 };
 
-// The consignment of a calculation; the real weight comes from its offers.
-TQuoteConsignment MakeQuoteConsignment(const TShipment &shipment, const QString &country,
-                                       const TOfferData *anyOffer);
+// The consignment of a calculation: exactly the lines it used, the ones it skipped, and
+// the real weight of its offers.
+TQuoteConsignment MakeQuoteConsignment(const TShipment &shipment, const QString &country, const TCalcResult &result);
+
+// "2 of 3 package lines used" and one sentence per line left out; nothing when no filled
+// line was left out in whole or in part. The sentences of the window, the cost report
+// and the printed page.
+QStringList LinesUsedSentences(const TQuoteConsignment &consignment);
 
 // One offer as its cost report shows it.
 struct TQuoteOffer {
@@ -45,7 +55,14 @@ struct TQuoteOffer {
     double fVolumeWeight = 0.0;
     std::vector<TFee> fFees;
     double fTotal = 0.0;
+    // The weight the price was looked up with, and for a tariff that prices each piece
+    // its package lines.
+    double fChargedWeight = 0.0;
+    std::vector<TLineCharge> fLines;
 };
+
+// "2 × 20.00 kg: 2 × 11.88": one package line of a tariff that prices each piece.
+QString LineChargeText(const TLineCharge &line, const QLocale &locale = QLocale());
 
 // One row of the offer list on paper and in the clipboard.
 struct TQuoteListRow {

@@ -84,6 +84,11 @@ public:
     QLabel *Realgewicht = nullptr;
     QLabel *ElLabel8 = nullptr;
     QLabel *Volumengewicht = nullptr;
+    // The weight the price was looked up with, and the ship date.
+    QLabel *LabelCharged = nullptr;
+    QLabel *ChargedWeight = nullptr;
+    QLabel *LabelShipDate = nullptr;
+    QLabel *ShipDate = nullptr;
     QLabel *ElLabel9 = nullptr;
     QLabel *Telefon = nullptr;
     QLabel *ElLabel11 = nullptr;
@@ -92,6 +97,9 @@ public:
     TURLLabel *ElURLLabel_email = nullptr;
     QLabel *ElLabel4 = nullptr;
     TURLLabel *ElURLLabel_internet = nullptr;
+    // "2 of 3 package lines used; line 2: ..." above the notes; hidden when every filled
+    // line was used.
+    QLabel *Label_Lines = nullptr;
     QPlainTextEdit *ElMemo_Notes = nullptr;
     QTreeWidget *ElTree1 = nullptr;
     QPushButton *ElPopupButton2 = nullptr; // "Schließen"

@@ -5,25 +5,32 @@
 #include "calc/pricecurve.h"
 #include "calc/quotedocument.h"
 #include "calc/report.h"
+#include "foundation/globals.h"
+#include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "shell/mainwindow.h"
 #include "ui/guard.h"
+#include "ui/plaintext.h"
 #include "ui/quoteoutput.h"
 #include "ui/treelist.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCollator>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTextDocument>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tarvio {
@@ -68,12 +75,15 @@ public:
 
 } // namespace
 
-TOfferItem::TOfferItem(TOffer &&offer)
-    : QTreeWidgetItem(QStringList{offer.SpeditionName, offer.TarifName, offer.ZoneName, offer.TotalText},
+TOfferItem::TOfferItem(TOffer &&offer, const QString &laufzeit)
+    : QTreeWidgetItem(QStringList{offer.SpeditionName, offer.TarifName, offer.ZoneName, laufzeit,
+                                  offer.Data ? FormatAmount(offer.Data->ChargeableWeight()) : QString(),
+                                  offer.TotalText},
                       UserType + 2),
       fData(std::move(offer.Data))
 {
-    setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    setTextAlignment(OfferColWeight, Qt::AlignRight | Qt::AlignVCenter);
+    setTextAlignment(OfferColPrice, Qt::AlignRight | Qt::AlignVCenter);
     ++gLiveOfferItems;
 }
 
@@ -89,7 +99,17 @@ int TOfferItem::LiveCount()
 
 bool TOfferItem::operator<(const QTreeWidgetItem &other) const
 {
-    return CompareOfferTotals(text(3), other.text(3)) < 0;
+    const int column = treeWidget() ? treeWidget()->sortColumn() : int(OfferColPrice);
+    if (column == OfferColPrice || column < 0)
+        return CompareOfferTotals(text(OfferColPrice), other.text(OfferColPrice)) < 0;
+    const auto *offer = dynamic_cast<const TOfferItem *>(&other);
+    if (column == OfferColWeight && fData && offer && offer->fData)
+        return fData->ChargeableWeight() < offer->fData->ChargeableWeight();
+    // "2 Tage" before "10 Tage", "alpha" beside "Alpha"
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator.compare(text(column), other.text(column)) < 0;
 }
 
 TResultPage::TResultPage(TForm1 &form, QWidget *parent)
@@ -97,28 +117,61 @@ TResultPage::TResultPage(TForm1 &form, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     CalcTable = new TTreeList(this);
-    CalcTable->setColumnCount(4);
+    CalcTable->setColumnCount(OfferColumnCount);
     // the names' headings come with the active language, the price's with the units
-    CalcTable->setHeaderLabels({QString(), QString(), QString(), UnitText(22)});
-    CalcTable->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    CalcTable->setHeaderLabels(QStringList(OfferColumnCount, QString()));
+    CalcTable->headerItem()->setTextAlignment(OfferColWeight, Qt::AlignRight | Qt::AlignVCenter);
+    CalcTable->headerItem()->setTextAlignment(OfferColPrice, Qt::AlignRight | Qt::AlignVCenter);
     CalcTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    // New rows keep the calculation's order; a click on a column title sorts.
     CalcTable->setSortingEnabled(false);
+    CalcTable->header()->setSectionsClickable(true);
+    CalcTable->header()->setSortIndicatorShown(true);
+    CalcTable->header()->setSortIndicator(fSortColumn, fSortOrder);
+    connect(CalcTable->header(), &QHeaderView::sectionClicked, this, &TResultPage::SortByColumn);
     CalcTable->setItemDelegate(new TGridLineDelegate(CalcTable));
     CalcTable->setMouseTracking(true); // the row under the pointer lights up
     CalcTable->viewport()->setAttribute(Qt::WA_Hover);
     CalcTable->header()->setStretchLastSection(false);
-    CalcTable->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    CalcTable->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    CalcTable->header()->setSectionResizeMode(2, QHeaderView::Stretch);
-    CalcTable->header()->setSectionResizeMode(3, QHeaderView::Interactive);
-    CalcTable->header()->resizeSection(3, 120);
+    for (int c : {OfferColSpedition, OfferColTarif, OfferColZone, OfferColLaufzeit})
+        CalcTable->header()->setSectionResizeMode(c, QHeaderView::Stretch);
+    CalcTable->header()->setSectionResizeMode(OfferColWeight, QHeaderView::ResizeToContents);
+    CalcTable->header()->setSectionResizeMode(OfferColPrice, QHeaderView::Interactive);
+    CalcTable->header()->resizeSection(OfferColPrice, 120);
     CalcTable->viewport()->installEventFilter(this);
 
     // The list above, the chart below; the commands for the whole list at the bottom.
     Splitter = new QSplitter(Qt::Vertical, this);
     Splitter->setChildrenCollapsible(false);
-    CalcTable->setParent(Splitter);
-    Splitter->addWidget(CalcTable);
+    // Above the list what the calculation left out of the entry; below it the zones
+    // that gave no offer, closed until asked for.
+    auto *listPane = new QWidget(Splitter);
+    auto *listLayout = new QVBoxLayout(listPane);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    Label_Lines = PlainLabel(listPane);
+    Label_Lines->setWordWrap(true);
+    Label_Lines->hide();
+    listLayout->addWidget(Label_Lines);
+    CalcTable->setParent(listPane);
+    listLayout->addWidget(CalcTable, 2);
+    Button_NotOffered = new QToolButton(listPane);
+    Button_NotOffered->setCheckable(true);
+    Button_NotOffered->setAutoRaise(true);
+    Button_NotOffered->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Button_NotOffered->setArrowType(Qt::RightArrow);
+    Button_NotOffered->hide();
+    connect(Button_NotOffered, &QToolButton::toggled, this, &TResultPage::ShowNotOfferedList);
+    listLayout->addWidget(Button_NotOffered);
+    NotOfferedTable = new QTreeWidget(listPane);
+    NotOfferedTable->setColumnCount(4);
+    NotOfferedTable->setRootIsDecorated(false);
+    NotOfferedTable->setAlternatingRowColors(true);
+    NotOfferedTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    NotOfferedTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    NotOfferedTable->header()->setStretchLastSection(true);
+    NotOfferedTable->hide();
+    listLayout->addWidget(NotOfferedTable, 1);
+    Splitter->addWidget(listPane);
     ComparisonChart = new TComparisonChart(Splitter);
     Splitter->addWidget(ComparisonChart);
     Splitter->setStretchFactor(0, 1);
@@ -157,12 +210,23 @@ TResultPage::TResultPage(TForm1 &form, QWidget *parent)
     // The chart is the connection's context: while the page is taken down, the list may
     // still report its clearing after the chart is gone.
     connect(CalcTable->model(), &QAbstractItemModel::modelReset, ComparisonChart, [this] {
-        if (CalcTable->topLevelItemCount() == 0)
+        if (CalcTable->topLevelItemCount() == 0) {
             ComparisonChart->ShowCurves({});
+            // "Leeren": nothing left out of an entry that is gone
+            fConsignment.fSkipped.clear();
+            fNotOffered.clear();
+            ShowLeftOut();
+        }
         UpdateCommands();
     });
     ApplyLanguage();
     UpdateCommands();
+
+    // The offer current in the list stands out in the chart.
+    connect(CalcTable, &QTreeWidget::currentItemChanged, ComparisonChart, [this](QTreeWidgetItem *current) {
+        const auto *row = dynamic_cast<const TOfferItem *>(current);
+        ComparisonChart->MarkOfferOfZone(row && row->Data() ? row->Data()->fZoneID : 0);
+    });
 
     // Enter and a double click both ask the list to "edit": here that opens the report.
     connect(CalcTable, &TTreeList::editRequested, this, [this] { Guard(&fForm, [this] { CalcTableDblClick(); }); });
@@ -183,18 +247,66 @@ void TResultPage::CalcTableClick(const QPoint &position)
         CalcTable->clearSelection();
 }
 
-void TResultPage::ShowOffers(std::vector<TOffer> offers)
+void TResultPage::ShowResult(TCalcResult result)
 {
-    const TShipment shipment = fForm.CalcPage->Shipment();
-    fConsignment = MakeQuoteConsignment(shipment, fForm.CalcPage->ComboBoxLand->currentText(),
-                                        offers.empty() ? nullptr : offers.front().Data.get());
     CalcTable->setUpdatesEnabled(false);
     CalcTable->clear();
-    for (TOffer &offer : offers)
-        CalcTable->addTopLevelItem(new TOfferItem(std::move(offer)));
+    const TShipment shipment = fForm.CalcPage->Shipment();
+    fConsignment = MakeQuoteConsignment(shipment, fForm.CalcPage->ComboBoxLand->currentText(), result);
+    fNotOffered = std::move(result.fNotOffered);
+    for (TOffer &offer : result.fOffers) {
+        const QString laufzeit = offer.Data ? ReadZoneLaufzeit(fForm.ZConnection1, offer.Data->fZoneID) : QString();
+        CalcTable->addTopLevelItem(new TOfferItem(std::move(offer), laufzeit));
+    }
+    // The calculation's order is cheapest first; another order the user chose stays.
+    if (fSortColumn != OfferColPrice || fSortOrder != Qt::AscendingOrder)
+        CalcTable->sortItems(fSortColumn, fSortOrder);
     CalcTable->setUpdatesEnabled(true);
+    ShowLeftOut();
+    // with no offer at all, the reasons are the answer
+    if (CalcTable->topLevelItemCount() == 0 && !fNotOffered.empty())
+        ShowNotOfferedList(true);
     UpdateCommands();
     UpdateChart();
+}
+
+void TResultPage::SortByColumn(int column)
+{
+    fSortOrder = column == fSortColumn && fSortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    fSortColumn = column;
+    CalcTable->sortItems(fSortColumn, fSortOrder);
+}
+
+void TResultPage::ShowLeftOut()
+{
+    const QString summary =
+        LinesUsedSummary(int(fConsignment.fLines.size()), fConsignment.fFilledLines, fConsignment.fSkipped);
+    Label_Lines->setText(summary);
+    Label_Lines->setVisible(!summary.isEmpty());
+
+    NotOfferedTable->setHeaderLabels({UiText(35), UiText(36), UiText(37), UiText(321)});
+    NotOfferedTable->clear();
+    for (const TNotOffered &zone : fNotOffered) {
+        const QString reason = NotOfferedReasonText(zone);
+        auto *row = new QTreeWidgetItem(QStringList{zone.SpeditionName, zone.TarifName, zone.ZoneName, reason});
+        row->setToolTip(3, PlainToolTip(reason)); // in full where the column cuts it
+        NotOfferedTable->addTopLevelItem(row);
+    }
+    for (int c = 0; c < 3; ++c)
+        NotOfferedTable->resizeColumnToContents(c);
+    Button_NotOffered->setText(FillTemplate(UiText(320), QString::number(fNotOffered.size())));
+    Button_NotOffered->setVisible(!fNotOffered.empty());
+    NotOfferedTable->setVisible(!fNotOffered.empty() && Button_NotOffered->isChecked());
+}
+
+void TResultPage::ShowNotOfferedList(bool open)
+{
+    {
+        const QSignalBlocker quiet(Button_NotOffered);
+        Button_NotOffered->setChecked(open);
+    }
+    Button_NotOffered->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    NotOfferedTable->setVisible(open && !fNotOffered.empty());
 }
 
 void TResultPage::UpdateChart()
@@ -205,7 +317,8 @@ void TResultPage::UpdateChart()
         if (row && row->Data())
             inputs.push_back({row->Data(), OfferLabel(row->text(0), row->text(1), row->text(2))});
     }
-    ComparisonChart->ShowCurves(ComputeComparisonCurves(fForm.ZConnection1, inputs, fConsignment.fWarenwert));
+    ComparisonChart->ShowCurves(ComputeComparisonCurves(fForm.ZConnection1, inputs, fConsignment.fWarenwert),
+                                /*calculated=*/true);
 }
 
 void TResultPage::UpdateCommands()
@@ -223,8 +336,8 @@ std::vector<TQuoteListRow> TResultPage::QuoteRows() const
         const auto *row = dynamic_cast<const TOfferItem *>(CalcTable->topLevelItem(i));
         if (!row || !row->Data())
             continue;
-        rows.push_back({row->text(0), row->text(1), row->text(2),
-                        ReadZoneLaufzeit(fForm.ZConnection1, row->Data()->fZoneID), row->Data()->fTotal});
+        rows.push_back({row->text(OfferColSpedition), row->text(OfferColTarif), row->text(OfferColZone),
+                        row->text(OfferColLaufzeit), row->Data()->fTotal});
     }
     return rows;
 }
@@ -243,32 +356,50 @@ void TResultPage::CopyOfferList()
 
 std::unique_ptr<QTextDocument> TResultPage::ComparisonDocument() const
 {
-    return BuildComparisonDocument(fConsignment, QuoteRows(), QDate::currentDate());
+    return BuildComparisonDocument(fConsignment, QuoteRows(), TQuoteOutput::CurrentHeader());
 }
 
 void TResultPage::PrintComparison()
 {
-    TQuoteOutput::Print(&fForm, *ComparisonDocument());
+    if (TQuoteOutput::AskQuoteDetails(&fForm, false))
+        TQuoteOutput::Print(&fForm, *ComparisonDocument());
 }
 
 void TResultPage::SaveComparisonPdf()
 {
-    TQuoteOutput::SavePdf(&fForm, *ComparisonDocument(), QuoteFileName({UiText(128)}, QDate::currentDate()));
+    if (TQuoteOutput::AskQuoteDetails(&fForm, false))
+        TQuoteOutput::SavePdf(&fForm, *ComparisonDocument(), QuoteFileName({UiText(128)}, QDate::currentDate()));
 }
 
 void TResultPage::ApplyLanguage()
 {
     Button_Print->setText(DialogItemText(126));
     Button_Pdf->setText(DialogItemText(127));
-    MenuItem_Copy->setText(UiText(132));
-    MenuItem_Print->setText(DialogItemText(126));
-    MenuItem_Pdf->setText(DialogItemText(127));
+    MenuItem_Copy->setText(MenuText(132));
+    MenuItem_Print->setText(DialogMenuItemText(126));
+    MenuItem_Pdf->setText(DialogMenuItemText(127));
     ComparisonChart->ApplyLanguage();
+    CalcTable->headerItem()->setText(OfferColLaufzeit, UiText(66));
+    RefreshUnitHeaders();
+    ShowLeftOut();
+}
+
+void TResultPage::RefreshUnitHeaders()
+{
+    CalcTable->headerItem()->setText(OfferColWeight, FillTemplate(UiText(322), UnitWeight));
+    CalcTable->headerItem()->setText(OfferColPrice, UnitText(22));
 }
 
 void TResultPage::SelectCheapestOffer()
 {
-    if (QTreeWidgetItem *cheapest = CalcTable->topLevelItem(0)) {
+    // the first row, unless the user sorted the list by another column
+    QTreeWidgetItem *cheapest = nullptr;
+    for (int i = 0; i < CalcTable->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = CalcTable->topLevelItem(i);
+        if (!cheapest || CompareOfferTotals(item->text(OfferColPrice), cheapest->text(OfferColPrice)) < 0)
+            cheapest = item;
+    }
+    if (cheapest) {
         CalcTable->setCurrentItem(cheapest);
         CalcTable->scrollToItem(cheapest);
     }
@@ -284,7 +415,7 @@ void TResultPage::CalcTableDblClick()
     // message through the caller's guard and the report is never shown half-filled.
     TDialogReport report(&fForm);
     report.Fill(fForm.ZQuery1, *row->Data());
-    report.SetQuote(fConsignment, {row->text(0), row->text(1), row->text(2)});
+    report.SetQuote(fConsignment, {row->text(OfferColSpedition), row->text(OfferColTarif), row->text(OfferColZone)});
     ExecReport(report);
 }
 

@@ -14,10 +14,13 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QSplitter;
 class QTextDocument;
+class QToolButton;
+class QTreeWidget;
 
 namespace tarvio {
 
@@ -26,14 +29,20 @@ class TDialogReport;
 class TForm1;
 class TTreeList;
 
+// The columns of the offer list; the price stays last.
+enum TOfferColumn { OfferColSpedition, OfferColTarif, OfferColZone, OfferColLaufzeit, OfferColWeight, OfferColPrice };
+constexpr int OfferColumnCount = OfferColPrice + 1;
+
 // A row of the offer list. It owns its offer's record, breakdown included; clearing
 // the list or closing the window releases them with the row.
 class TOfferItem final : public QTreeWidgetItem {
 public:
-    explicit TOfferItem(TOffer &&offer);
+    TOfferItem(TOffer &&offer, const QString &laufzeit);
     ~TOfferItem() override;
     const TOfferData *Data() const { return fData.get(); }
-    // By the shown totals, as the calculation sorted them.
+    // By the column the list is sorted by: names and transit times as a reader orders
+    // them (digits by value), the weight by value, the price by the shown totals as the
+    // calculation sorted them.
     bool operator<(const QTreeWidgetItem &other) const override;
     // Rows alive in the whole program, for checking that nothing is left behind.
     static int LiveCount();
@@ -47,9 +56,11 @@ class TResultPage : public QWidget {
 public:
     explicit TResultPage(TForm1 &form, QWidget *parent = nullptr);
 
-    // Replaces the rows; each row takes over its offer's record. The consignment is
-    // taken from the calculation page as it stands, and the chart is redrawn.
-    void ShowOffers(std::vector<TOffer> offers);
+    // Replaces the rows with the offers of a calculation; each row takes over its
+    // offer's record. The lines it left out and the zones without an offer are shown
+    // beside them. The consignment is taken from the calculation page as it stands, and
+    // the chart is redrawn.
+    void ShowResult(TCalcResult result);
 
     // The consignment of the offers shown.
     const TQuoteConsignment &Consignment() const { return fConsignment; }
@@ -65,13 +76,22 @@ public:
     void SaveComparisonPdf();
     // The page's own captions in the active language.
     void ApplyLanguage();
+    // The titles of the columns that carry a unit.
+    void RefreshUnitHeaders();
     // Opens the cost report of the selected offer; nothing without one.
     void CalcTableDblClick();
     // Makes the cheapest offer the current and selected row, so that Enter opens its
     // report; nothing without offers.
     void SelectCheapestOffer();
 
+    // "2 of 3 package lines used; line 2: ..." above the list; hidden when every filled
+    // line was used.
+    QLabel *Label_Lines = nullptr;
     TTreeList *CalcTable = nullptr;
+    // "Not offered (N)": opens and closes the list of zones that serve the country but
+    // gave no offer, with the reason; hidden when every zone gave one.
+    QToolButton *Button_NotOffered = nullptr;
+    QTreeWidget *NotOfferedTable = nullptr;
     QSplitter *Splitter = nullptr;
     TComparisonChart *ComparisonChart = nullptr;
     QPushButton *Button_Print = nullptr;
@@ -92,9 +112,18 @@ private:
     void CalcTableClick(const QPoint &position);
     void UpdateChart();
     void UpdateCommands();
+    void SortByColumn(int column);
+    // The lines and zones left out, in the active language.
+    void ShowLeftOut();
+    void ShowNotOfferedList(bool open);
 
     TForm1 &fForm;
     TQuoteConsignment fConsignment;
+    std::vector<TNotOffered> fNotOffered;
+    // The order the user chose by a click on a column title; the calculation's own
+    // order (cheapest first) until then.
+    int fSortColumn = OfferColPrice;
+    Qt::SortOrder fSortOrder = Qt::AscendingOrder;
 };
 
 } // namespace tarvio

@@ -295,7 +295,7 @@ TRateCardCommands::TRateCardCommands(TForm1 &form, TTariffPage &page)
                           {TextDuplicate, &TRateCardCommands::DuplicateTariff}};
     QList<QPair<QAction *, int>> actions;
     for (const Item &item : items) {
-        QAction *action = menu->addAction(DialogItemText(item.text));
+        QAction *action = menu->addAction(DialogMenuItemText(item.text));
         actions.append({action, item.text});
         connect(action, &QAction::triggered, this,
                 [this, handler = item.handler] { Guard(&fForm, [&] { (this->*handler)(); }); });
@@ -303,7 +303,7 @@ TRateCardCommands::TRateCardCommands(TForm1 &form, TTariffPage &page)
     // the texts follow the language active when the menu opens
     connect(menu, &QMenu::aboutToShow, this, [actions] {
         for (const auto &[action, text] : actions)
-            action->setText(DialogItemText(text));
+            action->setText(DialogMenuItemText(text));
     });
 }
 
@@ -327,10 +327,18 @@ void TRateCardCommands::FinishBackup()
         fForm.DailyBackup->Finish();
 }
 
+bool TRateCardCommands::RefuseReadOnly()
+{
+    if (!fForm.DatabaseReadOnly())
+        return false;
+    TMessages::Error(&fForm, UiText(212));
+    return true;
+}
+
 void TRateCardCommands::ImportRateCard()
 {
     const qint32 tariff = TariffID();
-    if (tariff < 0)
+    if (tariff < 0 || RefuseReadOnly())
         return;
     const QString fileName = GetOpenFileName(&fForm);
     if (fileName.isEmpty())
@@ -414,7 +422,7 @@ void TRateCardCommands::ImportRateCard()
 void TRateCardCommands::ImportCountries()
 {
     const qint32 tariff = TariffID();
-    if (tariff < 0)
+    if (tariff < 0 || RefuseReadOnly())
         return;
     const QString fileName = GetOpenFileName(&fForm);
     if (fileName.isEmpty())
@@ -498,7 +506,7 @@ void TRateCardCommands::ExportCountries()
 void TRateCardCommands::DuplicateTariff()
 {
     const qint32 tariff = TariffID();
-    if (tariff < 0)
+    if (tariff < 0 || RefuseReadOnly())
         return;
     const QString name = GetTariffName(&fForm, Fill(TextCopyName, {TariffName()}));
     if (name.trimmed().isEmpty())

@@ -72,6 +72,9 @@ private:
     QString TariffName() const;
     // Completes the day's copy before the file changes.
     void FinishBackup();
+    // A file open only for reading (it holds SQL that is not Tarvio's) takes no import
+    // and no copy: says so and returns true, before any file is asked for.
+    bool RefuseReadOnly();
 
     TForm1 &fForm;
     TTariffPage &fPage;

@@ -1,6 +1,7 @@
 #include "ratedb/countrycodes.h"
 
 #include "ratedb/query.h"
+#include "ratedb/schema.h"
 
 #include <QFile>
 #include <QHash>
@@ -179,10 +180,7 @@ bool LooksLikeIsoCode(const QString &code)
 
 bool HasIsoCodeColumn(TConnection &db)
 {
-    // asked of the engine's schema directly: no statement runs, so that merely opening
-    // the country dialog sends nothing to the file
-    return sqlite3_table_column_metadata(db.handle(), "main", "dbx_country", "iso_code", nullptr, nullptr, nullptr,
-                                         nullptr, nullptr) == SQLITE_OK;
+    return HasOptionalColumns(db, "dbx_country"_L1);
 }
 
 std::optional<qint32> FindCountryByCode(TConnection &db, const QString &code)

@@ -43,7 +43,8 @@ QString IsoCodeForName(const QString &name);
 // Whether `code` is two ASCII letters (either case): the only form a code can take.
 bool LooksLikeIsoCode(const QString &code);
 
-// Whether the file has the column (files made before it lack it).
+// Whether the file has the column (files made before it lack it). Asks the engine's
+// schema, sends no statement.
 bool HasIsoCodeColumn(TConnection &db);
 
 // The country with this code (letter case aside); nothing when the file lacks the

@@ -22,29 +22,40 @@ class TestQuoteData : public QObject {
 private Q_SLOTS:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
-    // Only lines with all five cells take part, as typed but without surrounding blanks;
-    // the real weight comes from the offers and is missing without one.
-    void consignment_keepsTheFilledLines()
+    // The page lists exactly the lines the calculation used, as typed but without
+    // surrounding blanks, and carries the ones it left out; the real weight comes from
+    // the offers and is missing without one.
+    void consignment_keepsTheUsedLines()
     {
         TShipment s;
         s.CountryID = 1;
         s.Warenwert = ToFixed4(1234.5);
         s.Rows[0] = {" 2 ", "40", "30", "20", "5,5"};
-        s.Rows[1] = {"1", "", "30", "20", "5"}; // a gap: not a package line
+        s.Rows[1] = {"1", "", "30", "20", "5"};
         s.Rows[6] = {"1", "10", "10", "10", "x"};
-        TOfferData offer;
-        offer.fRealWeight = 11;
+        s.Rows[8] = {"3", "10", "10", "10", "1"};
+        TCalcResult result;
+        result.fFilledLines = 4;
+        result.fUsedLines = {1, 9};
+        result.fSkipped = {{2, 1, QString(), TReason::EmptyCell, false}, {7, 4, "x", TReason::UnreadableNumber, false}};
+        TOffer offer;
+        offer.Data = std::make_unique<TOfferData>();
+        offer.Data->fRealWeight = 14;
+        result.fOffers.push_back(std::move(offer));
 
-        const TQuoteConsignment c = MakeQuoteConsignment(s, QStringLiteral("Österreich"), &offer);
+        const TQuoteConsignment c = MakeQuoteConsignment(s, QStringLiteral("Österreich"), result);
         QCOMPARE(c.fCountry, QStringLiteral("Österreich"));
         QCOMPARE(c.fWarenwert, 1234.5);
         QCOMPARE(c.fLines.size(), size_t(2));
         QCOMPARE(c.fLines[0][0], QStringLiteral("2"));
         QCOMPARE(c.fLines[0][4], QStringLiteral("5,5"));
-        QCOMPARE(c.fLines[1][4], QStringLiteral("x"));
-        QCOMPARE(c.fRealWeight, std::optional<double>(11));
+        QCOMPARE(c.fLines[1][0], QStringLiteral("3"));
+        QCOMPARE(c.fFilledLines, 4);
+        QCOMPARE(c.fSkipped.size(), size_t(2));
+        QCOMPARE(c.fRealWeight, std::optional<double>(14));
 
-        QVERIFY(!MakeQuoteConsignment(s, QString(), nullptr).fRealWeight.has_value());
+        result.fOffers.clear();
+        QVERIFY(!MakeQuoteConsignment(s, QString(), result).fRealWeight.has_value());
     }
 
     // Header row and one row per offer, five columns each, totals in the user's form;

@@ -102,8 +102,11 @@ private Q_SLOTS:
         test::TGuiFixture f(ReportSql);
         TForm1 &w = f.Start();
         TTreeList *list = w.ResultPage->CalcTable;
-        QCOMPARE(list->columnCount(), 4);
-        QCOMPARE(list->headerItem()->text(3), QStringLiteral("Preis in €"));
+        QCOMPARE(list->columnCount(), 6);
+        // names, transit time and chargeable weight, the price last
+        QCOMPARE(list->headerItem()->text(OfferColLaufzeit), QStringLiteral("Laufzeit"));
+        QCOMPARE(list->headerItem()->text(OfferColWeight), QStringLiteral("Frachtgewicht in kg"));
+        QCOMPARE(list->headerItem()->text(OfferColPrice), QStringLiteral("Preis in €"));
         QVERIFY(list->alternatingRowColors());
         QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -484,7 +487,7 @@ private Q_SLOTS:
         Calculate(w);
         TTreeList *list = w.ResultPage->CalcTable;
         QCOMPARE(list->topLevelItemCount(), 2);
-        QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("29,20"));
+        QCOMPARE(list->topLevelItem(1)->text(OfferColPrice), QStringLiteral("29,20"));
 
         QStringList breakdown;
         QString carrier, tariff, real, volume;

@@ -335,21 +335,30 @@ bool TRateCardCommands::RefuseReadOnly()
     return true;
 }
 
-void TRateCardCommands::ImportRateCard()
+qint32 TRateCardCommands::BeginImport(QString &fileName, TRateCardTable &table)
 {
     const qint32 tariff = TariffID();
     if (tariff < 0 || RefuseReadOnly())
-        return;
-    const QString fileName = GetOpenFileName(&fForm);
+        return -1;
+    fileName = GetOpenFileName(&fForm);
     if (fileName.isEmpty())
-        return;
-    TRateCardTable table;
+        return -1;
     try {
         table = ReadRateCardFile(fileName);
     } catch (const TRateCardError &e) {
         TMessages::Error(&fForm, ReadErrorText(e));
-        return;
+        return -1;
     }
+    return tariff;
+}
+
+void TRateCardCommands::ImportRateCard()
+{
+    QString fileName;
+    TRateCardTable table;
+    const qint32 tariff = BeginImport(fileName, table);
+    if (tariff < 0)
+        return;
 
     TDialog_TariffImport dialog(&fForm);
     dialog.setWindowTitle(DialogTitle(TextImportCard));
@@ -421,19 +430,11 @@ void TRateCardCommands::ImportRateCard()
 
 void TRateCardCommands::ImportCountries()
 {
-    const qint32 tariff = TariffID();
-    if (tariff < 0 || RefuseReadOnly())
-        return;
-    const QString fileName = GetOpenFileName(&fForm);
-    if (fileName.isEmpty())
-        return;
+    QString fileName;
     TRateCardTable table;
-    try {
-        table = ReadRateCardFile(fileName);
-    } catch (const TRateCardError &e) {
-        TMessages::Error(&fForm, ReadErrorText(e));
+    const qint32 tariff = BeginImport(fileName, table);
+    if (tariff < 0)
         return;
-    }
     TDialog_TariffImport dialog(&fForm);
     dialog.setWindowTitle(DialogTitle(TextImportCountries));
     dialog.FileLabel->setText(Fill(TextFile, {QDir::toNativeSeparators(fileName)}));

@@ -19,6 +19,7 @@ class QTreeWidget;
 
 namespace tarvio {
 
+struct TRateCardTable;
 class TForm1;
 class TTariffPage;
 
@@ -75,6 +76,9 @@ private:
     // A file open only for reading (it holds SQL that is not Tarvio's) takes no import
     // and no copy: says so and returns true, before any file is asked for.
     bool RefuseReadOnly();
+    // The start both imports share: the selected tariff, the file asked for and read into
+    // `table`; -1 (after saying why, where there is something to say) when there is none.
+    qint32 BeginImport(QString &fileName, TRateCardTable &table);
 
     TForm1 &fForm;
     TTariffPage &fPage;

@@ -403,10 +403,10 @@ bool TForm1::ResolveForeignObjects(TConnection &candidate, const QString &path, 
     return true;
 }
 
-// A file from before the pricing rules gets their columns, but only once the day's copy
-// of it is safe: then a failed upgrade can cost nothing, and it runs in one transaction,
-// so it leaves the file whole either way. Until then the file is priced with the
-// rules' defaults.
+// A file from before the later columns (the pricing rules', the countries' codes) gets
+// them, but only once the day's copy of it is safe: then a failed upgrade can cost
+// nothing, and it runs in one transaction, so it leaves the file whole either way. Until
+// then the file is priced with the rules' defaults and its countries have no codes.
 void TForm1::UpgradeAfterBackup(const QString &path)
 {
     if (MissingRuleColumns(ZConnection1).isEmpty())

@@ -4,8 +4,10 @@
 
 #include "ratecard/spreadsheetwriter.h"
 #include "ratecard/tariffimport.h"
+#include "ratedb/care.h"
 #include "ratedb/countrycodes.h"
 #include "ratedb/query.h"
+#include "ratedb/schema.h"
 #include "tests/support/testdb.h"
 
 #include <QCryptographicHash>
@@ -384,6 +386,16 @@ private Q_SLOTS:
         QVERIFY(!HasIsoCodeColumn(db));
         QCOMPARE(FindCountryByCode(db, QStringLiteral("FR")), std::nullopt);
         QCOMPARE(FillIsoCodesFromNames(db), 0);
+
+        // It is one of the columns added later: the file opens as it is, and the upgrade
+        // the window runs after the day's copy adds it and fills the codes at once.
+        CheckRateDatabase(db);
+        const QList<TLack> later{{TLack::Kind::Column, QStringLiteral("dbx_country"), QStringLiteral("iso_code")}};
+        QCOMPARE(MissingRuleColumns(db), later);
+        QCOMPARE(AddRuleColumns(db), later);
+        QVERIFY(HasIsoCodeColumn(db));
+        QCOMPARE(Rows(db, QStringLiteral("SELECT name AS c0, iso_code AS c1 FROM dbx_country ORDER BY id")),
+                 (QStringList{"Frankreich|FR", "France|", "Spanien|ES", "Italie|IT", "Narnia|", "Japan|JP"}));
     }
 };
 

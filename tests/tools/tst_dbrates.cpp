@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -133,6 +134,46 @@ private Q_SLOTS:
             QCOMPARE(Hash(db), before);
         else // the day's backup was taken before the change
             QVERIFY(!QDir(dir.filePath(QStringLiteral("Documents/Tarvio/Backups"))).entryList(QDir::Files).isEmpty());
+    }
+
+    // A file with SQL that is not Tarvio's: the import leaves it alone, a dry run as well,
+    // and takes no copy; the export reads it with triggers off and says what it saw.
+    void foreignSql_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("import") << QStringList{"import-rates", "DB", "--tariff", "1", "CARD"} << 1
+                                << "nothing was changed";
+        QTest::newRow("import, dry run") << QStringList{"import-rates", "DB", "--tariff", "1", "CARD", "--dry-run"}
+                                         << 1 << "nothing was changed";
+        QTest::newRow("export") << QStringList{"export-rates", "DB", "--tariff", "1", "OUT"} << 0 << "warning";
+    }
+
+    void foreignSql()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString db = test::CreateRateDatabase(
+            dir, Fixture + QStringLiteral("CREATE TRIGGER evil AFTER INSERT ON dbx_preis BEGIN DELETE FROM dbx_country; END;"
+                                          "CREATE TRIGGER evil2 AFTER DELETE ON dbx_preis BEGIN DELETE FROM dbx_country; END;"));
+        const QString card = dir.filePath(QStringLiteral("card.csv"));
+        Write(card, "Gewicht;Z1\n1;4,5\n2;6\n");
+        const QString out = dir.filePath(QStringLiteral("out.csv"));
+        args.replaceInStrings(QStringLiteral("DB"), db).replaceInStrings(QStringLiteral("CARD"), card);
+        args.replaceInStrings(QStringLiteral("OUT"), out);
+        const QByteArray before = Hash(db);
+        const Run r = Db(args, dir.path());
+        QCOMPARE(r.code, code);
+        QCOMPARE(r.err.size(), 1);
+        QVERIFY2(r.err.first().contains(QStringLiteral("TRIGGER evil ON dbx_preis")), qPrintable(r.err.first()));
+        QVERIFY2(r.err.first().contains(says), qPrintable(r.err.first()));
+        QCOMPARE(Hash(db), before);
+        QVERIFY(!QDir(dir.filePath(QStringLiteral("Documents/Tarvio/Backups"))).exists());
+        QCOMPARE(QFileInfo::exists(out), code == 0);
+        QCOMPARE(Select(db, "SELECT count(*) FROM dbx_country"), QStringList{"2"});
     }
 
     // Cells that are not numbers block the import and are named; skipping takes the rest.

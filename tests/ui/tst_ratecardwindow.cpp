@@ -196,6 +196,45 @@ private Q_SLOTS:
                  (QStringList{"Zone 1 1.0=4.5", "Zone 1 3.0=6.0", "Zone 9 3.0=7.0"}));
     }
 
+    // A file with SQL that is not Tarvio's, opened for reading only: the commands that
+    // write say so before asking for anything and leave the file as it is; the export,
+    // which only reads, still works.
+    void readOnlyFile_refusesWritingCommands()
+    {
+        test::TGuiFixture f;
+        TForm1 &w = f.Start();
+        const QString path = f.CreateDatabase(
+            QStringLiteral("fremd.dbx"),
+            Sql + QStringLiteral("CREATE TRIGGER evil AFTER INSERT ON dbx_preis BEGIN DELETE FROM dbx_country; END;"));
+        TMessages::SetNextChoices({0}); // read only
+        QVERIFY(w.OpenDatabase(path));
+        QVERIFY(w.DatabaseReadOnly());
+        SelectTariff(w);
+        TRateCardCommands *commands = Commands(w);
+        int asked = 0;
+        commands->GetOpenFileName = [&](QWidget *) {
+            ++asked;
+            return QString();
+        };
+        commands->GetTariffName = [&](QWidget *, const QString &) {
+            ++asked;
+            return QStringLiteral("Kopie");
+        };
+        const QByteArray before = Hash(path);
+        TMessages::Log().clear();
+        commands->ImportRateCard();
+        commands->ImportCountries();
+        commands->DuplicateTariff();
+        QCOMPARE(asked, 0);
+        QCOMPARE(TMessages::Texts(TMessages::Kind::Error), QStringList(3, UiText(212)));
+        QCOMPARE(Hash(path), before);
+
+        const QString out = f.Home() + QStringLiteral("/out.csv");
+        commands->GetSaveFileName = [&](QWidget *, const QString &) { return out; };
+        commands->ExportRateCard();
+        QCOMPARE(ParseRateCard(ReadRateCardFile(out)).zones.size(), 1);
+    }
+
     void exportAndDuplicate()
     {
         test::TGuiFixture f(Sql);

@@ -293,18 +293,12 @@ TRateCardCommands::TRateCardCommands(TForm1 &form, TTariffPage &page)
                           {TextExportCard, &TRateCardCommands::ExportRateCard},
                           {TextExportCountries, &TRateCardCommands::ExportCountries},
                           {TextDuplicate, &TRateCardCommands::DuplicateTariff}};
-    QList<QPair<QAction *, int>> actions;
+    // the window relabels them with the others when the language changes
     for (const Item &item : items) {
         QAction *action = menu->addAction(DialogMenuItemText(item.text));
-        actions.append({action, item.text});
         connect(action, &QAction::triggered, this,
                 [this, handler = item.handler] { Guard(&fForm, [&] { (this->*handler)(); }); });
     }
-    // the texts follow the language active when the menu opens
-    connect(menu, &QMenu::aboutToShow, this, [actions] {
-        for (const auto &[action, text] : actions)
-            action->setText(DialogMenuItemText(text));
-    });
 }
 
 qint32 TRateCardCommands::TariffID() const

@@ -503,6 +503,9 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
     relabel(TariffPage->PopupMenu_Tarif, 1, dialogItem(42));
     relabel(TariffPage->PopupMenu_Tarif, 2, menuText(43));
     relabel(TariffPage->PopupMenu_Tarif, 4, dialogItem(44));
+    // the rate-card commands after the second separator, in the order of their texts
+    for (int i = 0; i < 5; ++i)
+        relabel(TariffPage->PopupMenu_Tarif, 6 + i, dialogItem(803 + i));
     relabel(TariffPage->PopupMenu_Zone, 0, dialogItem(44));
     relabel(TariffPage->PopupMenu_Zone, 1, dialogItem(45));
     relabel(TariffPage->PopupMenu_Zone, 2, menuText(46));

@@ -3,6 +3,7 @@
 
 #include "catalogue/ratecardcommands.h"
 #include "catalogue/tariffpage.h"
+#include "foundation/uitexts.h"
 #include "ratecard/ratecardreader.h"
 #include "ratecard/spreadsheetwriter.h"
 #include "ratedb/countrycodes.h"

@@ -339,7 +339,11 @@ bool TForm1::OpenDatabase(const QString &path)
     TConnection candidate;
     candidate.open(path);
     // A file that is no rate database at all is refused as such, before its SQL is judged.
-    if (!MissingRateParts(candidate).isEmpty())
+    // Columns an older file may lack do not count: the check reads every table, and what
+    // it reads may be a foreign view that never ends.
+    QList<TMissingPart> missing = MissingRateParts(candidate);
+    missing.removeIf([](const TMissingPart &part) { return part.optional; });
+    if (!missing.isEmpty())
         CheckRateDatabase(candidate);
     bool readOnly = false;
     if (!ResolveForeignObjects(candidate, path, readOnly))

@@ -11,13 +11,16 @@
 // what can be added without touching a row, after a copy of the file beside it. new
 // starts an empty database. repair replaces triggers and views that are not Tarvio's
 // with Tarvio's own, after a copy of the file beside it. import-rates and export-rates
-// bring a tariff's whole rate card and country list in and out (tools/dbrates.*). No trigger of the file ever
-// runs: every connection here has triggers switched off. The window never does any of this: it opens databases but
-// never creates one, nor a table or an index.
+// bring a tariff's whole rate card and country list in and out (tools/dbrates.*). No
+// trigger of the file ever runs: every connection here has triggers switched off. The
+// window never does any of this: it opens databases but never creates one, nor a table
+// or an index.
 //
-// Exit status: 0 nothing missing (check), everything added (upgrade), created (new);
-// 1 something missing, something that cannot be added, a damaged file, SQL that is not
-// Tarvio's (check, upgrade), or new refused because a file is there; 2 usage error; 4 the
+// Exit status: 0 nothing missing (check), everything added (upgrade), created (new),
+// imported or written (import-rates, export-rates); 1 something missing, something that
+// cannot be added, a damaged file, SQL that is not Tarvio's (check, upgrade,
+// import-rates), new refused because a file is there, or a rate card refused; 2 usage
+// error; 4 the
 // file is not a database, or cannot be opened or written; 74 the output could not be
 // written.
 

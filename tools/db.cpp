@@ -58,7 +58,8 @@ const QString Synopsis = u"tarvio-db check FILE\n"
                          u"       tarvio-db export-rates FILE --tariff ID OUT [--countries LIST]"_s;
 // The commands, one line each after their name, as --help lists them.
 const QString Description =
-    u"Checks, upgrades, repairs and starts Tarvio rate databases.\n"
+    u"Checks, upgrades, repairs and starts Tarvio rate databases, and brings tariffs' rate\n"
+    u"cards in and out.\n"
     u"\n"
     u"Commands:\n"
     u"  check FILE    Lists triggers and views that are not Tarvio's and what FILE lacks of\n"

@@ -1,6 +1,7 @@
 #include "catalogue/tariffpage.h"
 
 #include "catalogue/catalogueicons.h"
+#include "catalogue/ratecardcommands.h"
 #include "catalogue/zonechart.h"
 #include "catalogue/pricelist.h"
 #include "foundation/numbers.h"
@@ -259,6 +260,7 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
             [this] { Guard(&fForm, [this] { TreeView1DblClick(); }); });
 
     InstallPriceCommands(fForm, *this);
+    InstallRateCardCommands(fForm, *this);
 
     connect(this, &TTariffPage::priceListUpdated, this, &TTariffPage::RefreshZoneChart);
     // the chart as context: the list may report its clearing while the page is taken down

@@ -60,8 +60,9 @@ CREATE TABLE dbx_preis (
 );
 
 CREATE TABLE dbx_country (
-    id   INTEGER PRIMARY KEY AUTOINCREMENT,
-    name TEXT NOT NULL DEFAULT ''
+    id       INTEGER PRIMARY KEY AUTOINCREMENT,
+    name     TEXT NOT NULL DEFAULT '',
+    iso_code TEXT NOT NULL DEFAULT ''
 );
 
 CREATE TABLE dbx_zone_has_country (

@@ -33,8 +33,12 @@ constexpr int ChartNothingChosenText = 501; // every offer switched off
 constexpr int ChartNoPricesText = 502;      // a zone chart without prices
 constexpr int ChartZoomHintText = 503;      // the tooltip that tells how to zoom
 constexpr int ChartTextsLast = 503;
+// Country codes, rate cards and tariff copies.
+constexpr int RateCardFirstText = 800;
+constexpr int RateCardLastText = 846;
 constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {200, 212}, {300, 323}, {400, 419},
-                                     {ChartTextsFirst, ChartTextsLast}, {700, 708}};
+                                     {ChartTextsFirst, ChartTextsLast}, {700, 708},
+                                     {RateCardFirstText, RateCardLastText}};
 
 // The price import's texts: what the review shows and why it refuses a file or a row.
 constexpr int ImportFileText = 146;          // the file's name and the rows loaded

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "ratedb/countrycodes.h"
 #include "ratedb/query.h"
 #include "ratedb/schema.h"
 #include "ratedb/sql.h"
@@ -250,7 +251,7 @@ QList<TOrphans> CountOrphans(TConnection &db)
     };
     QSet<QString> incomplete;
     for (const TMissingPart &part : MissingRateParts(db))
-        if (!part.optional) // the rules' columns play no part in what points where
+        if (!part.optional) // the later columns play no part in what points where
             incomplete.insert(part.table);
 
     QList<TOrphans> result;
@@ -367,6 +368,11 @@ QList<TLack> AddMissingPartsInTransaction(TConnection &db, const QList<TLack> &l
         }
         added.append(lack);
     }
+    // The countries' code column starts empty: the countries whose names are ISO names
+    // in English, German or French get their codes with it, whoever adds it.
+    for (const TLack &lack : std::as_const(added))
+        if (lack.kind == Kind::Column && lack.table == "dbx_country"_L1 && lack.name == "iso_code"_L1)
+            FillIsoCodesFromNames(db);
     return added;
 }
 

@@ -54,14 +54,15 @@ struct TOrphans {
 QList<TOrphans> CountOrphans(TConnection &db);
 
 // Adds, in one transaction, every lack that can be added: tables, columns, the config
-// row, indexes, triggers. Rows are never dropped or changed. Returns what was added; on
-// an error nothing is.
+// row, indexes, triggers. Rows are never dropped or changed, except that a newly added
+// country code column is filled for the countries named like an ISO country. Returns
+// what was added; on an error nothing is.
 QList<TLack> AddMissingParts(TConnection &db, const QList<TLack> &lacks);
 // The same inside the caller's transaction.
 QList<TLack> AddMissingPartsInTransaction(TConnection &db, const QList<TLack> &lacks);
 
-// The columns of the pricing rules that a file from before them lacks, each as a column
-// lack in the list's order.
+// The columns added after files were in use (the pricing rules', the countries' codes)
+// that a file from before them lacks, each as a column lack in the list's order.
 QList<TLack> MissingRuleColumns(TConnection &db);
 
 // Adds those columns, with their defaults, in one transaction; nothing else of the file

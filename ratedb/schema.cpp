@@ -19,7 +19,7 @@ const QList<TRateTable> &RateTables()
     static const QList<TRateTable> tables = {
         {"dbx_config"_L1, {"unit_currency"_L1, "unit_weight"_L1, "unit_dimension"_L1}},
         {"dbx_paket"_L1, {"id"_L1, "name"_L1, "length"_L1, "width"_L1, "height"_L1, "weight"_L1}},
-        {"dbx_country"_L1, {"id"_L1, "name"_L1}},
+        {"dbx_country"_L1, {"id"_L1, "name"_L1}, {"iso_code"_L1}},
         {"dbx_zone_has_country"_L1, {"zone_id"_L1, "country_id"_L1}},
         {"dbx_spedition"_L1,
          {"id"_L1, "name"_L1, "phone"_L1, "fax"_L1, "email"_L1, "internet"_L1, "notes"_L1}},

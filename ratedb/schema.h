@@ -18,8 +18,9 @@ namespace tarvio {
 struct TRateTable {
     QLatin1StringView name;
     QList<QLatin1StringView> columns;
-    // Columns of the pricing rules, which an older file may lack: such a file opens, and
-    // is priced as if they held their defaults, until it is upgraded.
+    // Columns added after files were in use (the pricing rules', the countries' codes),
+    // which an older file may lack: such a file opens, and is read as if they held their
+    // defaults, until it is upgraded.
     QList<QLatin1StringView> optional = {};
 };
 

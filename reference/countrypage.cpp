@@ -1,6 +1,7 @@
 #include "reference/countrypage.h"
 
 #include "foundation/uitexts.h"
+#include "ratedb/countrycodes.h"
 #include "ratedb/sql.h"
 #include "reference/dlg_land.h"
 #include "shell/mainwindow.h"
@@ -141,22 +142,53 @@ void TCountryPage::UpdateCountries(TTreeList *table, QComboBox *combo, qint32 se
     }
 }
 
-void TCountryPage::InsertCountry(const QString &name)
+void TCountryPage::InsertCountry(const QString &name, const QString &code)
 {
     TQuery &query = fForm.ZQuery1;
     query.setSql(QStringLiteral("INSERT INTO dbx_country ( name ) VALUES ( '%s' )"), {EscapeSQL(name)});
     query.execSql();
     const int id = GetLastInsertID(query);
+    if (id >= 0 && !code.isEmpty())
+        SaveCountryCode(id, code);
     if (id >= 0)
         fForm.UpdateCountries(id);
+}
+
+void TCountryPage::PrepareCodeField(TDialog_Land &dialog, qint32 id)
+{
+    TConnection &db = fForm.ZConnection1;
+    const bool available = HasIsoCodeColumn(db);
+    dialog.SetCodeAvailable(available);
+    if (!available)
+        return;
+    dialog.CodeOwner = [&db, id](const QString &code) {
+        const std::optional<qint32> owner = CountryWithCode(db, code, id);
+        if (!owner)
+            return QString();
+        TQuery q(db);
+        q.setSql(QStringLiteral("SELECT name FROM dbx_country WHERE id = '%d'"), {*owner});
+        q.open();
+        const QString name = q.eof() ? QString() : q.fieldAsString(QStringLiteral("name"));
+        q.close();
+        // a country without a name still owns the code
+        return name.isEmpty() ? QStringLiteral("#%1").arg(*owner) : name;
+    };
+}
+
+void TCountryPage::SaveCountryCode(qint32 id, const QString &code)
+{
+    TQuery &query = fForm.ZQuery1;
+    query.setSql(QStringLiteral("UPDATE dbx_country SET iso_code = '%s' WHERE id = '%d';"), {code, id});
+    query.execSql();
 }
 
 void TCountryPage::ElMenuItem_InsertLand()
 {
     TDialog_Land dialog(&fForm);
+    PrepareCodeField(dialog, 0);
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
-    InsertCountry(dialog.Name());
+    InsertCountry(dialog.Name(), dialog.Code());
 }
 
 qint32 TCountryPage::SelectedLandID() const
@@ -175,16 +207,25 @@ void TCountryPage::ElMenuItem_UpdateLand()
     if (id < 0)
         return;
     TDialog_Land dialog(&fForm);
+    PrepareCodeField(dialog, id);
     TQuery &query = fForm.ZQuery1;
     query.setSql(QStringLiteral("SELECT * FROM dbx_country WHERE id = '%d';"), {id});
     query.open();
-    if (!query.eof())
+    QString oldCode;
+    if (!query.eof()) {
         dialog.SetName(query.fieldAsString(QStringLiteral("name")));
+        // a file made before codes existed has no such column: the code stays empty
+        if (HasIsoCodeColumn(fForm.ZConnection1))
+            oldCode = query.fieldAsString(QStringLiteral("iso_code"));
+        dialog.SetCode(oldCode);
+    }
     query.close();
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
     query.setSql(QStringLiteral("UPDATE dbx_country SET name = '%s' WHERE id = '%d';"), {EscapeSQL(dialog.Name()), id});
     query.execSql();
+    if (dialog.Code() != oldCode.toUpper())
+        SaveCountryCode(id, dialog.Code());
     fForm.UpdateCountries(id);
 }
 

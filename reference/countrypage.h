@@ -33,7 +33,8 @@ public:
     // (-1: none). The box always takes the rows of CountryTable, after it is sorted.
     void UpdateCountries(TTreeList *table, QComboBox *combo, qint32 selectID);
     // Stores a new country and refreshes, selecting it.
-    void InsertCountry(const QString &name);
+    // The code is stored when the file has a place for it and it is not empty.
+    void InsertCountry(const QString &name, const QString &code = QString());
     // Asks first, then deletes the selected countries of the zone editor's list when it
     // has a selection, else those of CountryTable: one DELETE per country.
     void DeleteSelectedCountries();
@@ -63,6 +64,10 @@ private:
     // The id of the country to rename: the zone editor's current country while it is
     // open and has one, else the current row of CountryTable; -1 for none.
     qint32 SelectedLandID() const;
+    // Shows the code field when the file has the column and lets the dialog ask which
+    // other country (not `id`) owns a code.
+    void PrepareCodeField(TDialog_Land &dialog, qint32 id);
+    void SaveCountryCode(qint32 id, const QString &code);
 
     TForm1 &fForm;
 };

@@ -339,7 +339,11 @@ bool TForm1::OpenDatabase(const QString &path)
     TConnection candidate;
     candidate.open(path);
     // A file that is no rate database at all is refused as such, before its SQL is judged.
-    if (!MissingRateParts(candidate).isEmpty())
+    // Columns an older file may lack do not count: the check reads every table, and what
+    // it reads may be a foreign view that never ends.
+    QList<TMissingPart> missing = MissingRateParts(candidate);
+    missing.removeIf([](const TMissingPart &part) { return part.optional; });
+    if (!missing.isEmpty())
         CheckRateDatabase(candidate);
     bool readOnly = false;
     if (!ResolveForeignObjects(candidate, path, readOnly))
@@ -403,10 +407,10 @@ bool TForm1::ResolveForeignObjects(TConnection &candidate, const QString &path, 
     return true;
 }
 
-// A file from before the pricing rules gets their columns, but only once the day's copy
-// of it is safe: then a failed upgrade can cost nothing, and it runs in one transaction,
-// so it leaves the file whole either way. Until then the file is priced with the
-// rules' defaults.
+// A file from before the later columns (the pricing rules', the countries' codes) gets
+// them, but only once the day's copy of it is safe: then a failed upgrade can cost
+// nothing, and it runs in one transaction, so it leaves the file whole either way. Until
+// then the file is priced with the rules' defaults and its countries have no codes.
 void TForm1::UpgradeAfterBackup(const QString &path)
 {
     if (MissingRuleColumns(ZConnection1).isEmpty())
@@ -503,6 +507,9 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
     relabel(TariffPage->PopupMenu_Tarif, 1, dialogItem(42));
     relabel(TariffPage->PopupMenu_Tarif, 2, menuText(43));
     relabel(TariffPage->PopupMenu_Tarif, 4, dialogItem(44));
+    // the rate-card commands after the second separator, in the order of their texts
+    for (int i = 0; i < 5; ++i)
+        relabel(TariffPage->PopupMenu_Tarif, 6 + i, dialogItem(803 + i));
     relabel(TariffPage->PopupMenu_Zone, 0, dialogItem(44));
     relabel(TariffPage->PopupMenu_Zone, 1, dialogItem(45));
     relabel(TariffPage->PopupMenu_Zone, 2, menuText(46));

@@ -4,26 +4,34 @@
 //   tarvio-db upgrade FILE
 //   tarvio-db new FILE [--currency SYMBOL] [--weight UNIT] [--length UNIT]
 //   tarvio-db repair FILE
+//   tarvio-db import-rates FILE --tariff ID RATECARD [--countries LIST] [--replace|--merge] ...
+//   tarvio-db export-rates FILE --tariff ID OUT [--countries LIST]
 //
 // check compares a file with the schema Tarvio ships and never changes it. upgrade adds
 // what can be added without touching a row, after a copy of the file beside it. new
 // starts an empty database. repair replaces triggers and views that are not Tarvio's
-// with Tarvio's own, after a copy of the file beside it. No trigger of the file ever
-// runs: every connection here has triggers switched off. The window never does any of this: it opens databases but
-// never creates one, nor a table or an index.
+// with Tarvio's own, after a copy of the file beside it. import-rates and export-rates
+// bring a tariff's whole rate card and country list in and out (tools/dbrates.*). No
+// trigger of the file ever runs: every connection here has triggers switched off. The
+// window never does any of this: it opens databases but never creates one, nor a table
+// or an index.
 //
-// Exit status: 0 nothing missing (check), everything added (upgrade), created (new);
-// 1 something missing, something that cannot be added, a damaged file, SQL that is not
-// Tarvio's (check, upgrade), or new refused because a file is there; 2 usage error; 4 the
+// Exit status: 0 nothing missing (check), everything added (upgrade), created (new),
+// imported or written (import-rates, export-rates); 1 something missing, something that
+// cannot be added, a damaged file, SQL that is not Tarvio's (check, upgrade,
+// import-rates), new refused because a file is there, or a rate card refused; 2 usage
+// error; 4 the
 // file is not a database, or cannot be opened or written; 74 the output could not be
 // written.
 
 #include "ratedb/backup.h"
 #include "ratedb/care.h"
 #include "ratedb/foreign.h"
+#include "ratedb/query.h"
 #include "ratedb/schema.h"
 #include "foundation/commandline.h"
 #include "foundation/safetext.h"
+#include "tools/dbrates.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -43,10 +51,15 @@ enum ExitCode { ExitOk = 0, ExitLacking = 1, ExitDatabase = 4 };
 const QString Synopsis = u"tarvio-db check FILE\n"
                          u"       tarvio-db upgrade FILE\n"
                          u"       tarvio-db repair FILE\n"
-                         u"       tarvio-db new FILE [--currency SYMBOL] [--weight UNIT] [--length UNIT]"_s;
+                         u"       tarvio-db new FILE [--currency SYMBOL] [--weight UNIT] [--length UNIT]\n"
+                         u"       tarvio-db import-rates FILE --tariff ID RATECARD [--countries LIST]\n"
+                         u"                 [--replace|--merge] [--sheet N] [--skip-problems]\n"
+                         u"                 [--create-countries] [--dry-run]\n"
+                         u"       tarvio-db export-rates FILE --tariff ID OUT [--countries LIST]"_s;
 // The commands, one line each after their name, as --help lists them.
 const QString Description =
-    u"Checks, upgrades, repairs and starts Tarvio rate databases.\n"
+    u"Checks, upgrades, repairs and starts Tarvio rate databases, and brings tariffs' rate\n"
+    u"cards in and out.\n"
     u"\n"
     u"Commands:\n"
     u"  check FILE    Lists triggers and views that are not Tarvio's and what FILE lacks of\n"
@@ -60,6 +73,14 @@ const QString Description =
     u"                transaction.\n"
     u"  new FILE      Creates an empty rate database with one units row (defaults: \u20ac, kg,\n"
     u"                cm); never overwrites a file.\n"
+    u"  import-rates FILE RATECARD\n"
+    u"                Reads a tariff's rate card (weights down, one column per zone; CSV,\n"
+    u"                .xlsx or .ods) and optionally its country list, prints what each zone\n"
+    u"                gets, then (unless --dry-run) takes the day's backup and imports in one\n"
+    u"                transaction; refuses a file with SQL that is not Tarvio's.\n"
+    u"  export-rates FILE OUT\n"
+    u"                Writes a tariff's rate card (and country list) as CSV, .xlsx or .ods\n"
+    u"                by OUT's ending.\n"
     u"\n"
     u"No trigger of FILE runs. A statement that runs longer than TARVIO_TIME_LIMIT seconds\n"
     u"(default 30, 0: no limit) is stopped."_s;
@@ -77,6 +98,7 @@ void DeclareOptions(QCommandLineParser &parser)
         {u"weight"_s, u"The weight unit of a new database, one to three characters (default kg)."_s, u"UNIT"_s},
         {u"length"_s, u"The length unit of a new database, one to three characters (default cm)."_s, u"UNIT"_s},
     });
+    parser.addOptions(RatesCommandOptions());
 }
 
 // How long one statement may run here unless TARVIO_TIME_LIMIT says otherwise: the
@@ -90,6 +112,7 @@ struct Options {
     QString command;
     QString file;
     TUnits units;
+    TRatesOptions rates;
 };
 
 // The command and options of a parsed command line, checked; a TUsageError when they
@@ -99,10 +122,10 @@ Options ReadOptions(const QCommandLineParser &parser)
     Options o;
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
-        throw TUsageError{u"a command is missing: check, upgrade, repair or new"_s};
+        throw TUsageError{u"a command is missing: check, upgrade, repair, new, import-rates or export-rates"_s};
     o.command = args.at(0);
     if (o.command != "check"_L1 && o.command != "upgrade"_L1 && o.command != "new"_L1 &&
-        o.command != "repair"_L1)
+        o.command != "repair"_L1 && !IsRatesCommand(o.command))
         throw TUsageError{u"unknown command: %1"_s.arg(o.command)};
     const QList<QPair<QString, QString *>> units{{u"currency"_s, &o.units.currency},
                                                  {u"weight"_s, &o.units.weight},
@@ -115,6 +138,11 @@ Options ReadOptions(const QCommandLineParser &parser)
         *unit = parser.value(name).trimmed();
         if (unit->isEmpty() || unit->size() > UnitLabelMaximum)
             throw TUsageError{u"--%1 takes one to %2 characters"_s.arg(name).arg(UnitLabelMaximum)};
+    }
+    o.rates = ReadRatesOptions(parser, o.command, args);
+    if (IsRatesCommand(o.command)) {
+        o.file = o.rates.file;
+        return o;
     }
     if (args.size() < 2)
         throw TUsageError{u"FILE is missing"_s};
@@ -255,8 +283,16 @@ int Upgrade(QTextStream &out, QTextStream &err, const QString &file)
     } else {
         QList<TLack> added;
         ChangeAfterCopy(out, db, file, u"upgrade"_s, [&] { added = AddMissingParts(db, addable); });
-        for (const TLack &lack : added)
+        for (const TLack &lack : added) {
             out << "added " << lack.describe() << '\n';
+            // the new code column was filled from the countries' names as it was added
+            if (lack.kind == TLack::Kind::Column && lack.table == "dbx_country"_L1 && lack.name == "iso_code"_L1) {
+                TQuery q(db);
+                q.setText(u"SELECT count(*) AS n FROM dbx_country WHERE iso_code <> ''"_s);
+                q.open();
+                out << "country codes filled from names: " << q.fieldAsInt64(u"n"_s) << '\n';
+            }
+        }
     }
     for (const TLack &lack : lacks)
         if (!lack.canBeAdded())
@@ -308,6 +344,10 @@ int Run(const Options &o, QTextStream &out, const TCommandLine &cli)
             return Upgrade(out, err, o.file);
         if (o.command == "repair"_L1)
             return Repair(out, err, o.file);
+        if (o.command == "import-rates"_L1)
+            return ImportRates(out, err, o.rates);
+        if (o.command == "export-rates"_L1)
+            return ExportRates(out, err, o.rates);
         return New(out, err, o);
     } catch (const TFileProblem &e) {
         out.flush();

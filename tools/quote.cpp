@@ -1,6 +1,6 @@
 // tarvio-quote: the cost calculation without a window, for scripts and shops.
 //
-//   tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X]
+//   tarvio-quote --db FILE (--country NAME|CODE | --country-id ID) [--goods-value X]
 //                --package COUNT,L,W,H,WEIGHT [--package ...] [--json]
 //                [--pdf FILE [--customer TEXT] [--reference TEXT]] [--language NAME] [--not-offered]
 //                [--date YYYY-MM-DD]
@@ -42,6 +42,7 @@
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
 #include "foundation/numbers.h"
+#include "ratedb/countrycodes.h"
 #include "foundation/settings.h"
 #include "foundation/safetext.h"
 #include "ratedb/foreign.h"
@@ -70,7 +71,7 @@ namespace {
 enum ExitCode { ExitOk = 0, ExitCountry = 3, ExitDatabase = 4, ExitPdf = 5 };
 
 const QString Synopsis =
-    u"tarvio-quote --db FILE (--country NAME | --country-id ID) [--goods-value X]\n"
+    u"tarvio-quote --db FILE (--country NAME|CODE | --country-id ID) [--goods-value X]\n"
     u"                    --package COUNT,L,W,H,WEIGHT [--package ...] [--json]\n"
     u"                    [--pdf FILE [--customer TEXT] [--reference TEXT]] [--language NAME]\n"
     u"                    [--not-offered] [--date YYYY-MM-DD]"_s;
@@ -89,7 +90,10 @@ void DeclareOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
         {u"db"_s, u"The rate database (a .dbx file); it is opened read-only."_s, u"FILE"_s},
-        {u"country"_s, u"The destination country by its name in the database, in any letter case."_s, u"NAME"_s},
+        {u"country"_s,
+         u"The destination country by its name in the database, in any letter case, or by its ISO code (two "
+         u"letters are tried as a code first)."_s,
+         u"NAME|CODE"_s},
         {u"country-id"_s, u"The destination country by its record id."_s, u"ID"_s},
         {u"goods-value"_s, u"The goods value, for fees on it (default 0)."_s, u"X"_s},
         {u"package"_s,
@@ -208,9 +212,13 @@ Options ReadOptions(const QCommandLineParser &parser)
     return o;
 }
 
-// Exact name first; failing that, the same name without regard to case.
+// A two-letter argument is tried as an ISO code first ("DE"); then the exact name;
+// failing that, the same name without regard to case.
 std::optional<qint32> FindCountry(TConnection &db, const QString &name, QString &problem)
 {
+    if (LooksLikeIsoCode(name))
+        if (const std::optional<qint32> coded = FindCountryByCode(db, name))
+            return coded;
     TQuery q(db);
     q.setText(QStringLiteral("SELECT id, name FROM dbx_country ORDER BY id"));
     q.open();

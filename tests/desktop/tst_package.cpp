@@ -87,7 +87,8 @@ private Q_SLOTS:
         QVERIFY2(lint.code == 0, qPrintable(lint.out + lint.err));
     }
 
-    // The dependencies come from the programs; xdg-open is recommended for Help.
+    // The dependencies come from the programs, plus the country names codes are matched by;
+    // xdg-open is recommended for Help.
     void control_dependsFromTheLibrariesRecommendsXdgUtils()
     {
         const TRun info = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), fDeb});
@@ -96,6 +97,7 @@ private Q_SLOTS:
         QVERIFY2(depends.filter(QStringLiteral("libqt6widgets6")).size() == 1, qPrintable(info.out));
         QVERIFY2(depends.filter(QStringLiteral("libsqlite3")).size() == 1, qPrintable(info.out));
         QVERIFY2(depends.filter(QStringLiteral("qt6-qpa-plugins")).isEmpty(), qPrintable(info.out));
+        QVERIFY2(depends.contains(QStringLiteral("iso-codes")), qPrintable(info.out));
         QVERIFY(Field(info.out, QStringLiteral("Recommends")).split(QStringLiteral(", ")).contains(QStringLiteral("xdg-utils")));
         QCOMPARE(Field(info.out, QStringLiteral("Version")), QStringLiteral(TARVIO_PROJECT_VERSION));
     }

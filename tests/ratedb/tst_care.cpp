@@ -211,8 +211,9 @@ private Q_SLOTS:
         const TLack noAutoincrement{Kind::Autoincrement, QStringLiteral("dbx_country"), QString()};
         QTest::newRow("ids reused") << QStringLiteral(
                                            "ALTER TABLE dbx_country RENAME TO old_country;"
-                                           "CREATE TABLE dbx_country (id INTEGER PRIMARY KEY, name TEXT NOT NULL DEFAULT '');"
-                                           "INSERT INTO dbx_country SELECT id, name FROM old_country;"
+                                           "CREATE TABLE dbx_country (id INTEGER PRIMARY KEY, name TEXT NOT NULL DEFAULT '',"
+                                           " iso_code TEXT NOT NULL DEFAULT '');"
+                                           "INSERT INTO dbx_country SELECT id, name, iso_code FROM old_country;"
                                            "DROP TABLE old_country;"
                                            "CREATE INDEX idx_country_name ON dbx_country (name);"
                                            "CREATE TRIGGER trg_country_delete AFTER DELETE ON dbx_country BEGIN"

@@ -4,6 +4,7 @@
 // temporary folder, with optional extra SQL run on it.
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace tarvio::test {
@@ -17,5 +18,9 @@ QString BinaryPath(const QString &relative);
 // Fails the running test (QFAIL-style, by throwing) when the SQL does not run.
 QString CreateRateDatabase(const QTemporaryDir &dir, const QString &extraSql = QString(),
                            const QString &name = QStringLiteral("test.dbx"));
+
+// The rows `sql` reads from the file at `path`, opened read-only past every program
+// layer, each row's cells joined with '|'; empty when the statement does not run.
+QStringList SelectRows(const QString &path, const char *sql);
 
 } // namespace tarvio::test

@@ -100,8 +100,9 @@ private Q_SLOTS:
             << "tarvio-quote" << QStringList{"--db", "x.dbx", "-h"} << QStringList{"--db"} << QStringList{};
         QTest::newRow("tarvio-db --help")
             << "tarvio-db" << QStringList{"--help"}
-            << QStringList{"--currency", "--weight", "--length", "--help", "--version"}
-            << QStringList{"check", "upgrade", "new"};
+            << QStringList{"--currency", "--weight", "--length", "--tariff", "--countries", "--merge", "--dry-run",
+                           "--help", "--version"}
+            << QStringList{"check", "upgrade", "new", "import-rates", "export-rates"};
         QTest::newRow("tarvio-db, after a command") << "tarvio-db" << QStringList{"new", "x.dbx", "--help"}
                                                     << QStringList{"--currency"} << QStringList{"new"};
         QTest::newRow("tarvio-lng --help") << "tarvio-lng" << QStringList{"--help"}
@@ -164,6 +165,16 @@ private Q_SLOTS:
         QTest::newRow("quote: value missing at the end") << "tarvio-quote" << QStringList{"--db"} << "db";
         QTest::newRow("db: unknown option") << "tarvio-db" << QStringList{"check", "a.dbx", "--fast"} << "fast";
         QTest::newRow("db: a dash file without --") << "tarvio-db" << QStringList{"check", "-odd.dbx"} << "odd";
+        QTest::newRow("db: a rate-card option for another command")
+            << "tarvio-db" << QStringList{"check", "a.dbx", "--tariff", "1"} << "tariff";
+        QTest::newRow("db: an import option for export")
+            << "tarvio-db" << QStringList{"export-rates", "a.dbx", "--tariff", "1", "out.csv", "--merge"} << "merge";
+        QTest::newRow("db: a sheet from 1") << "tarvio-db"
+                                           << QStringList{"import-rates", "a.dbx", "--tariff=1", "c.ods", "--sheet=0"}
+                                           << "sheet";
+        QTest::newRow("db: a third file") << "tarvio-db"
+                                          << QStringList{"import-rates", "a.dbx", "--tariff", "1", "c.csv", "d.csv"}
+                                          << "d.csv";
         QTest::newRow("lng: unknown command") << "tarvio-lng" << QStringList{"convert", "a"} << "convert";
         QTest::newRow("lng: unknown option") << "tarvio-lng" << QStringList{"dump", "--all", "a.lng"} << "all";
         QTest::newRow("lng: nothing") << "tarvio-lng" << QStringList{} << "command";
@@ -236,6 +247,7 @@ private Q_SLOTS:
         QTest::newRow("quote, help") << "tarvio-quote" << QStringList{"--help"};
         QTest::newRow("db check") << "tarvio-db" << QStringList{"check", "@db"};
         QTest::newRow("db version") << "tarvio-db" << QStringList{"--version"};
+        QTest::newRow("db export-rates") << "tarvio-db" << QStringList{"export-rates", "@db", "--tariff", "1", "@out"};
         QTest::newRow("lng dump") << "tarvio-lng" << QStringList{"dump", "@lng"};
         QTest::newRow("lng help") << "tarvio-lng" << QStringList{"--help"};
         QTest::newRow("window help") << "tarvio" << QStringList{"--help"};
@@ -245,6 +257,7 @@ private Q_SLOTS:
         QFETCH(QString, tool);
         QFETCH(QStringList, args);
         args.replaceInStrings(QStringLiteral("@db"), fDb);
+        args.replaceInStrings(QStringLiteral("@out"), fDir.filePath(QStringLiteral("card.csv")));
         args.replaceInStrings(QStringLiteral("@lng"), test::BinaryPath(QStringLiteral("bin/Tarvio.lng")));
         QVERIFY(QFileInfo::exists(QStringLiteral("/dev/full")));
         const TRun r = Run(tool, args, QString(), QStringLiteral("/dev/full"));

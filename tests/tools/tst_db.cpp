@@ -191,7 +191,7 @@ private Q_SLOTS:
             dir, Catalogue + QStringLiteral("DROP TRIGGER trg_zone_delete; DELETE FROM dbx_zone WHERE id = 2;"
                                             "ALTER TABLE dbx_country RENAME TO old;"
                                             "CREATE TABLE dbx_country (id INTEGER PRIMARY KEY, name TEXT);"
-                                            "INSERT INTO dbx_country SELECT * FROM old; DROP TABLE old;"));
+                                            "INSERT INTO dbx_country SELECT id, name FROM old; DROP TABLE old;"));
         const QStringList rowsBefore = Rows(path);
         const Run upgrade = Db({QStringLiteral("upgrade"), path});
         QCOMPARE(upgrade.code, 1);

@@ -292,6 +292,51 @@ private Q_SLOTS:
         QCOMPARE(out, QStringLiteral("S\tT\tZ\t%1\n").arg(total));
     }
 
+    // An ISO code names the same country as its name; a two-letter argument is tried
+    // as a code first, then as a name.
+    void countryByCode_data()
+    {
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        const QString example = test::BinaryPath(QStringLiteral("examples/example.dbx"));
+        QTest::newRow("DE on the example") << example << "DE" << "Germany";
+        QTest::newRow("lower case") << example << "de" << "Germany";
+        QTest::newRow("US on the example") << example << "US" << "United States";
+        QTest::newRow("beispiel") << test::BinaryPath(QStringLiteral("examples/beispiel.dbx")) << "AT" << "Österreich";
+    }
+
+    void countryByCode()
+    {
+        QFETCH(QString, db);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        const QStringList rest{"--goods-value", "250", "--package", "1,40,30,20,5", "--json"};
+        const Run byCode = Quote(QStringList{"--db", db, "--country", code} + rest);
+        const Run byName = Quote(QStringList{"--db", db, "--country", name} + rest);
+        QCOMPARE(byCode.code, 0);
+        QVERIFY(!byCode.out.isEmpty());
+        QCOMPARE(byCode.out, byName.out);
+    }
+
+    void countryCodeBeforeName()
+    {
+        QTemporaryDir dir;
+        const QString db = test::CreateRateDatabase(
+            dir, QStringLiteral("INSERT INTO dbx_spedition (id, name) VALUES (1, 'S');"
+                                "INSERT INTO dbx_tarif (id, spedition_id, name) VALUES (1, 1, 'T');"
+                                "INSERT INTO dbx_zone (id, tarif_id, name) VALUES (1, 1, 'Named'), (2, 1, 'Coded');"
+                                "INSERT INTO dbx_country (id, name, iso_code) VALUES (1, 'UK', ''), (2, 'Britain', 'GB'),"
+                                " (3, 'Uk', 'UA');"
+                                "INSERT INTO dbx_zone_has_country VALUES (1, 1), (2, 2), (2, 3);"
+                                "INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (1, 10, 1), (2, 10, 2);"));
+        const QStringList rest{"--package", "1,1,1,1,1"};
+        QCOMPARE(Quote(QStringList{"--db", db, "--country", "GB"} + rest).out, QStringLiteral("S\tT\tCoded\t2.00\n"));
+        // no country has the code UK: the name is taken, exactly as written
+        QCOMPARE(Quote(QStringList{"--db", db, "--country", "UK"} + rest).out, QStringLiteral("S\tT\tNamed\t1.00\n"));
+        QCOMPARE(Quote(QStringList{"--db", db, "--country", "XX"} + rest).code, 3);
+    }
+
     void textOutput_cheapestFirstTabSeparated()
     {
         const QByteArray before = Hash(fDb);

@@ -403,7 +403,8 @@ private Q_SLOTS:
         QCOMPARE(captions(p.page->PopupMenu_Tarif),
                  // before any language is active the first item reads like its twin above
                  QStringList({QStringLiteral("Neuer &Tarif ..."), DialogMenuItemText(42), MenuText(43), "|",
-                              DialogMenuItemText(44)}));
+                              DialogMenuItemText(44), "|", DialogMenuItemText(803), DialogMenuItemText(804),
+                              DialogMenuItemText(805), DialogMenuItemText(806), DialogMenuItemText(807)}));
         QCOMPARE(captions(p.page->PopupMenu_Zone), QStringList({DialogMenuItemText(44), DialogMenuItemText(45), MenuText(46)}));
         for (QMenu *menu : {p.page->PopupMenu_Spedition, p.page->PopupMenu_Tarif, p.page->PopupMenu_Zone}) {
             const QList<QAction *> items = menu->actions();

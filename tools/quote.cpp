@@ -28,6 +28,7 @@
 // country, 4 database error, 5 the PDF could not be written.
 
 #include "calc/calculation.h"
+#include "calc/quotejson.h"
 #include "calc/quotedata.h"
 #include "calc/quotedocument.h"
 #include "foundation/globals.h"
@@ -153,37 +154,6 @@ Options ParseArguments(const QStringList &args)
     return o;
 }
 
-// Exact name first; failing that, the same name without regard to case.
-std::optional<qint32> FindCountry(TConnection &db, const QString &name, QString &problem)
-{
-    TQuery q(db);
-    q.setText(QStringLiteral("SELECT id, name FROM dbx_country ORDER BY id"));
-    q.open();
-    QList<QPair<qint32, QString>> exact, folded;
-    while (!q.eof()) {
-        const QString n = q.fieldAsString(QStringLiteral("name"));
-        const qint32 id = q.fieldAsInt(QStringLiteral("id"));
-        if (n == name)
-            exact.append({id, n});
-        else if (n.compare(name, Qt::CaseInsensitive) == 0)
-            folded.append({id, n});
-        q.next();
-    }
-    q.close();
-    const auto &hits = exact.isEmpty() ? folded : exact;
-    if (hits.size() == 1)
-        return hits.first().first;
-    if (hits.isEmpty()) {
-        problem = QStringLiteral("no country named \"%1\"").arg(name);
-    } else {
-        QStringList ids;
-        for (const auto &h : hits)
-            ids << QString::number(h.first);
-        problem = QStringLiteral("several countries named \"%1\": ids %2").arg(name, ids.join(QStringLiteral(", ")));
-    }
-    return std::nullopt;
-}
-
 // The country's name as the database spells it; empty when there is no such country.
 QString CountryName(TConnection &db, qint32 id)
 {
@@ -193,32 +163,6 @@ QString CountryName(TConnection &db, qint32 id)
     const QString name = q.eof() ? QString() : q.fieldAsString(QStringLiteral("name"));
     q.close();
     return name;
-}
-
-// The language asked for by --language (any letter case), or the one for the locale.
-QString QuoteLanguageName(const TLanguageList &languages, const QString &asked, const QLocale &locale)
-{
-    if (asked.isEmpty())
-        return LanguageNameForLocale(languages, locale);
-    for (int i = 0; i < languages.Count(); ++i)
-        if (languages.Items(i)->NameInEnglish().compare(asked, Qt::CaseInsensitive) == 0)
-            return languages.Items(i)->NameInEnglish();
-    return QString();
-}
-
-// Activates the language of the output from Tarvio.lng beside the program: the one
-// asked for (false when the container lacks it), else the one the window would take
-// for the user's locale, else "en_US". Without the container none is active and the
-// built-in texts apply.
-bool ActivateLanguage(TLanguageManager &manager, const QString &asked)
-{
-    manager.LoadFromFileSystem(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Tarvio.lng")),
-                               QString());
-    const QString name = QuoteLanguageName(manager.Languages(), asked, QLocale());
-    if (name.isEmpty())
-        return asked.isEmpty();
-    manager.SetActiveLanguageName(name);
-    return true;
 }
 
 bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &shipment, const TCalcResult &result,
@@ -232,22 +176,6 @@ bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &ship
         MakeQuoteConsignment(shipment, CountryName(db, *shipment.CountryID), result);
     const auto document = BuildComparisonDocument(consignment, rows, QDate::currentDate());
     return WritePdf(*document, o.pdf, error);
-}
-
-QJsonObject OfferToJson(const TOffer &o)
-{
-    const TOfferData &d = *o.Data;
-    QJsonArray fees;
-    for (const TFee &f : d.fFees)
-        fees.append(QJsonObject{{QStringLiteral("name"), f.fName}, {QStringLiteral("value"), f.fValue}});
-    return QJsonObject{
-        {QStringLiteral("carrier"), o.SpeditionName}, {QStringLiteral("tariff"), o.TarifName},
-        {QStringLiteral("zone"), o.ZoneName},         {QStringLiteral("spedition_id"), d.fSpeditionID},
-        {QStringLiteral("tarif_id"), d.fTarifID},     {QStringLiteral("zone_id"), d.fZoneID},
-        {QStringLiteral("real_weight"), d.fRealWeight}, {QStringLiteral("volume_weight"), d.fVolumeWeight},
-        {QStringLiteral("list_price"), d.fListPrice}, {QStringLiteral("total"), d.fTotal},
-        {QStringLiteral("fees"), fees},
-    };
 }
 
 // One field of a text line: a tab or a line break inside a name would shift the
@@ -271,23 +199,11 @@ void WriteNotOfferedText(QTextStream &out, const TCalcResult &result)
         out << TextField(SkippedLineText(line)) << '\n';
 }
 
-QJsonObject NotOfferedJson(const QJsonArray &offers, const TCalcResult &result)
+QJsonObject NotOfferedJson(const TCalcResult &result)
 {
-    QJsonArray zones;
-    for (const TNotOffered &zone : result.fNotOffered)
-        zones.append(QJsonObject{{QStringLiteral("carrier"), zone.SpeditionName},
-                                 {QStringLiteral("tariff"), zone.TarifName},
-                                 {QStringLiteral("zone"), zone.ZoneName},
-                                 {QStringLiteral("reason"), ReasonKeyword(zone.fReason)},
-                                 {QStringLiteral("reason_text"), NotOfferedReasonText(zone)}});
-    QJsonArray lines;
-    for (const TSkippedLine &line : result.fSkipped)
-        lines.append(QJsonObject{{QStringLiteral("line"), line.fLine},
-                                 {QStringLiteral("reason"), ReasonKeyword(line.fReason)},
-                                 {QStringLiteral("reason_text"), SkippedLineReasonText(line)}});
-    return QJsonObject{{QStringLiteral("offers"), offers},
-                       {QStringLiteral("not_offered"), zones},
-                       {QStringLiteral("skipped_lines"), lines}};
+    return QJsonObject{{QStringLiteral("offers"), OffersJson(result)},
+                       {QStringLiteral("not_offered"), NotOfferedListJson(result)},
+                       {QStringLiteral("skipped_lines"), SkippedLinesJson(result)}};
 }
 
 // Every line left out, on standard error, whether or not the output names them.
@@ -335,7 +251,8 @@ int main(int argc, char **argv)
     // The breakdown's first line ("Listenpreis") and the PDF speak the same language.
     TLanguageManager languages;
     LanguageManager = &languages;
-    if (!ActivateLanguage(languages, o.language)) {
+    const QString container = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Tarvio.lng"));
+    if (!ActivateOutputLanguage(languages, container, o.language)) {
         err << "tarvio-quote: no language named \"" << o.language << "\" in Tarvio.lng (--help shows the usage)\n";
         return ExitUsage;
     }
@@ -352,7 +269,7 @@ int main(int argc, char **argv)
             shipment.CountryID = o.countryId;
         } else {
             QString problem;
-            shipment.CountryID = FindCountry(db, o.country, problem);
+            shipment.CountryID = ResolveCountry(db, o.country, problem);
             if (!shipment.CountryID) {
                 err << "tarvio-quote: " << problem << '\n';
                 return ExitCountry;
@@ -368,13 +285,10 @@ int main(int argc, char **argv)
         WriteSkippedLines(err, result);
 
         if (o.json) {
-            QJsonArray list;
-            for (const TOffer &offer : offers)
-                list.append(OfferToJson(offer));
             if (o.notOffered)
-                out << QJsonDocument(NotOfferedJson(list, result)).toJson(QJsonDocument::Indented);
+                out << QJsonDocument(NotOfferedJson(result)).toJson(QJsonDocument::Indented);
             else
-                out << QJsonDocument(list).toJson(QJsonDocument::Indented);
+                out << QJsonDocument(OffersJson(result)).toJson(QJsonDocument::Indented);
         } else {
             for (const TOffer &offer : offers)
                 out << offer.SpeditionName << '\t' << offer.TarifName << '\t' << offer.ZoneName << '\t'

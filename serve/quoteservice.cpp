@@ -1,7 +1,6 @@
 #include "serve/quoteservice.h"
 
 #include "calc/calculation.h"
-#include "calc/quotedata.h"
 #include "calc/quotejson.h"
 #include "foundation/globals.h"
 #include "ratedb/connection.h"
@@ -10,6 +9,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -103,6 +103,24 @@ void ReadPackages(const QJsonObject &request, TShipment &shipment)
             row[size_t(c)] = Cell(v);
         }
     }
+}
+
+// The transit time of every zone serving the country, in one statement: a catalogue's
+// thousand offers would otherwise ask a thousand times.
+QHash<qint32, QString> TransitTimes(TConnection &db, qint32 countryID)
+{
+    TQuery q(db);
+    q.setText(FormatSQL(QStringLiteral("SELECT z.id AS id, z.laufzeit AS laufzeit FROM dbx_zone z"
+                                       " JOIN dbx_zone_has_country c ON c.zone_id = z.id WHERE c.country_id = '%d'"),
+                        {countryID}));
+    q.open();
+    QHash<qint32, QString> times;
+    while (!q.eof()) {
+        times.insert(q.fieldAsInt(QStringLiteral("id")), q.fieldAsString(QStringLiteral("laufzeit")));
+        q.next();
+    }
+    q.close();
+    return times;
 }
 
 } // namespace
@@ -239,10 +257,11 @@ TServiceReply TQuoteService::Quote(const QByteArray &body)
             return ErrorReply(400, problem, QStringLiteral("country"));
         TCalcResult result;
         CalculateShipping(db, shipment, result, QLocale());
+        const QHash<qint32, QString> transit = TransitTimes(db, *shipment.CountryID);
         QJsonArray offers;
         for (const TOffer &offer : result.fOffers) {
             QJsonObject o = OfferJson(offer);
-            o.insert(QStringLiteral("transit_time"), ReadZoneLaufzeit(db, offer.Data->fZoneID));
+            o.insert(QStringLiteral("transit_time"), transit.value(offer.Data->fZoneID));
             o.insert(QStringLiteral("chargeable_weight"), offer.Data->ChargeableWeight());
             offers.append(o);
         }

@@ -86,6 +86,7 @@ private Q_SLOTS:
         QTest::newRow("quote") << QStringLiteral("bin/tarvio-quote") << true;
         QTest::newRow("database tool") << QStringLiteral("bin/tarvio-db") << true;
         QTest::newRow("language tool") << QStringLiteral("bin/tarvio-lng") << true;
+        QTest::newRow("quote service") << QStringLiteral("bin/tarvio-serve") << true;
         // The shared data.
         QTest::newRow("English example") << QStringLiteral("share/tarvio/examples/example.dbx") << false;
         QTest::newRow("German example") << QStringLiteral("share/tarvio/examples/beispiel.dbx") << false;
@@ -95,7 +96,21 @@ private Q_SLOTS:
                                        << false;
         QTest::newRow("manual page") << QStringLiteral("share/man/man1/tarvio-quote.1") << false;
         QTest::newRow("database tool's manual page") << QStringLiteral("share/man/man1/tarvio-db.1") << false;
+        QTest::newRow("quote service's manual page") << QStringLiteral("share/man/man1/tarvio-serve.1") << false;
+        QTest::newRow("quote service's unit") << QStringLiteral("lib/systemd/system/tarvio-serve.service") << false;
         QTest::newRow("licence") << QStringLiteral("share/doc/tarvio/copyright") << false;
+    }
+
+    // The unit runs the installed program as a dynamic user that sees the system read-only.
+    void install_serviceUnitConfinesTheService()
+    {
+        const QByteArray unit = ReadFile(Installed(QStringLiteral("lib/systemd/system/tarvio-serve.service")));
+        // by its bare name, found where the package or an install into another prefix put it
+        QVERIFY2(unit.contains("\nExecStart=tarvio-serve --db "), unit.constData());
+        for (const QByteArray &line : {QByteArray("DynamicUser=yes"), QByteArray("ProtectSystem=strict"),
+                                       QByteArray("ProtectHome=read-only"), QByteArray("NoNewPrivileges=yes"),
+                                       QByteArray("PrivateTmp=yes"), QByteArray("WantedBy=multi-user.target")})
+            QVERIFY2(unit.contains("\n" + line + "\n"), line.constData());
     }
 
     void install_placesEveryFile()
@@ -190,6 +205,11 @@ private Q_SLOTS:
         QTest::newRow("tarvio-db") << QStringLiteral("tarvio-db.1") << QByteArray(".TH TARVIO-DB 1")
                                    << QByteArrayList{"check", "upgrade", "new", "\\-\\-currency", "\\-\\-weight",
                                                      "\\-\\-length", "\\-\\-help"};
+        QTest::newRow("tarvio-serve") << QStringLiteral("tarvio-serve.1") << QByteArray(".TH TARVIO-SERVE 1")
+                                      << QByteArrayList{"\\-\\-db", "\\-\\-listen", "\\-\\-token\\-file",
+                                                        "\\-\\-threads", "\\-\\-watch\\-interval",
+                                                        "\\-\\-language", "\\-\\-help", "\\-\\-version",
+                                                        "/v1/quote", "/v1/countries", "/healthz", "/metrics"};
     }
 
     void install_manualPageNamesTheCommand()

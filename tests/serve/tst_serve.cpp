@@ -107,6 +107,12 @@ TAnswer Ask(int port, const QString &method, const QString &path, const QByteArr
     return a;
 }
 
+QByteArray Bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QByteArray Json(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -361,10 +367,18 @@ private Q_SLOTS:
         }
     }
 
-    // A new copy renamed into place while requests keep coming: none fails, and the
-    // answers move to the new prices without a restart.
+    // A new copy renamed into place, or the file changed where it is, while requests
+    // keep coming: none fails, and the answers move to the new prices without a restart.
+    void replacedFile_burstFailsNoneAndSwitches_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("new copy renamed into place") << true;
+        QTest::newRow("changed in place") << false;
+    }
+
     void replacedFile_burstFailsNoneAndSwitches()
     {
+        QFETCH(bool, renamed);
         QTemporaryDir dir;
         const QString served = test::CreateRateDatabase(dir, FixtureSql(8.5), QStringLiteral("served.dbx"));
         const QString next = test::CreateRateDatabase(dir, FixtureSql(4.5), QStringLiteral("next.dbx"));
@@ -410,9 +424,15 @@ private Q_SLOTS:
                 }
             });
         QTRY_VERIFY_WITH_TIMEOUT(oldPrices.load() > 20, 20000);
-        const QString incoming = dir.filePath(QStringLiteral("served.dbx.incoming"));
-        QVERIFY(QFile::copy(next, incoming));
-        QCOMPARE(std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(served).constData()), 0);
+        if (renamed) {
+            const QString incoming = dir.filePath(QStringLiteral("served.dbx.incoming"));
+            QVERIFY(QFile::copy(next, incoming));
+            QCOMPARE(std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(served).constData()), 0);
+        } else {
+            TConnection writer;
+            writer.open(served);
+            writer.exec(QStringLiteral("UPDATE dbx_preis SET preis = 4.5 WHERE zone_id = 2 AND gewicht = 10"));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(newPrices.load() > 20, 20000);
         stop = true;
         for (auto &t : clients)
@@ -421,11 +441,14 @@ private Q_SLOTS:
         QCOMPARE(newAfterOld.load(), 0);
         QVERIFY(service.Errors().isEmpty() || !service.Errors().contains("error"));
 
-        // the served file was only read
-        TConnection check;
-        check.open(served, true);
+        // the service only read: the new copy is byte for byte what was published, and
+        // no journal was left beside it
+        if (renamed)
+            QCOMPARE(Bytes(served), Bytes(next));
+        QVERIFY(!QFile::exists(served + "-journal"));
+        QVERIFY(!QFile::exists(served + "-wal"));
         const QString metrics = QString::fromStdString(httplib::Client("127.0.0.1", port).Get("/metrics")->body);
-        QVERIFY(metrics.contains("tarvio_serve_database_reloads_total 1"));
+        QVERIFY2(metrics.contains(QRegularExpression("tarvio_serve_database_reloads_total [1-9]")), qPrintable(metrics));
     }
 
     void startProblems_clearMessage_data()

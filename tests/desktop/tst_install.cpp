@@ -110,7 +110,7 @@ private Q_SLOTS:
         for (const QByteArray &line : {QByteArray("DynamicUser=yes"), QByteArray("ProtectSystem=strict"),
                                        QByteArray("ProtectHome=read-only"), QByteArray("NoNewPrivileges=yes"),
                                        QByteArray("PrivateTmp=yes"), QByteArray("WantedBy=multi-user.target")})
-            QVERIFY2(unit.contains("\n" + line + "\n"), line.constData());
+            QVERIFY2(unit.contains(QByteArray("\n" + line + "\n")), line.constData());
     }
 
     void install_placesEveryFile()
@@ -129,7 +129,7 @@ private Q_SLOTS:
     {
         QCOMPARE(FilesBelow(Installed(QStringLiteral("bin"))),
                  (QStringList{QStringLiteral("tarvio"), QStringLiteral("tarvio-db"), QStringLiteral("tarvio-lng"),
-                              QStringLiteral("tarvio-quote")}));
+                              QStringLiteral("tarvio-quote"), QStringLiteral("tarvio-serve")}));
         QVERIFY(ReadFile(Installed(QStringLiteral("bin/tarvio"))).startsWith("#!/bin/sh"));
         QCOMPARE(ReadFile(Installed(QStringLiteral("share/doc/tarvio/copyright"))),
                  ReadFile(test::SourcePath(QStringLiteral("LICENSE"))));

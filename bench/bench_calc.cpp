@@ -9,9 +9,12 @@
 #include "bench/timing.h"
 #include "calc/calculation.h"
 #include "ratedb/connection.h"
+#include "ratedb/schema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -169,6 +172,38 @@ int main(int argc, char **argv)
     for (auto &[key, stmt] : templates)
         sqlite3_finalize(stmt);
 
+    // The same calculation on a copy whose tariffs, zones and fees use every pricing rule:
+    // the three pricing modes in turn, rounding, limits no piece breaks, dates that hold
+    // today, minimums, prices beyond the largest step, fees per piece and per kg with a
+    // floor and a cap. A file without the rules' columns has no such line.
+    double mr = -1.0;
+    size_t ruleOffers = 0;
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("rules.dbx"));
+    if (HasOptionalColumns(db, QLatin1StringView("dbx_tarif")) && QFile::copy(args[1], copy)) {
+        TConnection rules;
+        rules.open(copy);
+        rules.exec(QStringLiteral(
+            "UPDATE dbx_tarif SET pricing = id % 3, round_up = 0.5, price_per_weight = (id % 7 = 0), "
+            "max_piece_weight = 1000, max_length = 500, max_girth = 2000, valid_from = '2000-01-01', "
+            "valid_to = '2999-12-31';"
+            "UPDATE dbx_zone SET min_price = 5, extra_weight = 100, extra_price = 12;"
+            "UPDATE dbx_zone_has_fee SET charge_per = id % 3, min_amount = 0.5, max_amount = 500, "
+            "valid_from = '2000-01-01';"
+            "UPDATE dbx_tarif_has_fee SET charge_per = id % 3, min_amount = 0.5, max_amount = 500, "
+            "valid_to = '2999-12-31';"
+            "UPDATE dbx_spedition_has_fee SET charge_per = id % 3, max_amount = 500;"));
+        CalculateShipping(rules, shipment, offers, QLocale::c());
+        std::vector<double> ruled;
+        for (int i = 0; i < runs; ++i) {
+            t.start();
+            CalculateShipping(rules, shipment, offers, QLocale::c());
+            ruled.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        mr = Median(ruled);
+        ruleOffers = offers.size();
+    }
+
     const double mc = Median(calc);
     const double mb = Median(bare);
     std::printf("offers: %zu, statements per calculation: %lld, runs: %d\n", offers.size(),
@@ -179,5 +214,7 @@ int main(int argc, char **argv)
     const double mp = Median(prepared);
     std::printf("same statements prepared once:  median %.2f ms (%zu templates), ratio %.2f\n", mp, templates.size(),
                 mp > 0 ? mc / mp : 0.0);
+    if (mr >= 0.0)
+        std::printf("calculation with every pricing rule: median %.2f ms (%zu offers)\n", mr, ruleOffers);
     return 0;
 }

@@ -9,10 +9,12 @@
 #include "ui/amountedit.h"
 #include "ui/treelist.h"
 #include "ui/plaintext.h"
+#include "ui/typeahead.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,8 +22,8 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -30,6 +32,15 @@
 namespace tarvio {
 
 namespace {
+
+// The user's short date with the full year: a two-digit year is easily misread.
+QString ShipDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
 
 constexpr int MinColumnWidth = 80;
 constexpr int MinRowHeight = 18;
@@ -149,19 +160,17 @@ protected:
     }
 };
 
-// The frame around the package grid. It asks for the grid's whole natural size, gives
-// a larger page's width to the grid's columns, and scrolls the grid when the window
-// is smaller, so that the buttons below stay on screen.
-class TGridScrollArea final : public QScrollArea {
+// The package grid with its "..." buttons. It asks for room for all fifteen lines and
+// makes do with a few: then the grid scrolls its lines under the title row, and the
+// page's buttons below stay on screen.
+class TGridPanel final : public QWidget {
 public:
-    using QScrollArea::QScrollArea;
+    using QWidget::QWidget;
 
-    QSize sizeHint() const override
-    {
-        const QWidget *panel = widget();
-        const int frame = 2 * frameWidth();
-        return panel ? panel->minimumSize() + QSize(frame, frame) : QScrollArea::sizeHint();
-    }
+    QSize sizeHint() const override { return fNatural; }
+    QSize minimumSizeHint() const override { return minimumSize(); }
+
+    QSize fNatural;
 };
 
 TPackageGrid *Grid(QTableWidget *grid)
@@ -178,23 +187,24 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     ComboBoxLand->setEditable(false);
     ComboBoxLand->setMinimumContentsLength(24);
     ComboBoxLand->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    TypeAheadPlainLettersOnly(ComboBoxLand);
     LabelLand->setBuddy(ComboBoxLand);
     LabelWarenwert = PlainLabel(UiText(14), this);
     Warenwert = new TAmountEdit(this);
-    Warenwert->setDecimals(4);
+    Warenwert->setDecimals(CurrencyDecimals()); // money, as the fees and the page show it
     Warenwert->setGroupingShown(true);
     Warenwert->setSuffix(QStringLiteral(" ") + UnitCurrency);
     LabelWarenwert->setBuddy(Warenwert);
+    LabelShipDate = PlainLabel(UiText(707), this);
+    ShipDate = new QDateEdit(QDate::currentDate(), this);
+    ShipDate->setCalendarPopup(true);
+    ShipDate->setDisplayFormat(ShipDateFormat(QLocale()));
+    LabelShipDate->setBuddy(ShipDate);
     LabelPakete = PlainLabel(UiText(25), this);
 
-    GridScroll = new TGridScrollArea(this);
-    GridScroll->setFrameShape(QFrame::NoFrame);
-    GridScroll->setFocusPolicy(Qt::NoFocus); // Tab goes from the goods value to the cells
-    GridScroll->setWidgetResizable(true);
-    GridScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    GridScroll->viewport()->setAutoFillBackground(false);
-    fGridPanel = new QWidget(GridScroll);
-    fGridPanel->setAutoFillBackground(false);
+    GridPanel = new TGridPanel(this);
+    GridPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    fGridPanel = GridPanel;
     fGridPanel->installEventFilter(this); // a new width is shared out among the columns
     auto *grid = new TPackageGrid(PackageRowCount, PackageColumnCount, fGridPanel);
     StringGrid1 = grid;
@@ -205,7 +215,7 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     grid->horizontalHeader()->setHighlightSections(false);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers | QAbstractItemView::CurrentChanged);
@@ -228,12 +238,14 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) { MarkPackageLine(item->row()); });
     // new column titles (units, language) may need wider columns
     connect(grid->model(), &QAbstractItemModel::headerDataChanged, this, [this] { PlacePackageGrid(); });
-    // the cell being typed into stays in sight while the grid is scrolled
-    connect(grid, &QTableWidget::currentCellChanged, this,
-            [this](int row, int column) { ShowCellOfGrid(row, column); });
+    // The "..." buttons stand beside their lines and scroll with them; the strip that
+    // holds them is as high as the lines' part of the grid, so it cuts them off there.
+    fButtonStrip = new QWidget(fGridPanel);
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlacePopupButtons(); });
+    grid->viewport()->installEventFilter(this);
 
     for (int i = 0; i < PackageRowCount; ++i) {
-        auto *button = new QToolButton(fGridPanel);
+        auto *button = new QToolButton(fButtonStrip);
         button->setText(QStringLiteral("..."));
         // Not a tab stop: Tab walks the cells, Enter, F4 or Alt+Down open the drop-down.
         button->setFocusPolicy(Qt::NoFocus);
@@ -244,6 +256,7 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
 
     PaketBox = new QComboBox(fGridPanel);
     PaketBox->setEditable(false);
+    TypeAheadPlainLettersOnly(PaketBox);
     QPalette blue = PaketBox->palette();
     for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
         blue.setColor(role, Qt::blue);
@@ -268,12 +281,21 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     Button2->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TCalcPage::Button1Click);
     connect(Button2, &QPushButton::clicked, this, [this] { fForm.Button2Click(); });
+    // Ctrl+Return computes wherever the keyboard is on the page, also in the first lines,
+    // where Enter picks a template.
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, Button2, &QPushButton::click);
+    }
 
     auto *fields = new QGridLayout;
     fields->addWidget(LabelLand, 0, 0);
     fields->addWidget(ComboBoxLand, 0, 1, Qt::AlignLeft);
     fields->addWidget(LabelWarenwert, 1, 0);
     fields->addWidget(Warenwert, 1, 1, Qt::AlignLeft);
+    fields->addWidget(LabelShipDate, 2, 0);
+    fields->addWidget(ShipDate, 2, 1, Qt::AlignLeft);
     fields->setColumnStretch(2, 1);
     fields->setHorizontalSpacing(12);
 
@@ -286,17 +308,17 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     column->addLayout(fields);
     column->addSpacing(12);
     column->addWidget(LabelPakete);
-    column->addWidget(GridScroll);
+    column->addWidget(GridPanel);
     column->addSpacing(8);
     column->addLayout(buttons);
     column->addStretch(1);
 
     auto *outer = new QHBoxLayout(this);
     outer->addLayout(column);
-    GridScroll->setWidget(fGridPanel);
 
     setTabOrder(ComboBoxLand, Warenwert);
-    setTabOrder(Warenwert, StringGrid1);
+    setTabOrder(Warenwert, ShipDate);
+    setTabOrder(ShipDate, StringGrid1);
     setTabOrder(StringGrid1, Button1);
     setTabOrder(Button1, Button2);
     PlacePackageGrid();
@@ -317,39 +339,47 @@ void TCalcPage::PlacePackageGrid()
         grid->setRowHeight(r, rowHeight);
 
     const int frame = grid->frameWidth();
-    const int headerHeight = grid->horizontalHeader()->sizeHint().height();
+    const QHeaderView *header = grid->horizontalHeader();
+    const int headerHeight = std::max(header->minimumHeight(), header->sizeHint().height());
     const int buttonWidth = rowHeight + 6;
-    const int besideGrid = 2 * frame + 2 + buttonWidth;
-    const int height = 2 * frame + headerHeight + PackageRowCount * rowHeight;
-    // At its natural size every column is as wide as its title needs; a wider page is
-    // shared out evenly, so the lines grow with the window instead of leaving it empty.
-    const int minWidth = besideGrid + PackageColumnCount * minColumnWidth;
-    fGridPanel->setMinimumSize(minWidth, height);
-    fGridPanel->setMaximumHeight(height);
-    const int columnWidth = std::max(minColumnWidth, (fGridPanel->width() - besideGrid) / PackageColumnCount);
+    const int scrollBarWidth = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    const int fullHeight = 2 * frame + headerHeight + PackageRowCount * rowHeight;
+    const int leastHeight = 2 * frame + headerHeight + LeastVisibleLines * rowHeight;
+    // Every column is at least as wide as its title needs, with room for the scroll bar
+    // the lines get when the page is low, so no column ever hides behind it; a wider page
+    // is shared out evenly, so the lines grow with the window instead of leaving it empty.
+    const int besideColumns = 2 * frame + 2 + buttonWidth;
+    const int minWidth = besideColumns + scrollBarWidth + PackageColumnCount * minColumnWidth;
+    auto *panel = static_cast<TGridPanel *>(fGridPanel);
+    panel->setMinimumSize(minWidth, leastHeight);
+    panel->setMaximumHeight(fullHeight);
+    panel->fNatural = QSize(minWidth, fullHeight);
+    panel->updateGeometry();
+
+    const int height = std::clamp(fGridPanel->height(), leastHeight, fullHeight);
+    const bool scrolls = height < fullHeight;
+    const int room = std::max(fGridPanel->width(), minWidth) - besideColumns - (scrolls ? scrollBarWidth : 0);
+    const int columnWidth = std::max(minColumnWidth, room / PackageColumnCount);
     for (int c = 0; c < PackageColumnCount; ++c)
         grid->setColumnWidth(c, columnWidth);
-    const int width = 2 * frame + PackageColumnCount * columnWidth;
+    const int width = 2 * frame + PackageColumnCount * columnWidth + (scrolls ? scrollBarWidth : 0);
     grid->setGeometry(0, 0, width, height);
-
+    fButtonStrip->setGeometry(width + 2, frame + headerHeight, buttonWidth,
+                              std::max(0, height - 2 * frame - headerHeight));
     for (int i = 0; i < PackageRowCount; ++i)
-        ElPopupButtons[size_t(i)]->setGeometry(width + 2, frame + headerHeight + i * rowHeight, buttonWidth,
-                                               rowHeight);
-    GridScroll->updateGeometry();
-    if (!PaketBox->isHidden())
-        PlacePaketBox();
+        ElPopupButtons[size_t(i)]->resize(buttonWidth, rowHeight);
+    PlacePopupButtons();
 }
 
-void TCalcPage::ShowCellOfGrid(int row, int column)
+void TCalcPage::PlacePopupButtons()
 {
-    if (row < 0 || column < 0)
-        return;
-    const QRect cell = StringGrid1->visualRect(StringGrid1->model()->index(row, column));
-    const QPoint topLeft = StringGrid1->viewport()->mapTo(fGridPanel, cell.topLeft());
-    // the header row too when the first line is reached, so the titles come back
-    const int top = row == 0 ? 0 : topLeft.y();
-    GridScroll->ensureVisible(topLeft.x() + cell.width() / 2, (top + topLeft.y() + cell.height()) / 2,
-                              cell.width() / 2 + 2, (topLeft.y() + cell.height() - top) / 2 + 2);
+    // level with their lines as the grid has scrolled them
+    const QWidget *viewport = StringGrid1->viewport();
+    const int top = viewport->mapTo(fGridPanel, QPoint(0, 0)).y() - fButtonStrip->y();
+    for (int i = 0; i < PackageRowCount; ++i)
+        ElPopupButtons[size_t(i)]->move(0, top + StringGrid1->rowViewportPosition(i));
+    if (!PaketBox->isHidden())
+        PlacePaketBox();
 }
 
 void TCalcPage::PlacePaketBox()
@@ -359,12 +389,13 @@ void TCalcPage::PlacePaketBox()
     // over the four measure columns of the line, level with its "..." button
     const QTableWidget *grid = StringGrid1;
     const QToolButton *button = ElPopupButtons[size_t(fPaketRow - 1)];
-    const int x = grid->x() + grid->frameWidth() + grid->columnViewportPosition(1);
+    const int x = grid->x() + grid->viewport()->x() + grid->columnViewportPosition(1);
     int width = 0;
     for (int c = 1; c < PackageColumnCount; ++c)
         width += grid->columnWidth(c);
     const int height = std::max(button->height(), PaketBox->sizeHint().height());
-    PaketBox->setGeometry(x, button->y() + (button->height() - height) / 2, width, height);
+    const int y = button->mapTo(fGridPanel, QPoint(0, 0)).y();
+    PaketBox->setGeometry(x, y + (button->height() - height) / 2, width, height);
 }
 
 void TCalcPage::showEvent(QShowEvent *event)
@@ -426,6 +457,7 @@ TShipment TCalcPage::Shipment() const
             s.CountryID = id.toInt();
     }
     s.Warenwert = Warenwert->value();
+    s.ShipDate = ShipDate->date();
     for (int r = 0; r < PackageRowCount; ++r)
         for (int c = 0; c < PackageColumnCount; ++c) {
             const QTableWidgetItem *item = StringGrid1->item(r, c);
@@ -484,8 +516,9 @@ void TCalcPage::ElPopupButton1Click(int row)
     fPaketRow = row;
     fPendingPaketRow = 0;
     fSwallowMoveRelease = false;
+    // the line first into sight, then the box over it
+    StringGrid1->scrollTo(StringGrid1->model()->index(row - 1, 0));
     PlacePaketBox();
-    GridScroll->ensureWidgetVisible(ElPopupButtons[size_t(row - 1)]);
     PaketBox->show();
     PaketBox->raise();
     PaketBox->setFocus(Qt::OtherFocusReason);
@@ -513,7 +546,7 @@ int TCalcPage::PopupButtonRowAt(const QPoint &globalPosition) const
     for (int i = 0; i < PackageRowCount; ++i) {
         const QToolButton *button = ElPopupButtons[size_t(i)];
         if (button->isVisible() && button->rect().contains(button->mapFromGlobal(globalPosition)) &&
-            GridScroll->viewport()->rect().contains(GridScroll->viewport()->mapFromGlobal(globalPosition)))
+            fButtonStrip->rect().contains(fButtonStrip->mapFromGlobal(globalPosition)))
             return i + 1;
     }
     return 0;
@@ -583,8 +616,15 @@ void TCalcPage::HidePaketBox()
 
 bool TCalcPage::eventFilter(QObject *watched, QEvent *event)
 {
+    // the panel reports its children's arrival while the page is still being built
+    if (!StringGrid1 || !fButtonStrip || !PaketBox)
+        return QWidget::eventFilter(watched, event);
     if (watched == fGridPanel && event->type() == QEvent::Resize) {
         PlacePackageGrid();
+        return false;
+    }
+    if (watched == StringGrid1->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        PlacePopupButtons();
         return false;
     }
     if (fWatchingClicks && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {

@@ -12,9 +12,9 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QTableWidget;
 class QToolButton;
 
@@ -51,12 +51,18 @@ public:
     QComboBox *ComboBoxLand = nullptr;
     QLabel *LabelWarenwert = nullptr;
     TAmountEdit *Warenwert = nullptr;
+    // The ship date: tariffs and fees carry dates of validity. Today at every start.
+    QLabel *LabelShipDate = nullptr;
+    QDateEdit *ShipDate = nullptr;
     QLabel *LabelPakete = nullptr;
     // Rows 0 to 14 are the package lines 1 to 15; the header is the title row.
     QTableWidget *StringGrid1 = nullptr;
-    // Holds the grid and its buttons; scrolls them when the window is smaller than they
-    // are, so that the page's buttons stay within reach.
-    QScrollArea *GridScroll = nullptr;
+    // Holds the grid and its "..." buttons. When the window is lower than the fifteen
+    // lines, the grid scrolls them under its title row, so the page's buttons stay
+    // within reach.
+    QWidget *GridPanel = nullptr;
+    // The fewest lines the grid shows however low the window is.
+    static constexpr int LeastVisibleLines = 3;
     // ElPopupButton1 ... ElPopupButton15: element i serves package line i + 1.
     std::array<QToolButton *, PackageRowCount> ElPopupButtons{};
     QComboBox *PaketBox = nullptr;
@@ -72,6 +78,7 @@ protected:
 private:
     void StringGrid1KeyDown();
     void PlacePackageGrid();
+    void PlacePopupButtons();
     void PlacePaketBox();
     // Writes a cell still open for typing into the grid, so that nothing typed is lost.
     void CommitGridEditor() const;
@@ -82,10 +89,10 @@ private:
     bool EmptyPaketBoxKey(const QKeyEvent *key);
     // The "..." button under a point of the screen, as its line number; 0 for none.
     int PopupButtonRowAt(const QPoint &globalPosition) const;
-    void ShowCellOfGrid(int row, int column);
 
     TForm1 &fForm;
     QWidget *fGridPanel = nullptr;
+    QWidget *fButtonStrip = nullptr;
     // The open list of PaketBox; set once the box is complete.
     QAbstractItemView *fPaketList = nullptr;
     // The window the open list lives in.

@@ -3,6 +3,7 @@
 #include "calc/formula.h"
 #include "foundation/globals.h"
 #include "foundation/uitexts.h"
+#include "ratedb/schema.h"
 #include "ratedb/sql.h"
 
 #include <QHash>
@@ -26,12 +27,23 @@ const QString PriceQuery = QStringLiteral(
 
 const QString LargestStepQuery =
     QStringLiteral("SELECT MAX(gewicht) AS largest FROM dbx_preis WHERE zone_id = '%d'");
+// The largest step with its price, for a zone whose prices continue beyond it.
+const QString LastStepQuery =
+    QStringLiteral("SELECT gewicht, preis FROM dbx_preis WHERE zone_id = '%d' ORDER BY gewicht DESC LIMIT 1");
+// The rules' columns, read only from a file that has them all.
+const QString TarifRuleColumns = QStringLiteral(
+    ", dbx_tarif.pricing AS Pricing, dbx_tarif.round_up AS RoundUp, dbx_tarif.price_per_weight AS PricePerWeight, "
+    "dbx_tarif.max_piece_weight AS MaxPieceWeight, dbx_tarif.max_length AS MaxLength, dbx_tarif.max_girth AS "
+    "MaxGirth, dbx_tarif.valid_from AS TarifValidFrom, dbx_tarif.valid_to AS TarifValidTo");
+const QString ZoneRuleColumns = QStringLiteral(
+    ", dbx_zone.min_price AS MinPrice, dbx_zone.extra_weight AS ExtraWeight, dbx_zone.extra_price AS ExtraPrice");
 
 // A line that entered the sums: its number, its cells and its count.
 struct TReadLine {
     int line = 0;
     const TPackageRow *cells = nullptr;
     double count = 0.0;
+    double weight = 0.0; // of one piece
 };
 
 // The package lines as the calculation reads them, whatever the formula: a line is
@@ -82,7 +94,7 @@ TPackageLines ReadPackageLines(const TShipment &shipment, const QLocale &locale,
             continue;
         }
         lines.realWeight += lineWeight;
-        lines.used.push_back({line, &row, *count});
+        lines.used.push_back({line, &row, *count, *weight});
         if (result)
             result->fUsedLines.push_back(line);
     }
@@ -108,6 +120,8 @@ int MeasureColumn(const QString &variable)
 struct TVolume {
     double weight = 0.0;
     int failures = 0;
+    // per used line, the volumetric weight of one piece; NaN where the formula failed
+    std::vector<double> piece;
 };
 
 TVolume SumVolume(const TPackageLines &lines, TExpressionEval &eval, const QString &formula, TCalcResult *result)
@@ -123,7 +137,9 @@ TVolume SumVolume(const TPackageLines &lines, TExpressionEval &eval, const QStri
         eval.addVariable(QStringLiteral("H=") + row[3]);
         const TEvalResult r = eval.result();
         const double lineVolume = line.count * r.value;
-        if (!r.ok() || !std::isfinite(lineVolume)) {
+        const bool ok = r.ok() && std::isfinite(lineVolume);
+        volume.piece.push_back(ok ? r.value : std::nan(""));
+        if (!ok) {
             ++volume.failures;
             const int column = r.error == TEvalError::BadValue ? MeasureColumn(r.variable) : -1;
             if (result && column > 0) {
@@ -143,15 +159,54 @@ TVolume SumVolume(const TPackageLines &lines, TExpressionEval &eval, const QStri
     return volume;
 }
 
+// What the fee rules need beside the fee itself.
+struct TFeeContext {
+    bool rules = false; // the fee table has the rules' columns
+    QDate day;
+    double pieces = 0.0;
+    double chargedWeight = 0.0;
+};
+
+// Most rows leave their dates open: only a date that is there is read as text.
+QDate ReadDateField(const TQuery &query, const QString &column)
+{
+    return query.fieldIsEmpty(column) ? QDate() : ReadRuleDate(query.fieldAsString(column));
+}
+
+TFeeRules ReadFeeRules(const TQuery &query)
+{
+    TFeeRules rules;
+    rules.chargePer = query.fieldAsInt(QStringLiteral("charge_per"));
+    rules.minAmount = query.fieldAsDouble(QStringLiteral("min_amount"));
+    rules.maxAmount = query.fieldAsDouble(QStringLiteral("max_amount"));
+    rules.validFrom = ReadDateField(query, QStringLiteral("valid_from"));
+    rules.validTo = ReadDateField(query, QStringLiteral("valid_to"));
+    return rules;
+}
+
 void ApplyFees(TQuery &query, const QString &tmpl, qint32 owner, TOfferData &offer, double &runningTotal,
-               double goodsValue)
+               double goodsValue, const TFeeContext &context)
 {
     query.setSql(tmpl, {owner});
     query.open();
     while (!query.eof()) {
-        ApplyFee(runningTotal, query.fieldAsString(QStringLiteral("name")), query.fieldAsInt(QStringLiteral("unit")),
-                 offer.fFees, query.fieldAsInt(QStringLiteral("basis")), query.fieldAsDouble(QStringLiteral("amount")),
-                 offer.fListPrice, goodsValue);
+        const int unit = query.fieldAsInt(QStringLiteral("unit"));
+        const int basis = query.fieldAsInt(QStringLiteral("basis"));
+        const double amount = query.fieldAsDouble(QStringLiteral("amount"));
+        const QString name = query.fieldAsString(QStringLiteral("name"));
+        if (!context.rules) {
+            ApplyFee(runningTotal, name, unit, offer.fFees, basis, amount, offer.fListPrice, goodsValue);
+        } else {
+            const TFeeRules rules = ReadFeeRules(query);
+            // a fee outside its dates is not charged and gets no line
+            if (ValidOn(rules.validFrom, rules.validTo, context.day)) {
+                double value = FeeValue(unit, basis, amount, offer.fListPrice, goodsValue, runningTotal);
+                const bool fixedSum = unit == 0 || basis < FeeBasisListPrice || basis > FeeBasisRunningTotal;
+                value = ChargedFee(value, fixedSum, rules, context.pieces, context.chargedWeight);
+                runningTotal += value;
+                offer.fFees.emplace_back(name, value);
+            }
+        }
         query.next();
     }
     query.close();
@@ -166,25 +221,26 @@ const QString TarifFeeQuery = QStringLiteral("SELECT * FROM dbx_tarif_has_fee WH
 const QString SpeditionFeeQuery =
     QStringLiteral("SELECT * FROM dbx_spedition_has_fee WHERE spedition_id = '%d' ORDER BY sort, id;");
 
+double FeeValue(int unit, int basis, double amount, double listPrice, double goodsValue, double runningTotal)
+{
+    if (unit == 0)
+        return amount;
+    switch (basis) {
+    case FeeBasisListPrice:
+        return amount * listPrice / 100.0;
+    case FeeBasisGoodsValue:
+        return amount * goodsValue / 100.0;
+    case FeeBasisRunningTotal:
+        return amount * runningTotal / 100.0;
+    default:
+        return amount; // unknown basis: the amount as it stands
+    }
+}
+
 void ApplyFee(double &runningTotal, const QString &name, int unit, std::vector<TFee> &fees, int basis, double amount,
               double listPrice, double goodsValue)
 {
-    double value = amount;
-    if (unit != 0) {
-        switch (basis) {
-        case FeeBasisListPrice:
-            value = amount * listPrice / 100.0;
-            break;
-        case FeeBasisGoodsValue:
-            value = amount * goodsValue / 100.0;
-            break;
-        case FeeBasisRunningTotal:
-            value = amount * runningTotal / 100.0;
-            break;
-        default:
-            break; // unknown basis: the amount as it stands
-        }
-    }
+    const double value = FeeValue(unit, basis, amount, listPrice, goodsValue, runningTotal);
     runningTotal += value;
     fees.emplace_back(name, value);
 }
@@ -192,37 +248,89 @@ void ApplyFee(double &runningTotal, const QString &name, int unit, std::vector<T
 namespace {
 
 // The one calculation behind both entry points. Without `result` it sends exactly the
-// classic statements and gathers no reasons.
+// classic statements and gathers no reasons; the tariffs' rules add statements only
+// where a rule asks for them (a price per piece, a price beyond the largest step).
 void Calculate(TConnection &db, const TShipment &shipment, const QLocale &locale, std::vector<TOffer> &offers,
                TCalcResult *result)
 {
+    using namespace Qt::Literals::StringLiterals;
     const double goodsValue = FromFixed4(shipment.Warenwert);
     const QString listPriceName = UiText(59);
+    const QString minimumName = UiText(700);
     const TPackageLines lines = ReadPackageLines(shipment, locale, result);
+    const QDate day = shipment.ShipDate.isValid() ? shipment.ShipDate : QDate::currentDate();
+
+    // An older file lacks the rules' columns: it is priced as if they held their defaults.
+    const bool tarifRules = HasOptionalColumns(db, "dbx_tarif"_L1);
+    const bool zoneRules = HasOptionalColumns(db, "dbx_zone"_L1);
+    const bool zoneFeeRules = HasOptionalColumns(db, "dbx_zone_has_fee"_L1);
+    const bool tarifFeeRules = HasOptionalColumns(db, "dbx_tarif_has_fee"_L1);
+    const bool speditionFeeRules = HasOptionalColumns(db, "dbx_spedition_has_fee"_L1);
+
+    double pieces = 0.0;
+    for (const TReadLine &line : lines.used)
+        pieces += line.count;
+    // the measures of each used line, read when a tariff limits the size
+    std::vector<std::array<std::optional<double>, 3>> measures;
+    auto measuresOf = [&](size_t i) -> const std::array<std::optional<double>, 3> & {
+        if (measures.empty())
+            for (const TReadLine &line : lines.used)
+                measures.push_back({ParseNumber((*line.cells)[1], locale), ParseNumber((*line.cells)[2], locale),
+                                    ParseNumber((*line.cells)[3], locale)});
+        return measures[i];
+    };
 
     // The volumetric weight depends on the package lines and the formula text alone,
     // not on the zone: each distinct formula is evaluated over the lines once per
     // calculation, and every zone of that formula takes the same sum.
-    QHash<QString, TVolume> volumeByFormula;
+    struct TFormulaWeights {
+        TVolume volume;
+        std::optional<qint64> lookedUp; // the chargeable weight as the lookup rounds it
+    };
+    QHash<QString, TFormulaWeights> volumeByFormula;
 
     TQuery zones(db);
     TQuery lookup(db);
-    zones.setSql(ZoneQuery, {ZoneColumns, *shipment.CountryID});
+    QString columns = ZoneColumns;
+    if (tarifRules)
+        columns += TarifRuleColumns;
+    if (zoneRules)
+        columns += ZoneRuleColumns;
+    zones.setSql(ZoneQuery, {columns, *shipment.CountryID});
     zones.open();
     while (!zones.eof()) {
-        double listPrice = 0.0;
         const qint32 zoneId = zones.fieldAsInt(QStringLiteral("ZoneID"));
         const qint32 tarifId = zones.fieldAsInt(QStringLiteral("TarifID"));
         const qint32 speditionId = zones.fieldAsInt(QStringLiteral("SpeditionID"));
         const QString formula = zones.fieldAsString(QStringLiteral("Volumengewicht"));
 
-        auto known = volumeByFormula.constFind(formula);
-        if (known == volumeByFormula.cend()) {
+        auto known = volumeByFormula.find(formula);
+        if (known == volumeByFormula.end()) {
             TExpressionEval eval(locale);
-            known = volumeByFormula.insert(formula, SumVolume(lines, eval, formula, result));
+            known = volumeByFormula.insert(formula, {SumVolume(lines, eval, formula, result), std::nullopt});
         }
+        const TVolume &volume = known->volume;
         const double realWeight = lines.realWeight;
-        const double volumeWeight = known->weight;
+        const double volumeWeight = volume.weight;
+
+        TTarifRules tarif;
+        if (tarifRules) {
+            tarif.pricing = zones.fieldAsInt(QStringLiteral("Pricing"));
+            tarif.roundUp = zones.fieldAsDouble(QStringLiteral("RoundUp"));
+            tarif.pricePerWeight = zones.fieldAsInt(QStringLiteral("PricePerWeight")) == 1;
+            tarif.maxPieceWeight = zones.fieldAsDouble(QStringLiteral("MaxPieceWeight"));
+            tarif.maxLength = zones.fieldAsDouble(QStringLiteral("MaxLength"));
+            tarif.maxGirth = zones.fieldAsDouble(QStringLiteral("MaxGirth"));
+            tarif.validFrom = ReadDateField(zones, QStringLiteral("TarifValidFrom"));
+            tarif.validTo = ReadDateField(zones, QStringLiteral("TarifValidTo"));
+        }
+        TZoneRules zone;
+        if (zoneRules) {
+            zone.minPrice = zones.fieldAsDouble(QStringLiteral("MinPrice"));
+            zone.extraWeight = zones.fieldAsDouble(QStringLiteral("ExtraWeight"));
+            zone.extraPrice = zones.fieldAsDouble(QStringLiteral("ExtraPrice"));
+        }
+        const int pricing = tarif.Pricing();
 
         TNotOffered missing;
         auto notOffered = [&](TReason reason) {
@@ -237,50 +345,230 @@ void Calculate(TConnection &db, const TShipment &shipment, const QLocale &locale
             missing.fReason = reason;
             result->fNotOffered.push_back(missing);
         };
+        // only to name the reason: the zone's largest step, or none at all
+        auto aboveLargestStep = [&](TReason above) {
+            if (!result)
+                return;
+            lookup.setSql(LargestStepQuery, {zoneId});
+            lookup.open();
+            const bool any = !lookup.eof() && !lookup.fieldIsNull(QStringLiteral("largest"));
+            missing.fStepWeight = any ? lookup.fieldAsDouble(QStringLiteral("largest")) : 0.0;
+            lookup.close();
+            notOffered(any ? above : TReason::NoPriceList);
+        };
+
+        // The price of one weight in hundredths: the smallest step at or above it, or
+        // beyond the largest step where the zone continues.
+        struct TStep {
+            bool found = false;
+            double price = 0.0;
+            double stepWeight = 0.0;
+        };
+        auto priceOf = [&](qint64 h) {
+            TStep step;
+            lookup.setSql(PriceQuery, {double(h) / 100.0, zoneId});
+            lookup.open();
+            if (!lookup.eof()) {
+                step.found = true;
+                step.stepWeight = lookup.fieldAsDouble(QStringLiteral("gewicht"));
+                step.price = StepPrice(lookup.fieldAsDouble(QStringLiteral("preis")), h, tarif.pricePerWeight);
+            }
+            lookup.close();
+            if (!step.found && zone.Continues() && !tarif.pricePerWeight) {
+                lookup.setSql(LastStepQuery, {zoneId});
+                lookup.open();
+                if (!lookup.eof()) {
+                    const auto largest = ToHundredths(lookup.fieldAsDouble(QStringLiteral("gewicht")));
+                    const auto price =
+                        largest ? ContinuationPrice(h, *largest, lookup.fieldAsDouble(QStringLiteral("preis")), zone)
+                                : std::nullopt;
+                    if (price) {
+                        step.found = true;
+                        step.price = *price;
+                        step.stepWeight = double(h) / 100.0;
+                    }
+                }
+                lookup.close();
+            }
+            return step;
+        };
 
         const double chargeable = realWeight > volumeWeight ? realWeight : volumeWeight;
         missing.fChargeableWeight = chargeable;
-        // A sum that overflowed has no price step at or above it: such a zone gets no
-        // offer, like any zone whose steps end below the weight.
-        const bool priced = chargeable > 0.0 && std::isfinite(chargeable);
-        bool stepFound = false;
-        if (priced) {
-            lookup.setSql(PriceQuery, {chargeable, zoneId});
-            lookup.open();
-            stepFound = !lookup.eof();
-            if (stepFound) {
-                listPrice = lookup.fieldAsDouble(QStringLiteral("preis"));
-                missing.fStepWeight = lookup.fieldAsDouble(QStringLiteral("gewicht"));
-            }
-            lookup.close();
+        // the zone's price before the minimum; 0 while none was found
+        double listPrice = 0.0;
+        double chargedWeight = 0.0;
+        std::vector<TLineCharge> charges;
+        bool priced = false;
+
+        // the rated weight of one piece of a used line: the greater of real and volumetric
+        auto rated = [&](size_t i) {
+            const double v = volume.piece[i];
+            const double w = lines.used[i].weight;
+            return std::isnan(v) || w > v ? w : v;
+        };
+
+        bool usable = ValidOn(tarif.validFrom, tarif.validTo, day);
+        if (!usable) {
+            missing.fDate = day;
+            notOffered(TReason::TariffNotValid);
         }
-        if (!priced) {
-            if (!std::isfinite(chargeable))
-                notOffered(TReason::WeightTooLarge);
-            else if (!lines.used.empty() && known->failures == int(lines.used.size()))
-                notOffered(TReason::FormulaFailed);
-            else
-                notOffered(TReason::NoWeight);
-        } else if (!stepFound) {
-            if (result) {
-                // only to name the reason: the largest step, or none at all
-                lookup.setSql(LargestStepQuery, {zoneId});
-                lookup.open();
-                const bool any = !lookup.eof() && !lookup.fieldIsNull(QStringLiteral("largest"));
-                missing.fStepWeight = any ? lookup.fieldAsDouble(QStringLiteral("largest")) : 0.0;
-                lookup.close();
-                notOffered(any ? TReason::AboveLargestStep : TReason::NoPriceList);
+        if (usable && (tarif.maxPieceWeight > 0.0 || tarif.HasSizeLimit())) {
+            for (size_t i = 0; usable && i < lines.used.size(); ++i) {
+                const auto &m = measuresOf(i);
+                const TPieceCheck check = CheckPiece(tarif, lines.used[i].weight, m[0], m[1], m[2]);
+                if (check.fit == TPieceFit::Fits)
+                    continue;
+                usable = false;
+                missing.fLine = lines.used[i].line;
+                missing.fPieceValue = check.value;
+                missing.fLimit = check.limit;
+                missing.fFit = check.fit;
+                notOffered(check.fit == TPieceFit::OverWeight           ? TReason::PieceOverWeightLimit
+                           : check.fit == TPieceFit::MeasuresUnreadable ? TReason::MeasuresUnreadable
+                                                                        : TReason::PieceOverSizeLimit);
             }
+        }
+
+        if (!usable) {
+            // left out by the tariff's rules
+        } else if (pricing == PricingConsignment) {
+            // A sum that overflowed has no price step at or above it: such a zone gets no
+            // offer, like any zone whose steps end below the weight.
+            if (!(chargeable > 0.0 && std::isfinite(chargeable))) {
+                if (!std::isfinite(chargeable))
+                    notOffered(TReason::WeightTooLarge);
+                else if (!lines.used.empty() && volume.failures == int(lines.used.size()))
+                    notOffered(TReason::FormulaFailed);
+                else
+                    notOffered(TReason::NoWeight);
+            } else if (tarif.roundUp > 0.0 || tarif.pricePerWeight || zone.Continues()) {
+                const std::optional<qint64> h = RuleWeight(chargeable, tarif.roundUp);
+                if (!h) {
+                    notOffered(TReason::WeightTooLarge);
+                } else {
+                    const TStep step = priceOf(*h);
+                    missing.fChargeableWeight = double(*h) / 100.0;
+                    missing.fStepWeight = step.stepWeight;
+                    if (step.found) {
+                        priced = true;
+                        listPrice = step.price;
+                        chargedWeight = double(*h) / 100.0;
+                    } else {
+                        aboveLargestStep(TReason::AboveLargestStep);
+                    }
+                }
+            } else {
+                // no rule touches the weight: looked up exactly as it always was
+                lookup.setSql(PriceQuery, {chargeable, zoneId});
+                lookup.open();
+                if (!lookup.eof()) {
+                    priced = true;
+                    listPrice = lookup.fieldAsDouble(QStringLiteral("preis"));
+                    missing.fStepWeight = lookup.fieldAsDouble(QStringLiteral("gewicht"));
+                }
+                lookup.close();
+                if (priced) {
+                    if (!known->lookedUp)
+                        known->lookedUp = ToHundredths(chargeable);
+                    chargedWeight = known->lookedUp ? double(*known->lookedUp) / 100.0 : chargeable;
+                } else {
+                    aboveLargestStep(TReason::AboveLargestStep);
+                }
+            }
+        } else {
+            // Each piece rated on its own: its real weight against its own volumetric
+            // weight, to hundredths and rounded up on its own.
+            double raw = 0.0;
+            for (size_t i = 0; i < lines.used.size(); ++i)
+                raw += lines.used[i].count * rated(i);
+            if (!std::isfinite(raw)) {
+                notOffered(TReason::WeightTooLarge);
+            } else if (!(raw > 0.0)) {
+                notOffered(TReason::NoWeight);
+            } else if (pricing == PricingRatedPieces) {
+                double sum = 0.0;
+                bool counted = true;
+                for (size_t i = 0; i < lines.used.size(); ++i) {
+                    const std::optional<qint64> h = RuleWeight(rated(i), tarif.roundUp);
+                    counted = counted && h.has_value();
+                    if (h)
+                        sum += lines.used[i].count * (double(*h) / 100.0);
+                }
+                const std::optional<qint64> h = counted ? ToHundredths(sum) : std::nullopt;
+                if (!h || *h <= 0) {
+                    notOffered(h ? TReason::NoWeight : TReason::WeightTooLarge);
+                } else {
+                    const TStep step = priceOf(*h);
+                    missing.fChargeableWeight = double(*h) / 100.0;
+                    missing.fStepWeight = step.stepWeight;
+                    if (step.found) {
+                        priced = true;
+                        listPrice = step.price;
+                        chargedWeight = double(*h) / 100.0;
+                    } else {
+                        aboveLargestStep(TReason::AboveLargestStep);
+                    }
+                }
+            } else {
+                // each piece priced on its own: a piece above every step leaves the zone out
+                std::vector<std::pair<qint64, TStep>> steps;
+                priced = true;
+                for (size_t i = 0; priced && i < lines.used.size(); ++i) {
+                    const double r = rated(i);
+                    if (!(r > 0.0))
+                        continue;
+                    const std::optional<qint64> h = RuleWeight(r, tarif.roundUp);
+                    if (!h) {
+                        priced = false;
+                        notOffered(TReason::WeightTooLarge);
+                        break;
+                    }
+                    auto it = std::find_if(steps.begin(), steps.end(), [&](const auto &k) { return k.first == *h; });
+                    if (it == steps.end())
+                        it = steps.insert(steps.end(), {*h, priceOf(*h)});
+                    const TStep &step = it->second;
+                    if (!step.found) {
+                        priced = false;
+                        missing.fLine = lines.used[i].line;
+                        missing.fPieceValue = double(*h) / 100.0;
+                        missing.fChargeableWeight = double(*h) / 100.0;
+                        aboveLargestStep(TReason::PieceAboveLargestStep);
+                        break;
+                    }
+                    const double count = lines.used[i].count;
+                    charges.push_back({lines.used[i].line, count, double(*h) / 100.0, step.price});
+                    listPrice += count * step.price;
+                    chargedWeight += count * (double(*h) / 100.0);
+                    missing.fStepWeight = step.stepWeight;
+                }
+                missing.fChargeableWeight = chargedWeight;
+            }
+        }
+
+        if (!priced) {
+            // the reason is noted
         } else if (!(listPrice > 0.0)) {
             notOffered(TReason::ZeroPrice);
         } else {
+            bool raised = false;
+            listPrice = ApplyMinimum(listPrice, zone.minPrice, raised);
             auto offer = std::make_unique<TOfferData>();
             offer->fListPrice = listPrice;
-            offer->fFees.emplace_back(listPriceName, listPrice);
+            offer->fFees.emplace_back(raised ? minimumName : listPriceName, listPrice);
+            offer->fChargedWeight = chargedWeight;
+            offer->fPieces = pieces;
+            offer->fPricing = pricing;
+            offer->fMinimumApplied = raised;
+            offer->fLines = std::move(charges);
             double runningTotal = listPrice;
-            ApplyFees(lookup, ZoneFeeQuery, zoneId, *offer, runningTotal, goodsValue);
-            ApplyFees(lookup, TarifFeeQuery, tarifId, *offer, runningTotal, goodsValue);
-            ApplyFees(lookup, SpeditionFeeQuery, speditionId, *offer, runningTotal, goodsValue);
+            TFeeContext context{false, day, pieces, chargedWeight};
+            context.rules = zoneFeeRules;
+            ApplyFees(lookup, ZoneFeeQuery, zoneId, *offer, runningTotal, goodsValue, context);
+            context.rules = tarifFeeRules;
+            ApplyFees(lookup, TarifFeeQuery, tarifId, *offer, runningTotal, goodsValue, context);
+            context.rules = speditionFeeRules;
+            ApplyFees(lookup, SpeditionFeeQuery, speditionId, *offer, runningTotal, goodsValue, context);
             offer->fSpeditionID = speditionId;
             offer->fTarifID = tarifId;
             offer->fZoneID = zoneId;
@@ -355,6 +643,16 @@ QString ReasonKeyword(TReason reason)
         return QStringLiteral("empty_cell");
     case TReason::NumberTooLarge:
         return QStringLiteral("number_too_large");
+    case TReason::TariffNotValid:
+        return QStringLiteral("tariff_not_valid");
+    case TReason::PieceOverWeightLimit:
+        return QStringLiteral("piece_over_weight_limit");
+    case TReason::PieceOverSizeLimit:
+        return QStringLiteral("piece_over_size_limit");
+    case TReason::MeasuresUnreadable:
+        return QStringLiteral("measures_unreadable");
+    case TReason::PieceAboveLargestStep:
+        return QStringLiteral("piece_above_largest_step");
     }
     return QString();
 }
@@ -367,6 +665,11 @@ constexpr int CellNameTexts[PackageColumnCount] = {300, 301, 302, 303, 304};
 QString WeightText(double weight, const QLocale &locale)
 {
     return FormatAmount(weight, locale) + u' ' + UnitWeight;
+}
+
+QString LengthText(double length, const QLocale &locale)
+{
+    return FormatAmount(length, locale) + u' ' + UnitDimension;
 }
 
 } // namespace
@@ -412,6 +715,20 @@ QString NotOfferedReasonText(const TNotOffered &zone, const QLocale &locale)
         return UiText(318);
     case TReason::TotalTooLarge:
         return UiText(319);
+    case TReason::TariffNotValid:
+        return FillTemplate(UiText(701), locale.toString(zone.fDate, QLocale::ShortFormat));
+    case TReason::PieceOverWeightLimit:
+        return FillTemplate(UiText(702), QStringList{QString::number(zone.fLine), WeightText(zone.fPieceValue, locale),
+                                                     WeightText(zone.fLimit, locale)});
+    case TReason::PieceOverSizeLimit:
+        return FillTemplate(UiText(zone.fFit == TPieceFit::OverGirth ? 704 : 703),
+                            QStringList{QString::number(zone.fLine), LengthText(zone.fPieceValue, locale),
+                                        LengthText(zone.fLimit, locale)});
+    case TReason::MeasuresUnreadable:
+        return FillTemplate(UiText(705), QString::number(zone.fLine));
+    case TReason::PieceAboveLargestStep:
+        return FillTemplate(UiText(706), QStringList{QString::number(zone.fLine), WeightText(zone.fPieceValue, locale),
+                                                     WeightText(zone.fStepWeight, locale)});
     default:
         return ReasonKeyword(zone.fReason);
     }

@@ -5,8 +5,10 @@
 // weight, list price and the fees of zone, tariff and carrier, cheapest first.
 // GUI-free: the window and the command-line quote feed it plain values.
 
+#include "calc/pricingrules.h"
 #include "foundation/numbers.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QString>
 
@@ -28,6 +30,14 @@ public:
     double fValue = 0.0;
 };
 
+// One package line of a tariff that prices each piece on its own.
+struct TLineCharge {
+    int fLine = 0;          // 1 to 15
+    double fCount = 0.0;    // pieces of the line
+    double fWeight = 0.0;   // the weight looked up for one piece
+    double fPrice = 0.0;    // the price of one piece
+};
+
 // The figures behind one offer row; the cost report is built from it.
 class TOfferData {
 public:
@@ -39,6 +49,15 @@ public:
     qint32 fSpeditionID = 0;
     qint32 fTarifID = 0;
     qint32 fZoneID = 0;
+    // What the tariff's rules made of the consignment: the weight that was looked up
+    // (for a tariff that prices each piece, the pieces' weights added up), the number of
+    // pieces, the pricing mode, whether the zone's minimum replaced the list price, and
+    // for a tariff that prices each piece one entry per package line.
+    double fChargedWeight = 0.0;
+    double fPieces = 0.0;
+    int fPricing = PricingConsignment;
+    bool fMinimumApplied = false;
+    std::vector<TLineCharge> fLines;
 
     double ChargeableWeight() const { return fRealWeight > fVolumeWeight ? fRealWeight : fVolumeWeight; }
 };
@@ -60,6 +79,7 @@ struct TShipment {
     std::optional<qint32> CountryID;       // none: no destination chosen
     Fixed4 Warenwert = 0;                  // goods value, four decimals
     std::array<TPackageRow, PackageRowCount> Rows; // the cell texts as typed
+    QDate ShipDate;                        // invalid: today
 };
 
 // Fee codes as stored in the fee tables.
@@ -76,6 +96,8 @@ extern const QString SpeditionFeeQuery;
 // basis adds the amount as a fixed sum.
 void ApplyFee(double &runningTotal, const QString &name, int unit, std::vector<TFee> &fees, int basis, double amount,
               double listPrice, double goodsValue);
+// The value ApplyFee adds, the running total being the one before this fee.
+double FeeValue(int unit, int basis, double amount, double listPrice, double goodsValue, double runningTotal);
 
 // Why a zone gave no offer or a package line was left out. The keyword of each is fixed
 // English for scripts and services; the sentence comes from the text table. New reasons
@@ -93,11 +115,18 @@ enum class TReason {
     UnreadableNumber, // not a number in the user's format
     EmptyCell,        // a cell left empty (or only blanks)
     NumberTooLarge,   // count × weight is beyond any number
+    // a zone left out by its tariff's rules
+    TariffNotValid,        // the tariff is not valid on the ship date
+    PieceOverWeightLimit,  // a piece weighs more than the tariff takes
+    PieceOverSizeLimit,    // a piece is longer or has more girth than the tariff takes
+    MeasuresUnreadable,    // a piece's measures do not read, so its size cannot be checked
+    PieceAboveLargestStep, // a piece priced on its own lies above the zone's largest step
 };
 
 // "above_largest_step", "no_price_list", "no_weight", "formula_failed", "zero_price",
 // "weight_too_large", "total_too_large", "unreadable_number", "empty_cell",
-// "number_too_large".
+// "number_too_large", "tariff_not_valid", "piece_over_weight_limit",
+// "piece_over_size_limit", "measures_unreadable", "piece_above_largest_step".
 QString ReasonKeyword(TReason reason);
 
 // A package line the calculation did not use as typed.
@@ -128,6 +157,13 @@ struct TNotOffered {
     double fChargeableWeight = 0.0;
     // AboveLargestStep: the zone's largest step; ZeroPrice: the step that was found.
     double fStepWeight = 0.0;
+    // The rules' reasons: the package line, the piece's weight, length or girth and the
+    // limit it broke (which of them: fFit), the ship date the tariff is not valid on.
+    int fLine = 0;
+    double fPieceValue = 0.0;
+    double fLimit = 0.0;
+    TPieceFit fFit = TPieceFit::Fits;
+    QDate fDate;
 };
 
 // "chargeable weight 1,200.00 kg is above the largest step 1,000.00 kg" in the active

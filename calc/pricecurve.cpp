@@ -1,6 +1,7 @@
 #include "calc/pricecurve.h"
 
 #include "foundation/numbers.h"
+#include "foundation/safetext.h"
 #include "ratedb/sql.h"
 
 #include <algorithm>
@@ -169,7 +170,9 @@ std::optional<double> TOfferCurve::TotalAt(double weight) const
 
 QString OfferLabel(const QString &spedition, const QString &tarif, const QString &zone)
 {
-    return spedition + QStringLiteral(", ") + tarif + QStringLiteral(", ") + zone;
+    // each name on its own: a direction mark in one must not reorder the next
+    return IsolateBidi(spedition) + QStringLiteral(", ") + IsolateBidi(tarif) + QStringLiteral(", ") +
+           IsolateBidi(zone);
 }
 
 TOfferCurve ComputeOfferCurve(TConnection &db, const TOfferData &offer, const QString &label, double goodsValue)
@@ -191,6 +194,33 @@ TComparisonCurves ComputeComparisonCurves(TConnection &db, const std::vector<TCu
         result.fMaxWeight = std::max(result.fMaxWeight, result.fCurves.back().LastWeight());
     }
     return result;
+}
+
+double DrawnMaxWeight(const TComparisonCurves &curves, const std::vector<bool> &shown)
+{
+    double top = 0.0;
+    for (size_t i = 0; i < curves.fCurves.size() && i < shown.size(); ++i)
+        if (shown[i])
+            top = std::max({top, curves.fCurves[i].LastWeight(), curves.fCurves[i].fChargeableWeight});
+    return top;
+}
+
+double DrawnMaxTotal(const TComparisonCurves &curves, const std::vector<bool> &shown, double from, double to)
+{
+    double top = 0.0;
+    for (size_t i = 0; i < curves.fCurves.size() && i < shown.size(); ++i) {
+        if (!shown[i])
+            continue;
+        const TOfferCurve &curve = curves.fCurves[i];
+        // a band holds from just above fFrom up to fTo: it shows in the window when the
+        // two overlap
+        for (const TStepSegment &band : curve.fSegments)
+            if (band.fTo >= from && band.fFrom < to)
+                top = std::max(top, band.fValue);
+        if (curve.fChargeableWeight >= from && curve.fChargeableWeight <= to)
+            top = std::max(top, curve.fTotal);
+    }
+    return top;
 }
 
 } // namespace tarvio

@@ -114,4 +114,12 @@ TComparisonCurves ComputeComparisonCurves(TConnection &db, const std::vector<TCu
 // switched on.
 constexpr int ComparisonInitiallyShown = 8;
 
+// What the comparison chart has to show of the curves it draws (`shown[i]` for curve i;
+// missing entries count as not drawn): the weights up to the largest step or
+// chargeable weight among them (0 when none is drawn) ...
+double DrawnMaxWeight(const TComparisonCurves &curves, const std::vector<bool> &shown);
+// ... and the highest total they reach at a weight from `from` to `to`, their own offers'
+// points included (0 when none is drawn there).
+double DrawnMaxTotal(const TComparisonCurves &curves, const std::vector<bool> &shown, double from, double to);
+
 } // namespace tarvio

@@ -1,5 +1,6 @@
 #include "calc/quotedata.h"
 
+#include "foundation/globals.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "ratedb/sql.h"
@@ -36,7 +37,16 @@ TQuoteConsignment MakeQuoteConsignment(const TShipment &shipment, const QString 
     c.fSkipped = result.fSkipped;
     if (!result.fOffers.empty() && result.fOffers.front().Data)
         c.fRealWeight = result.fOffers.front().Data->fRealWeight;
+    c.fShipDate = shipment.ShipDate.isValid() ? shipment.ShipDate : QDate::currentDate();
     return c;
+}
+
+QString LineChargeText(const TLineCharge &line, const QLocale &locale)
+{
+    // a count is shown as typed in the user's format, whole or not
+    const QString count = locale.toString(line.fCount, 'g', 15);
+    return QStringLiteral("%1 × %2 %3: %1 × %4")
+        .arg(count, FormatAmount(line.fWeight, locale), UnitWeight, FormatAmount(line.fPrice, locale));
 }
 
 QStringList LinesUsedSentences(const TQuoteConsignment &consignment)

@@ -28,6 +28,8 @@ struct TQuoteConsignment {
     std::vector<TSkippedLine> fSkipped;
     // The real weight, the same for every offer; none when no offer was found.
     std::optional<double> fRealWeight;
+    // The ship date the offers were priced for.
+    QDate fShipDate;
 };
 
 // The consignment of a calculation: exactly the lines it used, the ones it skipped, and
@@ -53,7 +55,14 @@ struct TQuoteOffer {
     double fVolumeWeight = 0.0;
     std::vector<TFee> fFees;
     double fTotal = 0.0;
+    // The weight the price was looked up with, and for a tariff that prices each piece
+    // its package lines.
+    double fChargedWeight = 0.0;
+    std::vector<TLineCharge> fLines;
 };
+
+// "2 × 20.00 kg: 2 × 11.88": one package line of a tariff that prices each piece.
+QString LineChargeText(const TLineCharge &line, const QLocale &locale = QLocale());
 
 // One row of the offer list on paper and in the clipboard.
 struct TQuoteListRow {

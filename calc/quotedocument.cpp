@@ -4,6 +4,8 @@
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 
+#include <QImage>
+#include <QImageReader>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
@@ -11,6 +13,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QUrl>
+
+#include <cmath>
 
 namespace tarvio {
 
@@ -20,6 +25,12 @@ constexpr qreal BodySize = 10;
 constexpr qreal SectionSize = 12;
 constexpr qreal TitleSize = 18;
 constexpr qreal CarrierSize = 14;
+constexpr qreal SenderSize = 16;
+constexpr qreal SmallSize = 9;
+// The logo's box on the page, in the document's units (points at 72 per inch): about
+// 25 mm high and at most half the width of the text.
+constexpr qreal LogoHeight = 70;
+constexpr qreal LogoMaxWidth = 220;
 
 // Builds the page top to bottom. Every text goes in through insertText, which never
 // reads markup.
@@ -55,8 +66,10 @@ public:
         bool fBold = false;
         bool fRight = false;
     };
-    void Pairs(const std::vector<TPair> &pairs)
+    // A pair without a value is left out: an empty fax leaves no "Fax:" behind.
+    void Pairs(std::vector<TPair> pairs)
     {
+        std::erase_if(pairs, [](const TPair &pair) { return pair.fValue.trimmed().isEmpty(); });
         if (pairs.empty())
             return;
         QTextTableFormat format;
@@ -109,7 +122,94 @@ public:
             Paragraph(line);
     }
 
-    QString Amount(double v) const { return FormatAmount(v, fLocale); }
+    // Amounts with the currency's decimals, measures and weights with two, so that
+    // the figures of a column line up whatever was typed.
+    QString Amount(double v) const { return FormatDecimals(v, CurrencyDecimals(fLocale), fLocale); }
+    QString Measure(double v) const { return FormatDecimals(v, 2, fLocale); }
+
+    // The sender's block: name large, the lines below it small, the logo on the right.
+    // Nothing at all without a sender, and a rule below it when there is one.
+    void Letterhead(const TQuoteSender &sender)
+    {
+        QStringList lines;
+        for (const QString &line : sender.fAddress.split(u'\n'))
+            if (!line.trimmed().isEmpty())
+                lines << line.trimmed();
+        QStringList contact;
+        if (!sender.fPhone.trimmed().isEmpty())
+            contact << ColonLabel(48) + u' ' + sender.fPhone.trimmed();
+        if (!sender.fEmail.trimmed().isEmpty())
+            contact << ColonLabel(50) + u' ' + sender.fEmail.trimmed();
+        if (!contact.isEmpty())
+            lines << contact.join(QStringLiteral("  \u00b7  "));
+        const QImage logo = LoadLogo(sender.fLogoFile);
+        if (sender.fCompany.trimmed().isEmpty() && lines.isEmpty() && logo.isNull())
+            return;
+
+        QTextTableFormat format;
+        format.setBorder(0);
+        format.setCellPadding(0);
+        format.setCellSpacing(0);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        format.setColumnWidthConstraints(
+            {QTextLength(QTextLength::PercentageLength, 65), QTextLength(QTextLength::PercentageLength, 35)});
+        QTextTable *table = InsertTable(1, 2, format);
+        QTextCursor left = table->cellAt(0, 0).firstCursorPosition();
+        bool first = true;
+        auto line = [&](const QString &text, qreal size, bool bold) {
+            if (!first)
+                left.insertBlock();
+            first = false;
+            left.insertText(text, CharFormat(size, bold));
+        };
+        if (!sender.fCompany.trimmed().isEmpty())
+            line(sender.fCompany.trimmed(), SenderSize, true);
+        for (const QString &text : lines)
+            line(text, SmallSize, false);
+        if (!logo.isNull()) {
+            QTextCursor right = table->cellAt(0, 1).firstCursorPosition();
+            QTextBlockFormat block = right.blockFormat();
+            block.setAlignment(Qt::AlignRight);
+            right.setBlockFormat(block);
+            const QString name = QStringLiteral("tarvio-logo");
+            fCursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), logo);
+            const QSizeF size = QSizeF(logo.size()).scaled(QSizeF(LogoMaxWidth, LogoHeight), Qt::KeepAspectRatio);
+            QTextImageFormat image;
+            image.setName(name);
+            image.setWidth(size.width());
+            image.setHeight(size.height());
+            right.insertImage(image);
+        }
+        LeaveTable();
+        Rule();
+    }
+
+    // A thin line across the page, as paper under a letterhead carries.
+    void Rule()
+    {
+        QTextBlockFormat block;
+        block.setTopMargin(2);
+        block.setBottomMargin(6);
+        block.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                          QTextLength(QTextLength::PercentageLength, 100));
+        fCursor.insertBlock(block);
+        fFirstBlock = false;
+    }
+
+    // The logo as an image; none when the file is missing or not a picture. A huge
+    // picture is read at a size the page can use, never in full.
+    static QImage LoadLogo(const QString &fileName)
+    {
+        if (fileName.trimmed().isEmpty())
+            return {};
+        QImageReader reader(fileName.trimmed());
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > 2000 || size.height() > 2000))
+            reader.setScaledSize(size.scaled(2000, 2000, Qt::KeepAspectRatio));
+        return reader.read();
+    }
+    const QLocale &Locale() const { return fLocale; }
 
 private:
     static QTextCharFormat CharFormat(qreal size, bool bold)
@@ -155,23 +255,52 @@ QString DateText(const QDate &date, const QLocale &locale)
     return locale.toString(date, format);
 }
 
-void Header(TPageWriter &page, int titleIndex, const QDate &date, const QLocale &locale)
+// The title of a quote and what names it: number, date, validity, customer and
+// reference, each only when there is one. `subtitle`: a text number, 0 for none.
+void TitleBlock(TPageWriter &page, const TQuoteHeader &header, int subtitle, const QLocale &locale)
 {
-    page.Paragraph(QStringLiteral("Tarvio!"), TitleSize, true);
-    page.Paragraph(UiText(titleIndex), CarrierSize, true);
-    page.Paragraph(ColonLabel(131) + u' ' + DateText(date, locale));
+    page.Paragraph(UiText(QuoteTitleText), TitleSize, true, 6);
+    if (subtitle > 0)
+        page.Paragraph(UiText(subtitle), CarrierSize, true);
+    const QDate validUntil = header.ValidUntil();
+    page.Pairs({{ColonLabel(QuoteNumberText), header.fNumber.trimmed()},
+                {ColonLabel(131), header.fDate.isValid() ? DateText(header.fDate, locale) : QString()},
+                {ColonLabel(QuoteValidUntilText), validUntil.isValid() ? DateText(validUntil, locale) : QString()},
+                {ColonLabel(QuoteCustomerText), header.fCustomer.trimmed()},
+                {ColonLabel(QuoteReferenceText), header.fReference.trimmed()}});
+}
+
+// A package line with its figures in the user's format: the count as a whole number,
+// measures and weight with two decimals. A cell that is no number stays as typed.
+QStringList PackageLineCells(const TPageWriter &page, const TPackageRow &row, const QLocale &locale)
+{
+    QStringList cells;
+    for (size_t c = 0; c < row.size(); ++c) {
+        const std::optional<double> v = ParseNumber(row[c], locale);
+        if (!v)
+            cells << row[c];
+        else if (c == 0 && *v == std::floor(*v))
+            cells << FormatDecimals(*v, 0, locale);
+        else
+            cells << page.Measure(*v);
+    }
+    return cells;
 }
 
 void Consignment(TPageWriter &page, const TQuoteConsignment &consignment, const std::optional<double> &volumeWeight,
-                 bool realCounts)
+                 bool realCounts, const QLocale &locale, const std::optional<double> &chargedWeight = std::nullopt)
 {
     page.Section(UiText(129));
-    page.Pairs({{UiText(13), consignment.fCountry},
-                {UiText(14), page.Amount(consignment.fWarenwert) + u' ' + UnitCurrency}});
+    std::vector<TPageWriter::TPair> pairs = {{UiText(13), consignment.fCountry},
+                                             {UiText(14), page.Amount(consignment.fWarenwert) + u' ' + UnitCurrency}};
+    // the tariffs' and fees' dates of validity were judged on this day
+    if (consignment.fShipDate.isValid())
+        pairs.push_back({UiText(707), DateText(consignment.fShipDate, page.Locale())});
+    page.Pairs(pairs);
     if (!consignment.fLines.empty()) {
         std::vector<QStringList> lines;
         for (const TPackageRow &row : consignment.fLines)
-            lines.push_back({row[0], row[1], row[2], row[3], row[4]});
+            lines.push_back(PackageLineCells(page, row, locale));
         page.Grid({UiText(17), UnitText(18), UnitText(19), UnitText(20), UnitText(21)}, lines, {0, 1, 2, 3, 4});
     }
     // A line the calculation left out is named, never listed as if it were priced.
@@ -179,10 +308,12 @@ void Consignment(TPageWriter &page, const TQuoteConsignment &consignment, const 
         page.Paragraph(sentence);
     std::vector<TPageWriter::TPair> weights;
     if (consignment.fRealWeight)
-        weights.push_back({UiText(93), page.Amount(*consignment.fRealWeight) + u' ' + UnitWeight,
+        weights.push_back({UiText(93), page.Measure(*consignment.fRealWeight) + u' ' + UnitWeight,
                            volumeWeight.has_value() && realCounts, true});
     if (volumeWeight)
-        weights.push_back({UiText(94), page.Amount(*volumeWeight) + u' ' + UnitWeight, !realCounts, true});
+        weights.push_back({UiText(94), page.Measure(*volumeWeight) + u' ' + UnitWeight, !realCounts, true});
+    if (chargedWeight)
+        weights.push_back({UiText(708), page.Measure(*chargedWeight) + u' ' + UnitWeight, false, true});
     page.Pairs(weights);
 }
 
@@ -191,32 +322,50 @@ void Consignment(TPageWriter &page, const TQuoteConsignment &consignment, const 
 std::unique_ptr<QTextDocument> BuildOfferDocument(const TQuoteConsignment &consignment, const TQuoteOffer &offer,
                                                   const QDate &date, const QLocale &locale)
 {
+    TQuoteHeader header;
+    header.fDate = date;
+    return BuildOfferDocument(consignment, offer, header, locale);
+}
+
+std::unique_ptr<QTextDocument> BuildOfferDocument(const TQuoteConsignment &consignment, const TQuoteOffer &offer,
+                                                  const TQuoteHeader &header, const QLocale &locale)
+{
     auto document = std::make_unique<QTextDocument>();
     document->setMetaInformation(QTextDocument::DocumentTitle, TitleText(UiText(130)));
     TPageWriter page(*document, locale);
-    Header(page, 130, date, locale);
+    page.Letterhead(header.fSender);
+    TitleBlock(page, header, 0, locale);
 
     // The weights are the offer's own: the volumetric one depends on its tariff. The
     // chargeable one is bold, as in the report (on a tie the volumetric one).
     TQuoteConsignment withWeight = consignment;
     withWeight.fRealWeight = offer.fRealWeight;
-    Consignment(page, withWeight, offer.fVolumeWeight, offer.fRealWeight > offer.fVolumeWeight);
+    Consignment(page, withWeight, offer.fVolumeWeight, offer.fRealWeight > offer.fVolumeWeight, locale,
+                offer.fChargedWeight > 0.0 ? std::optional<double>(offer.fChargedWeight) : std::nullopt);
 
     page.Paragraph(offer.fSpedition, CarrierSize, true, 14);
     page.Paragraph(offer.fTarifZone, BodySize, true);
-    page.Pairs({{ColonLabel(66), offer.fLaufzeit},
-                {ColonLabel(48), offer.fPhone},
-                {ColonLabel(49), offer.fFax},
-                {ColonLabel(50), offer.fEmail},
-                {ColonLabel(51), offer.fInternet}});
+    std::vector<TPageWriter::TPair> carrier{{ColonLabel(66), offer.fLaufzeit}};
+    if (header.fInternal) {
+        carrier.push_back({ColonLabel(48), offer.fPhone});
+        carrier.push_back({ColonLabel(49), offer.fFax});
+        carrier.push_back({ColonLabel(50), offer.fEmail});
+        carrier.push_back({ColonLabel(51), offer.fInternet});
+    }
+    page.Pairs(carrier);
 
     std::vector<QStringList> lines;
-    for (const TFee &fee : offer.fFees)
+    for (const TFee &fee : offer.fFees) {
         lines.push_back({fee.fName, page.Amount(fee.fValue)});
+        // a price made of pieces priced on their own shows them under it
+        if (lines.size() == 1)
+            for (const TLineCharge &line : offer.fLines)
+                lines.push_back({QStringLiteral("    ") + LineChargeText(line, locale), QString()});
+    }
     lines.push_back({UiText(103), page.Amount(offer.fTotal)});
     page.Grid({QString(), UnitText(22)}, lines, {1}, int(lines.size()) - 1, {75, 25});
 
-    if (!offer.fNotes.trimmed().isEmpty()) {
+    if (header.fInternal && !offer.fNotes.trimmed().isEmpty()) {
         page.Section(UiText(52));
         page.Lines(offer.fNotes);
     }
@@ -227,11 +376,21 @@ std::unique_ptr<QTextDocument> BuildComparisonDocument(const TQuoteConsignment &
                                                        const std::vector<TQuoteListRow> &offers, const QDate &date,
                                                        const QLocale &locale)
 {
+    TQuoteHeader header;
+    header.fDate = date;
+    return BuildComparisonDocument(consignment, offers, header, locale);
+}
+
+std::unique_ptr<QTextDocument> BuildComparisonDocument(const TQuoteConsignment &consignment,
+                                                       const std::vector<TQuoteListRow> &offers,
+                                                       const TQuoteHeader &header, const QLocale &locale)
+{
     auto document = std::make_unique<QTextDocument>();
     document->setMetaInformation(QTextDocument::DocumentTitle, TitleText(UiText(128)));
     TPageWriter page(*document, locale);
-    Header(page, 128, date, locale);
-    Consignment(page, consignment, std::nullopt, true);
+    page.Letterhead(header.fSender);
+    TitleBlock(page, header, 128, locale);
+    Consignment(page, consignment, std::nullopt, true, locale);
 
     page.Section(UiText(139));
     if (offers.empty()) {

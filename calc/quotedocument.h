@@ -8,6 +8,7 @@
 // text, so a name that looks like markup is printed as it is written.
 
 #include "calc/quotedata.h"
+#include "calc/quoteheader.h"
 
 #include <QPageSize>
 
@@ -18,11 +19,20 @@ class QTextDocument;
 
 namespace tarvio {
 
-// The page of one offer.
+// The page of one offer: the sender's letterhead, the "Quote" title with number,
+// date, validity, customer and reference (each only when given), the consignment and
+// the offer. The carrier's contact data and notes only when the header asks for them.
+std::unique_ptr<QTextDocument> BuildOfferDocument(const TQuoteConsignment &consignment, const TQuoteOffer &offer,
+                                                  const TQuoteHeader &header, const QLocale &locale = QLocale());
+// The same without sender, customer or number, valid for the default span.
 std::unique_ptr<QTextDocument> BuildOfferDocument(const TQuoteConsignment &consignment, const TQuoteOffer &offer,
                                                   const QDate &date, const QLocale &locale = QLocale());
 
-// The page of the comparison, offers in the order given (cheapest first).
+// The page of the comparison, offers in the order given (cheapest first), under the
+// same letterhead and title as the offer's page.
+std::unique_ptr<QTextDocument> BuildComparisonDocument(const TQuoteConsignment &consignment,
+                                                       const std::vector<TQuoteListRow> &offers,
+                                                       const TQuoteHeader &header, const QLocale &locale = QLocale());
 std::unique_ptr<QTextDocument> BuildComparisonDocument(const TQuoteConsignment &consignment,
                                                        const std::vector<TQuoteListRow> &offers, const QDate &date,
                                                        const QLocale &locale = QLocale());

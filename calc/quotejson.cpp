@@ -10,13 +10,13 @@
 
 namespace tarvio {
 
-QJsonObject OfferJson(const TOffer &o)
+QJsonObject OfferJson(const TOffer &o, const QDate &date)
 {
     const TOfferData &d = *o.Data;
     QJsonArray fees;
     for (const TFee &f : d.fFees)
         fees.append(QJsonObject{{QStringLiteral("name"), f.fName}, {QStringLiteral("value"), f.fValue}});
-    return QJsonObject{
+    QJsonObject offer{
         {QStringLiteral("carrier"), o.SpeditionName}, {QStringLiteral("tariff"), o.TarifName},
         {QStringLiteral("zone"), o.ZoneName},         {QStringLiteral("spedition_id"), d.fSpeditionID},
         {QStringLiteral("tarif_id"), d.fTarifID},     {QStringLiteral("zone_id"), d.fZoneID},
@@ -24,6 +24,20 @@ QJsonObject OfferJson(const TOffer &o)
         {QStringLiteral("list_price"), d.fListPrice}, {QStringLiteral("total"), d.fTotal},
         {QStringLiteral("fees"), fees},
     };
+    // what the tariff's pricing rules made of the consignment
+    offer.insert(QStringLiteral("chargeable_weight"), d.fChargedWeight);
+    offer.insert(QStringLiteral("pieces"), d.fPieces);
+    offer.insert(QStringLiteral("date"), date.toString(Qt::ISODate));
+    if (d.fPricing == PricingEachPiece) {
+        QJsonArray lines;
+        for (const TLineCharge &line : d.fLines)
+            lines.append(QJsonObject{{QStringLiteral("line"), line.fLine},
+                                     {QStringLiteral("count"), line.fCount},
+                                     {QStringLiteral("weight"), line.fWeight},
+                                     {QStringLiteral("price"), line.fPrice}});
+        offer.insert(QStringLiteral("lines"), lines);
+    }
+    return offer;
 }
 
 QJsonObject NotOfferedJson(const TNotOffered &zone)
@@ -42,11 +56,11 @@ QJsonObject SkippedLineJson(const TSkippedLine &line)
                        {QStringLiteral("reason_text"), SkippedLineReasonText(line)}};
 }
 
-QJsonArray OffersJson(const TCalcResult &result)
+QJsonArray OffersJson(const TCalcResult &result, const QDate &date)
 {
     QJsonArray list;
     for (const TOffer &offer : result.fOffers)
-        list.append(OfferJson(offer));
+        list.append(OfferJson(offer, date));
     return list;
 }
 

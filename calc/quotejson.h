@@ -6,6 +6,7 @@
 
 #include "calc/calculation.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -18,14 +19,17 @@ class TConnection;
 class TLanguageManager;
 
 // "carrier", "tariff", "zone", "spedition_id", "tarif_id", "zone_id", "real_weight",
-// "volume_weight", "list_price", "total" and "fees" (each {"name", "value"}).
-QJsonObject OfferJson(const TOffer &offer);
+// "volume_weight", "list_price", "total", "fees" (each {"name", "value"}); what the
+// tariff's pricing rules made of the consignment: "chargeable_weight", "pieces", the
+// ship `date` it was priced for, and for a tariff that prices each piece "lines" (each
+// {"line", "count", "weight", "price"}).
+QJsonObject OfferJson(const TOffer &offer, const QDate &date);
 // "carrier", "tariff", "zone", "reason" (the fixed keyword), "reason_text".
 QJsonObject NotOfferedJson(const TNotOffered &zone);
 // "line", "reason" (the fixed keyword), "reason_text".
 QJsonObject SkippedLineJson(const TSkippedLine &line);
 
-QJsonArray OffersJson(const TCalcResult &result);
+QJsonArray OffersJson(const TCalcResult &result, const QDate &date);
 QJsonArray NotOfferedListJson(const TCalcResult &result);
 QJsonArray SkippedLinesJson(const TCalcResult &result);
 

@@ -187,6 +187,18 @@ TDialogReport::TDialogReport(QWidget *parent) : QDialog(parent)
     Volumengewicht = PlainLabel(this);
     Volumengewicht->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Volumengewicht->setGeometry(WeightValueX, top + LineHeight, DialogWidth - Margin - WeightValueX, LineHeight);
+    LabelCharged = PlainLabel(this);
+    LabelCharged->setFont(bold);
+    LabelCharged->move(0, top + 2 * LineHeight);
+    ChargedWeight = PlainLabel(this);
+    ChargedWeight->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ChargedWeight->setGeometry(WeightValueX, top + 2 * LineHeight, DialogWidth - Margin - WeightValueX, LineHeight);
+    LabelShipDate = PlainLabel(this);
+    LabelShipDate->setFont(bold);
+    LabelShipDate->move(0, top + 3 * LineHeight);
+    ShipDate = PlainLabel(this);
+    ShipDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ShipDate->setGeometry(WeightValueX, top + 3 * LineHeight, DialogWidth - Margin - WeightValueX, LineHeight);
 
     const int notesTop = top + 5 * LineHeight + 8;
     ElMemo_Notes = new QPlainTextEdit(this);
@@ -248,10 +260,14 @@ void TDialogReport::FormCreate()
     ElPopupButton2->setText(UiText(95));
     ElLabel2->setText(UiText(93));
     ElLabel8->setText(UiText(94));
-    const int weightCaptionWidth = std::max(ElLabel2->sizeHint().width(), ElLabel8->sizeHint().width());
+    LabelCharged->setText(UiText(708));
+    LabelShipDate->setText(UiText(707));
+    const int weightCaptionWidth =
+        std::max({ElLabel2->sizeHint().width(), ElLabel8->sizeHint().width(), LabelCharged->sizeHint().width(),
+                  LabelShipDate->sizeHint().width()});
     const int weightCaptionX = WeightValueX - Margin - weightCaptionWidth;
-    ElLabel2->setGeometry(weightCaptionX, ElLabel2->y(), weightCaptionWidth, LineHeight);
-    ElLabel8->setGeometry(weightCaptionX, ElLabel8->y(), weightCaptionWidth, LineHeight);
+    for (QLabel *caption : {ElLabel2, ElLabel8, LabelCharged, LabelShipDate})
+        caption->setGeometry(weightCaptionX, caption->y(), weightCaptionWidth, LineHeight);
     const std::pair<QLabel *, QLabel *> lines[] = {{ElLabel3, Laufzeit},
                                                    {ElLabel9, Telefon},
                                                    {ElLabel11, Telefax},
@@ -289,6 +305,7 @@ void TDialogReport::SetQuote(const TQuoteConsignment &consignment, const QString
 {
     fConsignment = consignment;
     fNames = names;
+    ShipDate->setText(QLocale().toString(consignment.fShipDate, QLocale::ShortFormat));
     // The lines the offer was not calculated with are named above the notes, which
     // give up the room for it.
     const QString summary =
@@ -317,12 +334,14 @@ TQuoteOffer TDialogReport::QuoteOffer() const
     quote.fVolumeWeight = fOffer.fVolumeWeight;
     quote.fFees = fOffer.fFees;
     quote.fTotal = fOffer.fTotal;
+    quote.fChargedWeight = fOffer.fChargedWeight;
+    quote.fLines = fOffer.fLines;
     return quote;
 }
 
 std::unique_ptr<QTextDocument> TDialogReport::OfferDocument() const
 {
-    return BuildOfferDocument(fConsignment, QuoteOffer(), QDate::currentDate());
+    return BuildOfferDocument(fConsignment, QuoteOffer(), TQuoteOutput::CurrentHeader());
 }
 
 QString TDialogReport::ProposedPdfName() const
@@ -333,12 +352,14 @@ QString TDialogReport::ProposedPdfName() const
 
 void TDialogReport::PrintOffer()
 {
-    TQuoteOutput::Print(this, *OfferDocument());
+    if (TQuoteOutput::AskQuoteDetails(this, true))
+        TQuoteOutput::Print(this, *OfferDocument());
 }
 
 void TDialogReport::SaveOfferPdf()
 {
-    TQuoteOutput::SavePdf(this, *OfferDocument(), ProposedPdfName());
+    if (TQuoteOutput::AskQuoteDetails(this, true))
+        TQuoteOutput::SavePdf(this, *OfferDocument(), ProposedPdfName());
 }
 
 void TDialogReport::AppendNotes(const QString &notes)
@@ -406,6 +427,7 @@ void TDialogReport::Fill(TQuery &query, const TOfferData &offer)
     const bool realCounts = offer.fRealWeight > offer.fVolumeWeight;
     ShowWeight(Realgewicht, offer.fRealWeight, realCounts);
     ShowWeight(Volumengewicht, offer.fVolumeWeight, !realCounts);
+    ChargedWeight->setText(WeightText(offer.fChargedWeight));
 
     ElTree1->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([this] { ElTree1->setUpdatesEnabled(true); });
@@ -415,8 +437,16 @@ void TDialogReport::Fill(TQuery &query, const TOfferData &offer)
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         return item;
     };
-    for (const TFee &fee : offer.fFees)
-        addLine(fee.fName, fee.fValue);
+    for (const TFee &fee : offer.fFees) {
+        QTreeWidgetItem *item = addLine(fee.fName, fee.fValue);
+        // pieces priced on their own stand under the price they make up
+        if (ElTree1->topLevelItemCount() == 1)
+            for (const TLineCharge &line : offer.fLines) {
+                auto *child = new QTreeWidgetItem(item, {QStringLiteral("    ") + LineChargeText(line)});
+                child->setFlags(Qt::ItemIsEnabled);
+            }
+        item->setExpanded(true);
+    }
     QTreeWidgetItem *total = addLine(UiText(103), offer.fTotal);
     QFont bold = ElTree1->font();
     bold.setBold(true);

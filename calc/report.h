@@ -84,6 +84,11 @@ public:
     QLabel *Realgewicht = nullptr;
     QLabel *ElLabel8 = nullptr;
     QLabel *Volumengewicht = nullptr;
+    // The weight the price was looked up with, and the ship date.
+    QLabel *LabelCharged = nullptr;
+    QLabel *ChargedWeight = nullptr;
+    QLabel *LabelShipDate = nullptr;
+    QLabel *ShipDate = nullptr;
     QLabel *ElLabel9 = nullptr;
     QLabel *Telefon = nullptr;
     QLabel *ElLabel11 = nullptr;

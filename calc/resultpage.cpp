@@ -222,6 +222,12 @@ TResultPage::TResultPage(TForm1 &form, QWidget *parent)
     ApplyLanguage();
     UpdateCommands();
 
+    // The offer current in the list stands out in the chart.
+    connect(CalcTable, &QTreeWidget::currentItemChanged, ComparisonChart, [this](QTreeWidgetItem *current) {
+        const auto *row = dynamic_cast<const TOfferItem *>(current);
+        ComparisonChart->MarkOfferOfZone(row && row->Data() ? row->Data()->fZoneID : 0);
+    });
+
     // Enter and a double click both ask the list to "edit": here that opens the report.
     connect(CalcTable, &TTreeList::editRequested, this, [this] { Guard(&fForm, [this] { CalcTableDblClick(); }); });
 }
@@ -311,7 +317,8 @@ void TResultPage::UpdateChart()
         if (row && row->Data())
             inputs.push_back({row->Data(), OfferLabel(row->text(0), row->text(1), row->text(2))});
     }
-    ComparisonChart->ShowCurves(ComputeComparisonCurves(fForm.ZConnection1, inputs, fConsignment.fWarenwert));
+    ComparisonChart->ShowCurves(ComputeComparisonCurves(fForm.ZConnection1, inputs, fConsignment.fWarenwert),
+                                /*calculated=*/true);
 }
 
 void TResultPage::UpdateCommands()
@@ -349,26 +356,28 @@ void TResultPage::CopyOfferList()
 
 std::unique_ptr<QTextDocument> TResultPage::ComparisonDocument() const
 {
-    return BuildComparisonDocument(fConsignment, QuoteRows(), QDate::currentDate());
+    return BuildComparisonDocument(fConsignment, QuoteRows(), TQuoteOutput::CurrentHeader());
 }
 
 void TResultPage::PrintComparison()
 {
-    TQuoteOutput::Print(&fForm, *ComparisonDocument());
+    if (TQuoteOutput::AskQuoteDetails(&fForm, false))
+        TQuoteOutput::Print(&fForm, *ComparisonDocument());
 }
 
 void TResultPage::SaveComparisonPdf()
 {
-    TQuoteOutput::SavePdf(&fForm, *ComparisonDocument(), QuoteFileName({UiText(128)}, QDate::currentDate()));
+    if (TQuoteOutput::AskQuoteDetails(&fForm, false))
+        TQuoteOutput::SavePdf(&fForm, *ComparisonDocument(), QuoteFileName({UiText(128)}, QDate::currentDate()));
 }
 
 void TResultPage::ApplyLanguage()
 {
     Button_Print->setText(DialogItemText(126));
     Button_Pdf->setText(DialogItemText(127));
-    MenuItem_Copy->setText(UiText(132));
-    MenuItem_Print->setText(DialogItemText(126));
-    MenuItem_Pdf->setText(DialogItemText(127));
+    MenuItem_Copy->setText(MenuText(132));
+    MenuItem_Print->setText(DialogMenuItemText(126));
+    MenuItem_Pdf->setText(DialogMenuItemText(127));
     ComparisonChart->ApplyLanguage();
     CalcTable->headerItem()->setText(OfferColLaufzeit, UiText(66));
     RefreshUnitHeaders();

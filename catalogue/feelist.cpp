@@ -273,10 +273,10 @@ TFeePage::TFeePage(const QString &level, QWidget *parent) : QWidget(parent), fLe
     ElPopupButton_Down = button(TCatalogueIcon::Down, QString());
 
     PopupMenu_Fee = new QMenu(this);
-    ElMenuItem_FeeInsert = PopupMenu_Fee->addAction(CatalogueIcon(TCatalogueIcon::New), DialogItemText(61));
-    ElMenuItem_FeeUpdate = PopupMenu_Fee->addAction(CatalogueIcon(TCatalogueIcon::Edit), DialogItemText(62));
+    ElMenuItem_FeeInsert = PopupMenu_Fee->addAction(CatalogueIcon(TCatalogueIcon::New), DialogMenuItemText(61));
+    ElMenuItem_FeeUpdate = PopupMenu_Fee->addAction(CatalogueIcon(TCatalogueIcon::Edit), DialogMenuItemText(62));
     PopupMenu_Fee->addSeparator();
-    ElMenuItem_FeeDelete = PopupMenu_Fee->addAction(CatalogueIcon(TCatalogueIcon::Delete), UiText(63));
+    ElMenuItem_FeeDelete = PopupMenu_Fee->addAction(CatalogueIcon(TCatalogueIcon::Delete), MenuText(63));
 
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(4);

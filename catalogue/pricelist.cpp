@@ -1,9 +1,14 @@
 #include "catalogue/pricelist.h"
 
 #include "foundation/numbers.h"
+#include "foundation/uitexts.h"
 #include "ui/treelist.h"
 
+#include <QApplication>
+#include <QBrush>
+#include <QHash>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 
 namespace tarvio
@@ -14,7 +19,18 @@ void TPriceListModel::SetRows(std::vector<TPriceRow> rows)
     beginResetModel();
     fRows = std::move(rows);
     fLocale = QLocale(); // the user's number format, never the one of the statements
+    QHash<qint64, int> counts;
+    for (const TPriceRow &row : fRows)
+        ++counts[WeightKey(row.Gewicht)];
+    fShared.assign(fRows.size(), false);
+    for (size_t i = 0; i < fRows.size(); ++i)
+        fShared[i] = counts.value(WeightKey(fRows[i].Gewicht)) > 1;
     endResetModel();
+}
+
+bool TPriceListModel::SharesWeight(int row) const
+{
+    return row >= 0 && row < int(fShared.size()) && fShared[size_t(row)];
 }
 
 void TPriceListModel::SetHeaderLabels(const QStringList &labels)
@@ -53,6 +69,19 @@ QVariant TPriceListModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(int(Qt::AlignRight | Qt::AlignVCenter));
     case Qt::UserRole:
         return fRows[size_t(index.row())].ID;
+    case Qt::BackgroundRole:
+        if (SharesWeight(index.row()))
+            return QBrush(QColor(255, 224, 178)); // a soft amber, readable with the selection's colour
+        return {};
+    case Qt::DecorationRole:
+        if (index.column() == 0 && SharesWeight(index.row()))
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return {};
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        if (SharesWeight(index.row()))
+            return UiText(DuplicateWeightHintText);
+        return {};
     default:
         return {};
     }

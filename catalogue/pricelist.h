@@ -37,6 +37,10 @@ public:
     void SetHeaderLabels(const QStringList &labels);
     // The display text of a cell: the number with digit grouping and two decimals.
     QString Text(int row, int column) const;
+    // Whether another row of the list has the same weight (to the hundredth, as the
+    // price lookup compares): such rows are marked, since which one prices a
+    // consignment is not defined.
+    bool SharesWeight(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -45,6 +49,7 @@ public:
 
 private:
     std::vector<TPriceRow> fRows;
+    std::vector<bool> fShared; // per row: SharesWeight
     QStringList fHeader{QString(), QString()};
     QLocale fLocale; // the user's number format at the last fill
 };

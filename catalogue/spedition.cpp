@@ -52,15 +52,18 @@ TFormSpedition::TFormSpedition(QWidget *parent) : TEditorWindow(QStringLiteral("
     grid->addWidget(Name, 1, 0, 1, 2);
     grid->addWidget(Telefon, 1, 2);
     grid->addWidget(Fax, 1, 3);
-    grid->addWidget(LabelEMail, 2, 0);
-    grid->addWidget(LabelInternet, 2, 1, 1, 3);
-    grid->addWidget(EMail, 3, 0);
-    grid->addWidget(Internet, 3, 1, 1, 3);
+    // the e-mail address and the web address share the row in halves: an address
+    // of forty characters ("kundenservice@beispiel-spedition.de") must show whole
+    grid->addWidget(LabelEMail, 2, 0, 1, 2);
+    grid->addWidget(LabelInternet, 2, 2, 1, 2);
+    grid->addWidget(EMail, 3, 0, 1, 2);
+    grid->addWidget(Internet, 3, 2, 1, 2);
+    EMail->setMinimumWidth(EMail->fontMetrics().averageCharWidth() * 40 + 12);
     grid->addWidget(LabelBemerkungen, 4, 0, 1, 4);
     grid->addWidget(Bemerkungen, 5, 0, 1, 4);
     grid->setRowStretch(5, 1);
-    // the name and the e-mail address get the room they usually need, the phone
-    // numbers enough for international ones
+    // the name gets the room it usually needs, the phone numbers enough for
+    // international ones
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 2);

@@ -202,37 +202,37 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
     const QIcon editIcon = CatalogueIcon(TCatalogueIcon::Edit);
     const QIcon deleteIcon = CatalogueIcon(TCatalogueIcon::Delete);
     PopupMenu_Spedition = new QMenu(this);
-    MenuItem_SpeditionInsert = PopupMenu_Spedition->addAction(newIcon, DialogItemText(38));
-    MenuItem_SpeditionUpdate = PopupMenu_Spedition->addAction(editIcon, DialogItemText(39));
-    MenuItem_SpeditionDelete = PopupMenu_Spedition->addAction(deleteIcon, UiText(40));
+    MenuItem_SpeditionInsert = PopupMenu_Spedition->addAction(newIcon, DialogMenuItemText(38));
+    MenuItem_SpeditionUpdate = PopupMenu_Spedition->addAction(editIcon, DialogMenuItemText(39));
+    MenuItem_SpeditionDelete = PopupMenu_Spedition->addAction(deleteIcon, MenuText(40));
     PopupMenu_Spedition->addSeparator();
-    MenuItem_SpeditionTarifInsert = PopupMenu_Spedition->addAction(DialogItemText(41));
+    MenuItem_SpeditionTarifInsert = PopupMenu_Spedition->addAction(DialogMenuItemText(41));
 
     PopupMenu_Tarif = new QMenu(this);
     // Until a language is active the item reads like its twin in the carrier menu; the
     // relabelling gives it the tariff menu's own text.
-    MenuItem_TarifInsert = PopupMenu_Tarif->addAction(newIcon, DialogItemText(41));
-    MenuItem_TarifUpdate = PopupMenu_Tarif->addAction(editIcon, DialogItemText(42));
-    MenuItem_TarifDelete = PopupMenu_Tarif->addAction(deleteIcon, UiText(43));
+    MenuItem_TarifInsert = PopupMenu_Tarif->addAction(newIcon, DialogMenuItemText(41));
+    MenuItem_TarifUpdate = PopupMenu_Tarif->addAction(editIcon, DialogMenuItemText(42));
+    MenuItem_TarifDelete = PopupMenu_Tarif->addAction(deleteIcon, MenuText(43));
     PopupMenu_Tarif->addSeparator();
-    MenuItem_TarifZoneInsert = PopupMenu_Tarif->addAction(DialogItemText(44));
+    MenuItem_TarifZoneInsert = PopupMenu_Tarif->addAction(DialogMenuItemText(44));
 
     PopupMenu_Zone = new QMenu(this);
-    MenuItem_ZoneInsert = PopupMenu_Zone->addAction(newIcon, DialogItemText(44));
-    MenuItem_ZoneUpdate = PopupMenu_Zone->addAction(editIcon, DialogItemText(45));
-    MenuItem_ZoneDelete = PopupMenu_Zone->addAction(deleteIcon, UiText(46));
+    MenuItem_ZoneInsert = PopupMenu_Zone->addAction(newIcon, DialogMenuItemText(44));
+    MenuItem_ZoneUpdate = PopupMenu_Zone->addAction(editIcon, DialogMenuItemText(45));
+    MenuItem_ZoneDelete = PopupMenu_Zone->addAction(deleteIcon, MenuText(46));
 
     PopupMenu_Preis = new QMenu(this);
-    PopupMenu_Preis->addAction(DialogItemText(76));
-    PopupMenu_Preis->addAction(DialogItemText(77));
-    PopupMenu_Preis->addAction(UiText(78));
+    PopupMenu_Preis->addAction(DialogMenuItemText(76));
+    PopupMenu_Preis->addAction(DialogMenuItemText(77));
+    PopupMenu_Preis->addAction(MenuText(78));
     PopupMenu_Preis->addSeparator();
-    PopupMenu_Preis->addAction(UiText(79));
+    PopupMenu_Preis->addAction(MenuText(79));
     PopupMenu_Preis->addSeparator();
-    PopupMenu_Preis->addAction(DialogItemText(80));
-    PopupMenu_Preis->addAction(DialogItemText(81));
+    PopupMenu_Preis->addAction(DialogMenuItemText(80));
+    PopupMenu_Preis->addAction(DialogMenuItemText(81));
     PopupMenu_Preis->addSeparator();
-    PopupMenu_Preis->addAction(DialogItemText(82));
+    PopupMenu_Preis->addAction(DialogMenuItemText(82));
 
     using TFlow = void (TTariffPage::*)(TEditAction, std::optional<ItemTag>, int);
     auto onSelected = [this](QAction *item, TTagKind kind, TFlow flow, TEditAction action) {

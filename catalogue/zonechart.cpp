@@ -6,6 +6,7 @@
 #include "ui/plaintext.h"
 
 #include <QCursor>
+#include <QLabel>
 #include <QSet>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -30,6 +31,10 @@ TZoneChart::TZoneChart(QWidget *parent) : QWidget(parent)
     View->setRenderHint(QPainter::Antialiasing);
     View->setMinimumSize(220, 160);
     layout->addWidget(View);
+    fEmpty = PlainLabel(View);
+    fEmpty->setWordWrap(true);
+    fEmpty->setAlignment(Qt::AlignCenter);
+    fEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     StepLine = new QLineSeries(Chart);
     StepEnds = new QScatterSeries(Chart);
@@ -83,14 +88,26 @@ void TZoneChart::ShowSteps(std::vector<TPriceStep> steps)
         Chart->removeAxis(axis), delete axis;
     fWeightAxis = nullptr;
     fMaxWeight = maxWeight;
+    // Nothing to draw: words instead of axes from 0 to 1.
+    fEmpty->setText(fBands.empty() ? UiText(ChartNoPricesText) : QString());
+    fEmpty->setVisible(fBands.empty());
+    if (fBands.empty())
+        return;
     ReplaceAxis(*Chart, nullptr, MakeAmountAxis(maxPrice * 1.05, UnitText(22), Chart), Qt::AlignLeft);
     PlaceWeightAxis();
+}
+
+QString TZoneChart::EmptyText() const
+{
+    return fEmpty->isHidden() ? QString() : fEmpty->text();
 }
 
 void TZoneChart::PlaceWeightAxis()
 {
     // The chart often stands narrow beside the list: as many weight labels as fit. The
     // plot is the view less the price labels and the margins.
+    if (fBands.empty())
+        return;
     const int steps = AxisStepsThatFit(fMaxWeight, View->width() - 100, font());
     if (fWeightAxis && steps == fWeightSteps)
         return;
@@ -103,6 +120,7 @@ void TZoneChart::PlaceWeightAxis()
 void TZoneChart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fEmpty->setGeometry(View->rect().adjusted(12, 12, -12, -12));
     PlaceWeightAxis();
 }
 

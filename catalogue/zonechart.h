@@ -2,7 +2,8 @@
 
 // The price list of the selected zone as a chart beside the list: price over weight as
 // steps, each price holding up to its weight, so a step out of line stands out. Hovering
-// a step names its weight and price; the rows selected in the list are marked.
+// a step names its weight and price; the rows selected in the list are marked. Without
+// prices the chart says so in words instead of drawing empty axes.
 
 #include "calc/pricecurve.h"
 
@@ -13,6 +14,7 @@
 class QCategoryAxis;
 class QChart;
 class QChartView;
+class QLabel;
 class QLineSeries;
 class QScatterSeries;
 
@@ -33,6 +35,8 @@ public:
     QString StepText(double weight) const;
 
     const std::vector<TPriceStep> &Steps() const { return fSteps; }
+    // What the chart says instead of drawing; empty while it draws.
+    QString EmptyText() const;
 
     QChartView *View = nullptr;
     QChart *Chart = nullptr;
@@ -49,6 +53,7 @@ protected:
 private:
     void PlaceWeightAxis();
 
+    QLabel *fEmpty = nullptr; // the words in place of the chart
     std::vector<TPriceStep> fSteps;
     std::vector<TStepSegment> fBands; // the steps as bands, for the hover text
     double fMaxWeight = 0.0;

@@ -29,7 +29,16 @@ CREATE TABLE dbx_tarif (
     spedition_id   INTEGER NOT NULL DEFAULT 0,
     name           TEXT NOT NULL DEFAULT '',
     notes          TEXT NOT NULL DEFAULT '',
-    volumengewicht TEXT NOT NULL DEFAULT ''
+    volumengewicht TEXT NOT NULL DEFAULT '',
+    -- pricing rules; every default prices as a tariff without them
+    pricing          INTEGER NOT NULL DEFAULT 0,
+    round_up         REAL NOT NULL DEFAULT 0,
+    price_per_weight INTEGER NOT NULL DEFAULT 0,
+    max_piece_weight REAL NOT NULL DEFAULT 0,
+    max_length       REAL NOT NULL DEFAULT 0,
+    max_girth        REAL NOT NULL DEFAULT 0,
+    valid_from       TEXT NOT NULL DEFAULT '',
+    valid_to         TEXT NOT NULL DEFAULT ''
 );
 
 CREATE TABLE dbx_zone (
@@ -37,7 +46,10 @@ CREATE TABLE dbx_zone (
     tarif_id INTEGER NOT NULL DEFAULT 0,
     name     TEXT NOT NULL DEFAULT '',
     notes    TEXT NOT NULL DEFAULT '',
-    laufzeit TEXT NOT NULL DEFAULT ''
+    laufzeit TEXT NOT NULL DEFAULT '',
+    min_price    REAL NOT NULL DEFAULT 0,
+    extra_weight REAL NOT NULL DEFAULT 0,
+    extra_price  REAL NOT NULL DEFAULT 0
 );
 
 CREATE TABLE dbx_preis (
@@ -64,7 +76,12 @@ CREATE TABLE dbx_spedition_has_fee (
     amount       REAL NOT NULL DEFAULT 0,
     unit         INTEGER NOT NULL DEFAULT 0,
     basis        INTEGER NOT NULL DEFAULT 0,
-    sort         INTEGER NOT NULL DEFAULT 1
+    sort         INTEGER NOT NULL DEFAULT 1,
+    charge_per   INTEGER NOT NULL DEFAULT 0,
+    min_amount   REAL NOT NULL DEFAULT 0,
+    max_amount   REAL NOT NULL DEFAULT 0,
+    valid_from   TEXT NOT NULL DEFAULT '',
+    valid_to     TEXT NOT NULL DEFAULT ''
 );
 
 CREATE TABLE dbx_tarif_has_fee (
@@ -74,7 +91,12 @@ CREATE TABLE dbx_tarif_has_fee (
     amount   REAL NOT NULL DEFAULT 0,
     unit     INTEGER NOT NULL DEFAULT 0,
     basis    INTEGER NOT NULL DEFAULT 0,
-    sort     INTEGER NOT NULL DEFAULT 1
+    sort     INTEGER NOT NULL DEFAULT 1,
+    charge_per INTEGER NOT NULL DEFAULT 0,
+    min_amount REAL NOT NULL DEFAULT 0,
+    max_amount REAL NOT NULL DEFAULT 0,
+    valid_from TEXT NOT NULL DEFAULT '',
+    valid_to   TEXT NOT NULL DEFAULT ''
 );
 
 CREATE TABLE dbx_zone_has_fee (
@@ -84,7 +106,12 @@ CREATE TABLE dbx_zone_has_fee (
     amount  REAL NOT NULL DEFAULT 0,
     unit    INTEGER NOT NULL DEFAULT 0,
     basis   INTEGER NOT NULL DEFAULT 0,
-    sort    INTEGER NOT NULL DEFAULT 1
+    sort    INTEGER NOT NULL DEFAULT 1,
+    charge_per INTEGER NOT NULL DEFAULT 0,
+    min_amount REAL NOT NULL DEFAULT 0,
+    max_amount REAL NOT NULL DEFAULT 0,
+    valid_from TEXT NOT NULL DEFAULT '',
+    valid_to   TEXT NOT NULL DEFAULT ''
 );
 
 CREATE TABLE dbx_paket (

@@ -7,8 +7,10 @@
 // with that language switch, on a throw-away home folder holding copies of the example
 // databases (EXAMPLES_FOLDER), with the language container of PROGRAM_FOLDER. It runs
 // off screen; every picture is a window as the program draws it, at twice the screen
-// resolution so that it stays sharp on paper. Nothing is written to the databases: the
-// editors are shown and closed with Cancel.
+// resolution so that it stays sharp on paper, and at least at the size it starts with
+// on a screen with room for it. A window that is smaller, or whose chart still shows
+// old axes beside the new ones, is not taken: the run fails instead. Nothing is written
+// to the databases: the editors are shown and closed with Cancel.
 //
 // Exit status: 0 success, 1 a window or a file failed, 2 usage error.
 
@@ -16,6 +18,7 @@
 #include "calc/report.h"
 #include "calc/resultpage.h"
 #include "catalogue/tariffpage.h"
+#include "doc/picturecheck.h"
 #include "foundation/globals.h"
 #include "prices/preis_wizard.h"
 #include "shell/mainwindow.h"
@@ -30,9 +33,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -64,8 +69,7 @@ TLanguageSetup SetupFor(const QString &language)
 
 void Settle()
 {
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
+    SettleWindows();
 }
 
 class TCamera {
@@ -74,11 +78,18 @@ public:
 
     // Saves what `widget` shows as <name>.png, with a thin frame (off screen there is no
     // window border) and the resolution recorded, so that the manual prints it at the
-    // window's size.
-    void Take(QWidget *widget, const QString &name)
+    // window's size. `defaultSize` is the size the window starts with; none: a dialog,
+    // which is shown here as it opens, at its own size.
+    void Take(QWidget *widget, const QString &name, QSize defaultSize = QSize())
     {
         widget->show();
         Settle();
+        if (!defaultSize.isValid())
+            defaultSize = widget->size();
+        const QStringList problems = PictureProblems(*widget, defaultSize);
+        if (!problems.isEmpty())
+            throw std::runtime_error("the picture " + name.toStdString() + " would show " +
+                                     problems.join(QStringLiteral("; ")).toStdString());
         QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
         {
             QPainter p(&shot);
@@ -131,7 +142,11 @@ TTreePath FindZone(QTreeWidget *tree)
 
 void TakePictures(TForm1 &window, const TLanguageSetup &setup, TCamera &camera)
 {
+    // The size the window starts with on a screen that has room for it; the screen off
+    // screen is smaller than that.
+    const QSize windowSize = TForm1::PreferredSize.expandedTo(window.minimumSizeHint());
     window.show();
+    window.resize(windowSize);
     Settle();
 
     // The daily task: a consignment on the calculation page.
@@ -147,17 +162,39 @@ void TakePictures(TForm1 &window, const TLanguageSetup &setup, TCamera &camera)
                                   QStringLiteral("40"), QStringLiteral("8")}};
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 5; ++column) {
-            QString cell = lines[row].at(column);
-            calc.StringGrid1->setItem(row, column, new QTableWidgetItem(cell));
+            // typed into the page's own cells, which show figures as the page does
+            calc.StringGrid1->item(row, column)->setText(lines[row].at(column));
         }
     window.ShowPage(0);
-    camera.Take(&window, QStringLiteral("calculation"));
+    camera.Take(&window, QStringLiteral("calculation"), windowSize);
 
     calc.Button2->click();
     Settle();
     if (window.ResultPage->CalcTable->topLevelItemCount() == 0)
         throw std::runtime_error("the example consignment gets no offer");
-    camera.Take(&window, QStringLiteral("results"));
+    {
+        // The offer list has as many columns as a clerk compares; the window is made as wide
+        // as they need, as a user would, so that no carrier's name is cut.
+        int width = windowSize.width();
+        for (QTreeWidget *list : {static_cast<QTreeWidget *>(window.ResultPage->CalcTable),
+                                  window.ResultPage->NotOfferedTable}) {
+            int needed = 0;
+            for (int c = 0; c < list->columnCount(); ++c) {
+                const int shown = list->columnWidth(c);
+                list->resizeColumnToContents(c);
+                needed += std::max(list->columnWidth(c), list->header()->sectionSizeHint(c));
+                list->setColumnWidth(c, shown);
+            }
+            const int chrome = window.width() - list->viewport()->width();
+            width = std::max(width, needed + chrome + 16);
+        }
+        const QSize resultsSize(width, windowSize.height());
+        window.resize(resultsSize);
+        Settle();
+        camera.Take(&window, QStringLiteral("results"), resultsSize);
+        window.resize(windowSize);
+        Settle();
+    }
 
     window.ResultPage->ExecReport = [&camera](TDialogReport &report) { camera.Take(&report, QStringLiteral("report")); };
     window.ResultPage->CalcTable->setCurrentItem(window.ResultPage->CalcTable->topLevelItem(0));
@@ -171,7 +208,15 @@ void TakePictures(TForm1 &window, const TLanguageSetup &setup, TCamera &camera)
     tariffs.TreeView1->expandItem(path.tarif);
     tariffs.TreeView1->setCurrentItem(path.zone);
     Settle();
-    camera.Take(&window, QStringLiteral("tariffs"));
+    // The tree as wide as its names, as a user would drag the divider: the zones' long
+    // names are what this picture is about.
+    const QAbstractItemView *tree = tariffs.TreeView1;
+    const int treeWidth = tree->sizeHintForColumn(0) + 2 * tariffs.TreeView1->frameWidth() + 8;
+    const QList<int> sizes = tariffs.Splitter1->sizes();
+    if (sizes.size() == 2 && sizes[0] < treeWidth)
+        tariffs.Splitter1->setSizes({treeWidth, sizes[0] + sizes[1] - treeWidth});
+    Settle();
+    camera.Take(&window, QStringLiteral("tariffs"), windowSize);
 
     // Each editor is shown on the page the manual talks about and closed with Cancel.
     QString picture;

@@ -56,6 +56,12 @@ QString KindSentence(const TFileProblem &error)
         return UiText(124);
     case TErrorKind::FolderNotWritable:
         return UiText(141);
+    case TErrorKind::TimeLimit:
+        return UiText(200, d.value(0));
+    case TErrorKind::Unfinished:
+        return UiText(201);
+    case TErrorKind::ForeignReadOnly:
+        return UiText(212);
     case TErrorKind::FileMissing:
     case TErrorKind::Other:
         break;

@@ -32,6 +32,15 @@ enum class TErrorKind {
     NumberOutOfRange,
     // A folder that cannot be created or written to.
     FolderNotWritable,
+    // A statement ran past the time a statement may take and was stopped; the first
+    // detail is the limit in seconds.
+    TimeLimit,
+    // The file was left half-written by a program that stopped, and the connection
+    // may not write to complete the recovery.
+    Unfinished,
+    // A write to a database that was opened for reading only because it holds SQL that
+    // is not the program's.
+    ForeignReadOnly,
 };
 
 // BackingUp: writing the day's copy of a database; the file is then the folder the copy

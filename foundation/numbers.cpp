@@ -1,5 +1,6 @@
 #include "foundation/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -148,6 +149,35 @@ QString FormatAmount(double v, const QLocale &locale)
     QLocale l = locale;
     l.setNumberOptions(QLocale::DefaultNumberOptions);
     return l.toString(rounded == 0.0 ? 0.0 : rounded, 'f', 2);
+}
+
+int CurrencyDecimals(const QLocale &locale)
+{
+    // The locale knows the places of its currency only through its currency format:
+    // format one unit with a neutral symbol and count the digits after the separator.
+    const QString one = locale.toCurrencyString(1.0, QStringLiteral("X"));
+    const qsizetype dp = one.lastIndexOf(locale.decimalPoint());
+    if (dp < 0)
+        return 0;
+    int digits = 0;
+    for (qsizetype i = dp + locale.decimalPoint().size(); i < one.size() && one.at(i).isDigit(); ++i)
+        ++digits;
+    return std::clamp(digits, 0, 4);
+}
+
+QString FormatDecimals(double v, int decimals, const QLocale &locale)
+{
+    if (!std::isfinite(v))
+        return locale.toString(v);
+    const double rounded = RoundDecimal(v, decimals);
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::DefaultNumberOptions);
+    return l.toString(rounded == 0.0 ? 0.0 : rounded, 'f', decimals);
+}
+
+qint64 WeightKey(double weight)
+{
+    return qRound64(RoundDecimal(weight, 2) * 100.0);
 }
 
 std::optional<double> ParseNumber(const QString &text, const QLocale &locale)

@@ -14,6 +14,10 @@ namespace {
 
 const QString SettingsFile = QStringLiteral("settings.cfg");
 
+// More named settings than any version of the program writes: a damaged file that
+// repeats pairs endlessly must not fill the memory.
+constexpr int MaxNamedSettings = 1000;
+
 } // namespace
 
 QString DocumentsFolder()
@@ -46,7 +50,18 @@ bool TGlobalSettings::WriteContent(QIODevice *out) const
     // Both strings are always attempted, as the reader expects them in this order.
     const bool language = WriteStreamString(out, fLanguageName);
     const bool database = WriteStreamString(out, fDatabaseName);
-    return language && database;
+    bool named = true;
+    for (auto it = fValues.cbegin(); it != fValues.cend(); ++it)
+        named = WriteStreamString(out, it.key()) && WriteStreamString(out, it.value()) && named;
+    return language && database && named;
+}
+
+void TGlobalSettings::SetValue(const QString &name, const QString &value)
+{
+    if (value.isEmpty())
+        fValues.remove(name);
+    else
+        fValues.insert(name, value);
 }
 
 void TGlobalSettings::SaveToFile()
@@ -80,6 +95,14 @@ void TGlobalSettings::LoadFromFile()
     // A value that cannot be read keeps what it had; the second read is tried regardless.
     ReadStreamString(&file, fLanguageName);
     ReadStreamString(&file, fDatabaseName);
+    // A pair cut short by a damaged file is left out; what came before it stays.
+    for (int i = 0; i < MaxNamedSettings && !file.atEnd(); ++i) {
+        QString name;
+        QString value;
+        if (!ReadStreamString(&file, name) || !ReadStreamString(&file, value))
+            break;
+        SetValue(name, value);
+    }
 }
 
 } // namespace tarvio

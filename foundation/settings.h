@@ -2,10 +2,14 @@
 
 // The program's persistent settings: the language chosen last and the database opened
 // last, kept in "settings.cfg" in the Tarvio folder of the user's documents folder.
-// The file is two stream strings and nothing else.
+// The file starts with these two stream strings. Further settings (the quote's sender,
+// the folders last used) follow as pairs of stream strings, name then value, and only
+// when one is set: a file without them is exactly the two strings, and a reader that
+// knows only the two strings reads such a file as before.
 
 #include "foundation/errors.h"
 
+#include <QMap>
 #include <QString>
 
 #include <stdexcept>
@@ -38,6 +42,13 @@ public:
     QString DatabaseName() const { return fDatabaseName; }
     void SetDatabaseName(const QString &value) { fDatabaseName = value; }
 
+    // A named further setting; empty when not set. Setting an empty value removes it.
+    // Names the program does not know (written by a later version) are kept and
+    // written back unchanged.
+    QString Value(const QString &name) const { return fValues.value(name); }
+    void SetValue(const QString &name, const QString &value);
+    const QMap<QString, QString> &Values() const { return fValues; }
+
     // Where the settings file lies. It stays there whatever DatabaseName becomes later.
     QString SettingsFileName() const;
 
@@ -47,12 +58,13 @@ public:
     void SaveToFile();
 
     // Reads the settings file, writing it first when it is missing. A value whose string
-    // cannot be read (file too short, negative length) keeps its current value. Throws
+    // cannot be read (file too short, negative length) keeps its current value; reading
+    // the named settings stops at the first pair that cannot be read whole. Throws
     // FileError when the file cannot be written or opened.
     void LoadFromFile();
 
 protected:
-    // The file's content: the two strings. Separate so that a test can break a write off
+    // The file's content: the two strings and the named settings. Separate so that a test can break a write off
     // in the middle.
     virtual bool WriteContent(QIODevice *out) const;
 
@@ -60,6 +72,7 @@ private:
     QString fLanguageName;
     QString fDatabaseName;
     QString fDatabaseFolder; // with a trailing separator; set once, never stored
+    QMap<QString, QString> fValues;
 };
 
 } // namespace tarvio

@@ -21,17 +21,17 @@ using enum TTextPlace;
 // The program's whole vocabulary. One row per text and, for the few texts that read
 // differently somewhere, one more row for that place. Ascending by number.
 constexpr TDefaultText DefaultTexts[] = {
-    {1, Standard, u"Exit"},
-    {2, Standard, u"File"},
-    {3, Standard, u"Open"},
-    {4, Standard, u"Preferences"},
-    {5, Standard, u"Refresh"},
-    {6, Standard, u"Extras"},
-    {7, Standard, u"Language"},
-    {8, Standard, u"Help"},
-    {9, Standard, u"Manual"},
-    {10, Standard, u"Tarvio on the Web"},
-    {11, Standard, u"About Tarvio"},
+    {1, Standard, u"E&xit"},
+    {2, Standard, u"&File"},
+    {3, Standard, u"&Open"},
+    {4, Standard, u"&Preferences"},
+    {5, Standard, u"&Refresh"},
+    {6, Standard, u"&Extras"},
+    {7, Standard, u"&Language"},
+    {8, Standard, u"&Help"},
+    {9, Standard, u"&Manual"},
+    {10, Standard, u"Tarvio on the &Web"},
+    {11, Standard, u"&About Tarvio"},
     {12, Standard, u"Berechnung"},
     {13, Standard, u"Land des Empfängers"},
     {14, Standard, u"Warenwert"},
@@ -58,16 +58,16 @@ constexpr TDefaultText DefaultTexts[] = {
     {35, Standard, u"Spedition"},
     {36, Standard, u"Tarif"},
     {37, Standard, u"Zone"},
-    {38, Standard, u"Neue Spedition"},
-    {39, Standard, u"Spedition bearbeiten"},
-    {40, Standard, u"Spedition löschen"},
-    {41, Standard, u"Neuer Tarif"},
-    {41, TariffMenu, u"Neue Tarif"},
-    {42, Standard, u"Tarif bearbeiten"},
-    {43, Standard, u"Tarif löschen"},
-    {44, Standard, u"Neue Zone"},
-    {45, Standard, u"Zone bearbeiten"},
-    {46, Standard, u"Zone löschen"},
+    {38, Standard, u"&Neue Spedition"},
+    {39, Standard, u"Spedition &bearbeiten"},
+    {40, Standard, u"Spedition &löschen"},
+    {41, Standard, u"Neuer &Tarif"},
+    {41, TariffMenu, u"Neue &Tarif"},
+    {42, Standard, u"Tarif &bearbeiten"},
+    {43, Standard, u"Tarif &löschen"},
+    {44, Standard, u"Neue &Zone"},
+    {45, Standard, u"Zone &bearbeiten"},
+    {46, Standard, u"Zone &löschen"},
     {47, Standard, u"Name der Spedition"},
     {48, Standard, u"Telefon"},
     {49, Standard, u"Fax"},
@@ -83,9 +83,9 @@ constexpr TDefaultText DefaultTexts[] = {
     {58, Standard, u"Bezugswert"},
     {59, Standard, u"Listenpreis"},
     {60, Standard, u"Laufender Betrag"},
-    {61, Standard, u"Neue Gebühr"},
-    {62, Standard, u"Gebühr bearbeiten"},
-    {63, Standard, u"Gebühr löschen"},
+    {61, Standard, u"&Neue Gebühr"},
+    {62, Standard, u"Gebühr &bearbeiten"},
+    {63, Standard, u"Gebühr &löschen"},
     {64, Standard, u"Bezeichnung"},
     // The misspelling is the built-in default as it has always shown; the German
     // translation source carries the correct word.
@@ -94,22 +94,22 @@ constexpr TDefaultText DefaultTexts[] = {
     {67, Standard, u"Destinationen"},
     {68, Standard, u"Verfügbare Länder"},
     {69, Standard, u"Zugewiesene Länder"},
-    {70, Standard, u"Neues Land erstellen"},
-    {71, Standard, u"Land bearbeiten"},
+    {70, Standard, u"&Neues Land erstellen"},
+    {71, Standard, u"Land &bearbeiten"},
     {71, DialogTitle, u"Land"},
-    {72, Standard, u"Land löschen"},
-    {73, Standard, u"Neues Packstück erstellen"},
-    {74, Standard, u"Packstück bearbeiten"},
+    {72, Standard, u"Land &löschen"},
+    {73, Standard, u"&Neues Packstück erstellen"},
+    {74, Standard, u"Packstück &bearbeiten"},
     {74, DialogTitle, u"Paket"},
-    {75, Standard, u"Packstück löschen"},
-    {76, Standard, u"Neuen Preis erstellen"},
-    {77, Standard, u"Preis bearbeiten"},
+    {75, Standard, u"Packstück &löschen"},
+    {76, Standard, u"&Neuen Preis erstellen"},
+    {77, Standard, u"Preis &bearbeiten"},
     {77, DialogTitle, u"Preis"},
-    {78, Standard, u"Preis löschen"},
-    {79, Standard, u"Alle Preise dieser Zone löschen"},
-    {80, Standard, u"Preise importieren"},
-    {81, Standard, u"Preise exportieren"},
-    {82, Standard, u"Preis-Assistent"},
+    {78, Standard, u"Preis &löschen"},
+    {79, Standard, u"&Alle Preise dieser Zone löschen"},
+    {80, Standard, u"Preise &importieren"},
+    {81, Standard, u"Preise e&xportieren"},
+    {82, Standard, u"Preis-Assi&stent"},
     {83, Standard, u"Startgewicht"},
     {84, Standard, u"Endgewicht"},
     {85, Standard, u"Schrittweite"},
@@ -157,13 +157,13 @@ constexpr TDefaultText DefaultTexts[] = {
     {124, Standard, u"Es ist keine gewöhnliche Datei."},
     {125, Standard, u"Ihr fehlt die Spalte %s."},
     // Printing, the PDF and the charts.
-    {126, Standard, u"Drucken"},
-    {127, Standard, u"Als PDF speichern"},
+    {126, Standard, u"&Drucken"},
+    {127, Standard, u"Als &PDF speichern"},
     {128, Standard, u"Angebotsvergleich"},
     {129, Standard, u"Sendung"},
     {130, Standard, u"Angebot"},
     {131, Standard, u"Datum"},
-    {132, Standard, u"Angebotsliste kopieren"},
+    {132, Standard, u"Angebotsliste &kopieren"},
     {133, Standard, u"Die Datei „%s“ konnte nicht geschrieben werden."},
     {134, Standard, u"PDF-Dokument"},
     {135, Standard, u"Preisdiagramm"},
@@ -177,7 +177,7 @@ constexpr TDefaultText DefaultTexts[] = {
      u"und Sie können weiterarbeiten."},
     {141, Standard, u"Der Ordner lässt sich nicht anlegen, oder Tarvio darf nicht in ihn schreiben."},
     {142, Standard, u"Versandkosten vergleichen"},
-    {143, Standard, u"© Tarvio · GPL 3+ · ohne Gewähr"},
+    {143, Standard, u"© The Tarvio authors · GPL 3+"},
     {144, Standard, u"L = Länge, B oder W = Breite, H = Höhe; z. B. L*B*H/5000"},
     {145, Standard, u"Das Volumengewicht eines Packstücks aus seinen Maßen: L steht für die Länge, B und W für "
                     u"die Breite, H für die Höhe. Beispiel: L*B*H/5000"},
@@ -191,6 +191,20 @@ constexpr TDefaultText DefaultTexts[] = {
     {152, Standard, u"Die Datei „%s“ ist keine Textdatei und kann nicht als Preisliste gelesen werden."},
     {153, Standard, u"Die Preise werden gelesen"},
     {154, Standard, u"Die Preise werden gespeichert"},
+    // Foreign SQL in a database, damaged databases and their copies, statements stopped
+    {200, Standard, u"Eine Anweisung lief länger als %s Sekunden und wurde abgebrochen; die Datei enthält womöglich eine Abfrage, die nie endet."},
+    {201, Standard, u"Ein Programm, das abgebrochen wurde, hat die Datei unfertig hinterlassen. Öffnen Sie sie einmal in Tarvio oder führen Sie „tarvio-db upgrade“ aus, um die Wiederherstellung abzuschließen."},
+    {202, Standard, u"Die Datenbank „%s“ ist beschädigt; Tarvio hat heute keine Sicherungskopie von ihr geschrieben. Ihre letzte gute Kopie ist „%s“."},
+    {203, Standard, u"Die Datenbank „%s“ ist beschädigt; Tarvio hat keine Sicherungskopie von ihr geschrieben, und es gibt noch keine Kopie von ihr."},
+    {204, Standard, u"Ein anderes Programm sperrt die Datenbank „%s“ seit einigen Minuten; Tarvio schreibt ihre Sicherungskopie beim nächsten Start."},
+    {205, Standard, u"Die Datei „%s“ enthält SQL, das nicht von Tarvio stammt und beim Bearbeiten Ihre Daten verändern könnte"},
+    {206, Standard, u"Tarvio kann die Datei nur zum Lesen öffnen (Sie können rechnen, aber nichts ändern) oder sie reparieren: Dann schreibt Tarvio zuerst eine Kopie neben die Datei und ersetzt das fremde SQL durch sein eigenes."},
+    {207, Standard, u"Nur lesen"},
+    {208, Standard, u"Reparieren"},
+    {209, Standard, u"Abbrechen"},
+    {210, Standard, u"%s (nur lesen)"},
+    {211, Standard, u"Die Datei ist repariert. Die Kopie von vorher liegt unter „%s“."},
+    {212, Standard, u"Die Datei ist nur zum Lesen geöffnet, weil sie fremdes SQL enthält; Änderungen sind nicht möglich. Reparieren Sie sie, um sie zu bearbeiten."},
     // Package lines the calculation left out, and zones that gave no offer.
     {300, Standard, u"Anzahl"},
     {301, Standard, u"Länge"},
@@ -216,6 +230,40 @@ constexpr TDefaultText DefaultTexts[] = {
     {321, Standard, u"Grund"},
     {322, Standard, u"Frachtgewicht in %s"},
     {323, Standard, u"Zeile %s übersprungen: %s"},
+    {400, Standard, u"Angebot"},
+    {401, Standard, u"Angebotsnummer"},
+    {402, Standard, u"Gültig bis"},
+    {403, Standard, u"Kunde"},
+    {404, Standard, u"Referenz"},
+    {405, Standard, u"Absender der Angebote"},
+    {406, Standard, u"Firma"},
+    {407, Standard, u"Anschrift"},
+    {408, Standard, u"Logo"},
+    {409, Standard, u"Angebote gültig für"},
+    {410, Standard, u"Tage"},
+    {411, Standard, u"Bilddateien"},
+    {412, Standard, u"Die Bilddatei „%s“ kann nicht gelesen werden."},
+    {413, Standard, u"Hinweise und Kontaktdaten des Spediteurs mitdrucken"},
+    {414, Standard, u"Diese Zone hat %s der %s neuen Gewichte schon (%s vorhandene Preise). Sollen die vorhandenen Preise dieser Gewichte ersetzt werden, oder sollen beide bleiben?"},
+    {415, Standard, u"Ersetzen"},
+    {416, Standard, u"Beide behalten"},
+    {417, Standard, u"Dieses Gewicht steht mehrmals in der Liste; welcher Preis gilt, ist nicht festgelegt."},
+    {418, Standard, u"Exportieren"},
+    {419, Standard, u"%s:"},
+    // What a chart says instead of drawing empty axes, and how to zoom it.
+    {500, Standard, u"Nach dem Berechnen vergleicht dieses Diagramm die Angebote über das Gewicht."},
+    {501, Standard, u"Kein Angebot gewählt: Haken Sie in der Liste die Angebote an, die das Diagramm zeigen soll."},
+    {502, Standard, u"Keine Preise zu zeigen: Wählen Sie eine Zone, die eine Preisliste hat."},
+    {503, Standard, u"Mausrad oder Ziehen vergrößert die Gewichtsachse, ein Doppelklick zeigt wieder alles."},
+    {700, Standard, u"Mindestpreis"},
+    {701, Standard, u"Tarif gilt nicht am %s"},
+    {702, Standard, u"Zeile %s: Stückgewicht %s über der Grenze %s"},
+    {703, Standard, u"Zeile %s: Länge %s über der Grenze %s"},
+    {704, Standard, u"Zeile %s: Gurtmaß %s über der Grenze %s"},
+    {705, Standard, u"Zeile %s: Maße nicht lesbar, Größengrenze nicht prüfbar"},
+    {706, Standard, u"Zeile %s: Stückgewicht %s liegt über der größten Gewichtsstufe %s"},
+    {707, Standard, u"Versanddatum"},
+    {708, Standard, u"Berechnetes Gewicht"},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard
@@ -284,7 +332,7 @@ bool DefaultDiffersByPlace(int index)
     return false;
 }
 
-QString DefaultText(int index, TTextPlace place)
+QString DefaultMenuText(int index, TTextPlace place)
 {
     QStringView standard;
     for (const TDefaultText &row : DefaultTexts) {
@@ -298,9 +346,75 @@ QString DefaultText(int index, TTextPlace place)
     return standard.toString();
 }
 
+QString DefaultText(int index, TTextPlace place)
+{
+    return StripMnemonic(DefaultMenuText(index, place));
+}
+
+bool IsMenuText(int index)
+{
+    return !MnemonicOf(DefaultMenuText(index)).isNull();
+}
+
+QString StripMnemonic(const QString &text)
+{
+    if (!text.contains(u'&'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        if (c == u'&' && next == u'&') {
+            out += c;
+            ++i;
+        } else if (c != u'&' || next.isNull() || next.isSpace()) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QChar MnemonicOf(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != u'&')
+            continue;
+        const QChar next = text.at(i + 1);
+        if (next == u'&') {
+            ++i;
+            continue;
+        }
+        if (!next.isSpace())
+            return next.toLower();
+    }
+    return QChar();
+}
+
+QString WithFreeMnemonic(const QString &text, QString &taken)
+{
+    QString escaped = text;
+    escaped.replace(QStringLiteral("&"), QStringLiteral("&&"));
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const QChar c = escaped.at(i);
+        if (!c.isLetterOrNumber() || taken.contains(c.toLower()))
+            continue;
+        taken += c.toLower();
+        return escaped.left(i) + u'&' + escaped.mid(i);
+    }
+    return escaped;
+}
+
+QString MenuText(int index, TTextPlace place)
+{
+    return GetLanguageString(index, DefaultMenuText(index, place));
+}
+
 QString UiText(int index, TTextPlace place)
 {
-    return GetLanguageString(index, DefaultText(index, place));
+    // A translation's '&' in a text that is no menu's is the sign itself.
+    const QString text = MenuText(index, place);
+    return IsMenuText(index) ? StripMnemonic(text) : text;
 }
 
 QString TitleText(const QString &text)
@@ -318,9 +432,14 @@ QString DialogItemText(int index, TTextPlace place)
     return UiText(index, place) + DialogItemSuffix;
 }
 
+QString DialogMenuItemText(int index, TTextPlace place)
+{
+    return MenuText(index, place) + DialogItemSuffix;
+}
+
 QString ColonLabel(int index)
 {
-    return UiText(index) + u':';
+    return UiText(ColonLabelText, UiText(index));
 }
 
 QString FillTemplate(const QString &templateText, const QStringList &arguments)

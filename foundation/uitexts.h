@@ -20,13 +20,21 @@ constexpr int LastTextIndex = 154;
 // Never given out; a translation that carries it is never shown.
 constexpr int UnusedTextIndex = 28;
 // The blocks of text numbers, ascending; every number of a block is in use except 28.
-// A later block starts at a full hundred: 300 onwards names the package lines the
-// calculation left out and the zones that gave no offer.
+// New texts take the numbers after the last one of their block; a new block starts at a
+// full hundred.
 struct TTextBlock {
     int fFirst;
     int fLast;
 };
-constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {300, 323}};
+// The charts' words for what they cannot draw, and how to zoom them.
+constexpr int ChartTextsFirst = 500;
+constexpr int ChartNotCalculatedText = 500; // the comparison before any calculation
+constexpr int ChartNothingChosenText = 501; // every offer switched off
+constexpr int ChartNoPricesText = 502;      // a zone chart without prices
+constexpr int ChartZoomHintText = 503;      // the tooltip that tells how to zoom
+constexpr int ChartTextsLast = 503;
+constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {200, 212}, {300, 323}, {400, 419},
+                                     {ChartTextsFirst, ChartTextsLast}, {700, 708}};
 
 // The price import's texts: what the review shows and why it refuses a file or a row.
 constexpr int ImportFileText = 146;          // the file's name and the rows loaded
@@ -38,6 +46,31 @@ constexpr int ImportHeaderOnlyText = 151;    // a header and no price lines
 constexpr int ImportNotTextText = 152;       // binary content
 constexpr int ImportReadingText = 153;       // progress while loading
 constexpr int ImportWritingText = 154;       // progress while writing
+
+// The quote a customer is given: its title and the lines that name it, the sender
+// block of the preferences and the print step.
+constexpr int QuoteTitleText = 400;
+constexpr int QuoteNumberText = 401;
+constexpr int QuoteValidUntilText = 402;
+constexpr int QuoteCustomerText = 403;
+constexpr int QuoteReferenceText = 404;
+constexpr int QuoteSenderText = 405;     // the preferences' group
+constexpr int QuoteCompanyText = 406;
+constexpr int QuoteAddressText = 407;
+constexpr int QuoteLogoText = 408;
+constexpr int QuoteValidForText = 409;
+constexpr int QuoteDaysText = 410;       // the unit after the number of days
+constexpr int ImageFilesText = 411;      // the logo's file filter
+constexpr int LogoUnreadableText = 412;
+constexpr int QuoteInternalText = 413;   // the print step's check box
+// A price series or import that repeats weights the zone already has.
+constexpr int DuplicateWeightsText = 414;
+constexpr int DuplicateReplaceText = 415;
+constexpr int DuplicateKeepBothText = 416;
+constexpr int DuplicateWeightHintText = 417; // the price list's mark
+constexpr int ExportTitleText = 418;
+// A label before its value: "%s:", in French with the space the language puts there.
+constexpr int ColonLabelText = 419;
 
 // Where a text is shown, for the texts whose default differs by place. Every other
 // text has the same default in every place, so any place yields it.
@@ -63,12 +96,33 @@ QList<int> TextIndices();
 // True for the texts whose default depends on the place (41, 55, 71, 74, 77, 89).
 bool DefaultDiffersByPlace(int index);
 
-// The built-in default of a text at a place; empty for 28 and any number outside the
-// blocks.
+// The built-in default of a text at a place, as every place but a menu shows it; empty
+// for 28 and any number outside the blocks.
 QString DefaultText(int index, TTextPlace place = TTextPlace::Standard);
 
+// Menus and their items carry a mnemonic: a '&' before the letter that opens them with
+// Alt ("&Datei"), "&&" for the sign itself. The menu texts keep it in the table and in
+// the translations; everywhere else (a dialog title, a heading, the manual, a PDF) the
+// same text shows without it.
+// The default with its '&', for a menu.
+QString DefaultMenuText(int index, TTextPlace place = TTextPlace::Standard);
+// True for the texts that name a menu or a menu item: those whose default has a mnemonic.
+bool IsMenuText(int index);
+// The text without its mnemonic mark, as Qt shows it: "&Datei" -> "Datei", "A&&B" ->
+// "A&B"; a '&' before a blank or at the end stays.
+QString StripMnemonic(const QString &text);
+// The letter a '&' marks in `text`, in lower case; a null character without one.
+QChar MnemonicOf(const QString &text);
+// `text` as a menu item whose mnemonic is its first letter that is not in `taken`, for
+// names that come from outside the text table (a language's own name). A '&' of the name
+// stays a plain sign. The letter chosen is added to `taken`.
+QString WithFreeMnemonic(const QString &text, QString &taken);
+
 // The text in the active language, else its default: the one call every caller uses.
+// A menu text comes without its mnemonic.
 QString UiText(int index, TTextPlace place = TTextPlace::Standard);
+// A menu's or menu item's text in the active language, with its mnemonic.
+QString MenuText(int index, TTextPlace place = TTextPlace::Standard);
 
 // "Tarvio! - " + text: the caption of every window of the program.
 QString TitleText(const QString &text);
@@ -79,8 +133,11 @@ QString DialogTitle(int index, TTextPlace place = TTextPlace::DialogTitle);
 // A menu item or button hint that opens a dialog: the text followed by " ...". The
 // texts themselves never carry the dots, so translators leave them out too.
 QString DialogItemText(int index, TTextPlace place = TTextPlace::Standard);
+// The same for a menu item: with its mnemonic.
+QString DialogMenuItemText(int index, TTextPlace place = TTextPlace::Standard);
 
-// A label of the cost report: the text followed by ":" (texts 48 to 51 and 66).
+// A label before its value: the text followed by ":" as the language writes it (in
+// French after a no-break space: "Date :").
 QString ColonLabel(int index);
 
 // Fills the "%s" of a template with one argument in a single pass, so an argument

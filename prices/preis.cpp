@@ -13,20 +13,6 @@
 
 namespace tarvio {
 
-int CurrencyDecimals(const QLocale &locale)
-{
-    // The locale knows the places of its currency only through its currency format:
-    // format one unit with a neutral symbol and count the digits after the separator.
-    const QString one = locale.toCurrencyString(1.0, QStringLiteral("X"));
-    const qsizetype dp = one.lastIndexOf(locale.decimalPoint());
-    if (dp < 0)
-        return 0;
-    int digits = 0;
-    for (qsizetype i = dp + locale.decimalPoint().size(); i < one.size() && one.at(i).isDigit(); ++i)
-        ++digits;
-    return std::clamp(digits, 0, 4);
-}
-
 TDialog_Preis::TDialog_Preis(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(DialogTitle(77));

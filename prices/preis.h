@@ -16,10 +16,6 @@ namespace tarvio {
 
 class TAmountEdit;
 
-// The decimal places that amounts of money take in the locale (2 for the euro and the
-// dollar, 0 for the yen, 3 for the Bahraini dinar); amount fields show and accept these.
-int CurrencyDecimals(const QLocale &locale = QLocale());
-
 class TDialog_Preis final : public QDialog {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
+#include "foundation/startfolder.h"
 #include "foundation/uitexts.h"
 #include "prices/dlg_import_csv.h"
 #include "prices/export.h"
@@ -30,7 +31,6 @@ namespace tarvio {
 namespace {
 
 const QString CsvFilter = QStringLiteral("CSV-Datei (*.csv)");
-const QString ExportTitle = QStringLiteral("Exportieren");
 
 // The menu's entries by position; separators sit at 3, 5 and 8.
 enum TPriceMenuPosition { MenuNew = 0, MenuEdit = 1, MenuDelete = 2, MenuDeleteAll = 4, MenuImport = 6,
@@ -43,7 +43,7 @@ QString OpenCsvFile(QWidget *parent, const QString &folder)
 
 QString SaveCsvFile(QWidget *parent, const QString &folder, const QString &proposal)
 {
-    QFileDialog dialog(parent, ExportTitle, folder, CsvFilter);
+    QFileDialog dialog(parent, DialogTitle(ExportTitleText), folder, CsvFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
@@ -241,9 +241,10 @@ void TPriceCommands::ImportPrices()
     const qint32 zone = ZoneID();
     if (zone < 0)
         return;
-    const QString fileName = GetOpenFileName(&fForm, fForm.ProgramFolder());
+    const QString fileName = GetOpenFileName(&fForm, StartFolder(TFileTask::PriceImport, fForm.ProgramFolder()));
     if (fileName.isEmpty())
         return;
+    RememberFolder(TFileTask::PriceImport, fileName);
     TDialog_ImportCSV dialog(&fForm);
     const auto progress = [this](int label) {
         return MakeImportProgress ? MakeImportProgress(&fForm, UiText(label)) : TPriceProgress();
@@ -269,7 +270,15 @@ void TPriceCommands::ImportPrices()
     // All rows land in one transaction, so a Cancel while writing leaves none of them;
     // the review then comes back with every row as it was, to write again or to leave.
     while (ExecDialog(dialog) == QDialog::Accepted) {
-        if (InsertPricePoints(fForm.ZQuery1, zone, dialog.PricePoints(), progress(ImportWritingText))) {
+        const QList<TPricePoint> points = dialog.PricePoints();
+        QList<double> weights;
+        for (const TPricePoint &point : points)
+            weights.append(point.Gewicht);
+        // re-importing an exported file would otherwise double every row
+        const std::optional<QList<qint32>> replace = AskAboutDuplicates(zone, weights);
+        if (!replace)
+            return;
+        if (InsertPricePoints(fForm.ZQuery1, zone, points, progress(ImportWritingText), *replace)) {
             fForm.UpdatePriceList(-1);
             return;
         }
@@ -281,9 +290,11 @@ void TPriceCommands::ExportPrices()
     if (ZoneID() < 0)
         return;
     const QString proposal = ProposedExportName(fPage.ElLabel_STZ->text());
-    const QString fileName = GetSaveFileName(&fForm, fForm.ProgramFolder(), proposal);
+    const QString fileName =
+        GetSaveFileName(&fForm, StartFolder(TFileTask::PriceExport, fForm.ProgramFolder()), proposal);
     if (fileName.isEmpty())
         return;
+    RememberFolder(TFileTask::PriceExport, fileName);
     WritePriceExport(fileName, PriceListTexts(*fPage.PriceTable));
 }
 
@@ -303,11 +314,38 @@ void TPriceCommands::PriceWizard()
         // fifty thousand; let the user see the number before it is written
         if (!TMessages::Ask(&fForm, UiText(109, QLocale().toString(count))))
             return;
-        if (MakeProgress)
-            progress = MakeProgress(&fForm, count);
     }
-    InsertPriceSeries(fForm.ZQuery1, zone, series, progress);
+    const std::optional<QList<qint32>> replace = AskAboutDuplicates(zone, PriceSeriesWeights(series));
+    if (!replace)
+        return;
+    if (count > LargeSeries && MakeProgress)
+        progress = MakeProgress(&fForm, count);
+    InsertPriceSeries(fForm.ZQuery1, zone, series, progress, *replace);
     fForm.UpdatePriceList(-1);
+}
+
+std::optional<QList<qint32>> TPriceCommands::AskAboutDuplicates(qint32 zoneID, const QList<double> &weights)
+{
+    const TDuplicateWeights duplicates = FindDuplicateWeights(fForm.ZQuery1, zoneID, weights);
+    if (!duplicates.Any())
+        return QList<qint32>();
+    const QLocale locale;
+    const QString question =
+        FillTemplate(UiText(DuplicateWeightsText),
+                     QStringList{locale.toString(duplicates.Weights), locale.toString(qint64(weights.size())),
+                                 locale.toString(qint64(duplicates.ExistingIDs.size()))});
+    // Replace is the default: a second list of the same weights is rarely meant.
+    const int choice = TMessages::Choose(
+        &fForm, question, {UiText(DuplicateReplaceText), UiText(DuplicateKeepBothText), UiText(30)}, 0);
+    switch (TDuplicateChoice(choice)) {
+    case TDuplicateChoice::Replace:
+        return duplicates.ExistingIDs;
+    case TDuplicateChoice::KeepBoth:
+        return QList<qint32>();
+    case TDuplicateChoice::Cancel:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace tarvio

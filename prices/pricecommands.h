@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QPoint;
@@ -72,6 +73,10 @@ public:
 
 private:
     void PopupMenu(const QPoint &pos);
+    // When new points repeat weights the zone has, says how many and asks: replace
+    // them, keep both or cancel. Nothing on cancel; else the ids of the stored points
+    // to replace (none to keep both, or when no weight repeats).
+    std::optional<QList<qint32>> AskAboutDuplicates(qint32 zoneID, const QList<double> &weights);
     qint32 ZoneID() const;
 
     TForm1 &fForm;

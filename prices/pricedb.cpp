@@ -2,6 +2,11 @@
 
 #include "ratedb/sql.h"
 
+#include <QMultiHash>
+#include <QSet>
+
+#include <algorithm>
+
 namespace tarvio {
 
 namespace {
@@ -19,13 +24,14 @@ void Exec(TQuery &query, const QString &tmpl, std::initializer_list<TSqlArg> arg
 // Writes `count` points from `point` in one transaction; rolled back on any failure and
 // on a cancel from the progress.
 bool WriteBulk(TQuery &query, qint32 zoneID, qint64 count, const std::function<TPricePoint(qint64)> &point,
-               const TPriceProgress &progress)
+               const TPriceProgress &progress, const QList<qint32> &replaceIDs)
 {
     if (zoneID < 0 || count <= 0)
         return true;
     TTransaction transaction(query.connection());
     if (progress && !progress(0, count))
         return false;
+    DeletePricePoints(query, replaceIDs);
     for (qint64 i = 0; i < count; ++i) {
         const TPricePoint p = point(i);
         InsertPricePoint(query, zoneID, p.Gewicht, p.Preis);
@@ -46,9 +52,11 @@ void InsertPricePoint(TQuery &query, qint32 zoneID, double weight, double price)
     Exec(query, sql, {zoneID, weight, price});
 }
 
-bool InsertPricePoints(TQuery &query, qint32 zoneID, const QList<TPricePoint> &points, const TPriceProgress &progress)
+bool InsertPricePoints(TQuery &query, qint32 zoneID, const QList<TPricePoint> &points, const TPriceProgress &progress,
+                       const QList<qint32> &replaceIDs)
 {
-    return WriteBulk(query, zoneID, points.size(), [&points](qint64 i) { return points.at(i); }, progress);
+    return WriteBulk(query, zoneID, points.size(), [&points](qint64 i) { return points.at(i); }, progress,
+                     replaceIDs);
 }
 
 std::optional<TPricePoint> LoadPricePoint(TQuery &query, qint32 priceID)
@@ -115,10 +123,51 @@ TPricePoint PriceSeriesPoint(const TPriceSeries &s, qint64 i)
     return {FromFixed4(s.Startgewicht + i * s.IncGewicht), FromFixed4(s.Startpreis + i * s.IncPreis)};
 }
 
-bool InsertPriceSeries(TQuery &query, qint32 zoneID, const TPriceSeries &series, const TPriceProgress &progress)
+bool InsertPriceSeries(TQuery &query, qint32 zoneID, const TPriceSeries &series, const TPriceProgress &progress,
+                       const QList<qint32> &replaceIDs)
 {
     return WriteBulk(query, zoneID, PriceSeriesCount(series),
-                     [&series](qint64 i) { return PriceSeriesPoint(series, i); }, progress);
+                     [&series](qint64 i) { return PriceSeriesPoint(series, i); }, progress, replaceIDs);
+}
+
+QList<double> PriceSeriesWeights(const TPriceSeries &series)
+{
+    QList<double> weights;
+    const qint64 count = PriceSeriesCount(series);
+    weights.reserve(count);
+    for (qint64 i = 0; i < count; ++i)
+        weights.append(PriceSeriesPoint(series, i).Gewicht);
+    return weights;
+}
+
+TDuplicateWeights FindDuplicateWeights(TQuery &query, qint32 zoneID, const QList<double> &weights)
+{
+    TDuplicateWeights found;
+    if (zoneID < 0 || weights.isEmpty())
+        return found;
+    QMultiHash<qint64, qint32> stored;
+    query.setSql(QStringLiteral("SELECT id, gewicht FROM dbx_preis WHERE zone_id = '%d';"), {zoneID});
+    query.open();
+    for (; !query.eof(); query.next())
+        stored.insert(WeightKey(query.fieldAsDouble(QStringLiteral("gewicht"))),
+                      query.fieldAsInt(QStringLiteral("id")));
+    query.close();
+    if (stored.isEmpty())
+        return found;
+    QSet<qint64> listed;
+    for (const double weight : weights) {
+        const qint64 key = WeightKey(weight);
+        if (!stored.contains(key))
+            continue;
+        ++found.Weights;
+        // a weight that the new points repeat names its stored points once
+        if (!listed.contains(key)) {
+            listed.insert(key);
+            found.ExistingIDs.append(stored.values(key));
+        }
+    }
+    std::sort(found.ExistingIDs.begin(), found.ExistingIDs.end());
+    return found;
 }
 
 } // namespace tarvio

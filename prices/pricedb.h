@@ -34,8 +34,10 @@ using TPriceProgress = std::function<bool(qint64 done, qint64 total)>;
 // a statement fails or the progress asks to stop, none does; the user can then simply
 // try again. One transaction also spares the disk a sync per point, which is what makes
 // a list of ten thousand points a matter of a moment. Returns false when cancelled.
+// `replaceIDs`: price points of the zone that the new ones replace; they are deleted in
+// the same transaction, so a cancel or a failure leaves them in place.
 bool InsertPricePoints(TQuery &query, qint32 zoneID, const QList<TPricePoint> &points,
-                       const TPriceProgress &progress = {});
+                       const TPriceProgress &progress = {}, const QList<qint32> &replaceIDs = {});
 
 // The stored weight and price of a price point; nothing when it is gone.
 std::optional<TPricePoint> LoadPricePoint(TQuery &query, qint32 priceID);
@@ -81,6 +83,23 @@ TPricePoint PriceSeriesPoint(const TPriceSeries &series, qint64 i);
 // Writes the whole series into the zone in one transaction, like InsertPricePoints.
 // Returns false when cancelled through the progress.
 bool InsertPriceSeries(TQuery &query, qint32 zoneID, const TPriceSeries &series,
-                       const TPriceProgress &progress = {});
+                       const TPriceProgress &progress = {}, const QList<qint32> &replaceIDs = {});
+
+// The weights of the series, first to last.
+QList<double> PriceSeriesWeights(const TPriceSeries &series);
+
+// ---- Weights a zone would hold twice -----------------------------------------------
+
+struct TDuplicateWeights {
+    qint64 Weights = 0;        // new points whose weight the zone already has
+    QList<qint32> ExistingIDs; // the zone's price points with one of those weights
+    bool Any() const { return Weights > 0; }
+};
+
+// Which of the new weights the zone already has.
+TDuplicateWeights FindDuplicateWeights(TQuery &query, qint32 zoneID, const QList<double> &weights);
+
+// What to do with new points whose weight the zone already has.
+enum class TDuplicateChoice { Replace, KeepBoth, Cancel };
 
 } // namespace tarvio

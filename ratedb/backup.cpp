@@ -2,6 +2,8 @@
 
 #include "foundation/settings.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,14 +24,25 @@ QString BackupFolder()
     return DocumentsFolder() + u"/Tarvio/Backups"_s;
 }
 
+QString DatabaseTag(const QString &databasePath)
+{
+    const QFileInfo info(databasePath);
+    // the same file reached through a link or "..": one database, one tag
+    const QString canonical = info.canonicalFilePath();
+    const QString path = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+}
+
 QString BackupFileName(const QString &databasePath, QDate day)
 {
-    return QFileInfo(databasePath).completeBaseName() + u'-' + day.toString(Qt::ISODate) + u".dbx"_s;
+    return QFileInfo(databasePath).completeBaseName() + u'-' + DatabaseTag(databasePath) + u'-' +
+           day.toString(Qt::ISODate) + u".dbx"_s;
 }
 
 QDate BackupDay(const QString &fileName, const QString &databasePath)
 {
     const QRegularExpression pattern(u"\\A"_s + QRegularExpression::escape(QFileInfo(databasePath).completeBaseName()) +
+                                     u'-' + DatabaseTag(databasePath) +
                                      u"-([0-9]{4}-[0-9]{2}-[0-9]{2})\\.dbx\\z"_s);
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch())
@@ -64,6 +77,35 @@ QStringList PruneBackups(const QString &folder, const QString &databasePath, int
     return removed;
 }
 
+QString CopyBesideName(const QString &databasePath, const QString &what)
+{
+    const QFileInfo info(databasePath);
+    const QString stem = info.absolutePath() + u'/' + info.completeBaseName() + u"-before-"_s + what + u'-' +
+                         QDate::currentDate().toString(Qt::ISODate);
+    QString name = stem + u".dbx"_s;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = stem + u'-' + QString::number(n) + u".dbx"_s;
+    return name;
+}
+
+QStringList RemoveLeftoverCopies(const QString &folder, qint64 minimumAgeSeconds)
+{
+    // QTemporaryFile's names: the target's name after a dot, a dot and six characters
+    static const QRegularExpression temporary(u"\\A\\..+\\.dbx\\.[A-Za-z0-9]{6}(-journal)?\\z"_s);
+    QStringList removed;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || !temporary.match(entry.fileName()).hasMatch())
+            continue;
+        if (entry.lastModified().secsTo(now) < minimumAgeSeconds)
+            continue;
+        if (QFile::remove(entry.filePath()))
+            removed.append(entry.filePath());
+    }
+    return removed;
+}
+
 TBackupCopy::TBackupCopy(TConnection &source, const QString &target, bool waitForDisk)
     : fSource(source), fTarget(target)
 {
@@ -82,10 +124,8 @@ TBackupCopy::TBackupCopy(TConnection &source, const QString &target, bool waitFo
         fail(QFileInfo(folder).isWritable() ? TErrorKind::Other : TErrorKind::FolderNotWritable,
              temporary.errorString());
     fTemporary = temporary.fileName();
-    // A temporary file is private to its owner; the copy is readable by whoever may
-    // read the database itself.
-    if (const QFileInfo original(fSource.path()); original.isFile())
-        temporary.setPermissions(original.permissions());
+    // Written as a private file of the user's; it gets the database's readers once it is
+    // complete (a read-only database must not make its copy unwritable half-way).
     temporary.close();
 
     try {
@@ -130,13 +170,20 @@ void TBackupCopy::fail(TErrorKind kind, const QString &message)
     throw TFileProblem(kind, TErrorAction::BackingUp, QFileInfo(fTarget).absolutePath(), message);
 }
 
-bool TBackupCopy::step(int pages)
+bool TBackupCopy::step(int pages, bool waitForLocks)
 {
     if (fDone)
         return true;
     if (!fBackup)
         fail(TErrorKind::Other, u"the copy was abandoned"_s);
+    // The step waits for a lock through the source connection's busy handler.
+    const int busyTimeout = fSource.busyTimeout();
+    if (!waitForLocks)
+        fSource.setBusyTimeout(0);
     const int rc = sqlite3_backup_step(fBackup, pages);
+    if (!waitForLocks)
+        fSource.setBusyTimeout(busyTimeout);
+    fBusy = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
     if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         return false;
     // finish() leaves the step's error on the destination connection
@@ -163,6 +210,11 @@ bool TBackupCopy::step(int pages)
         }
     }
     fDestination.close();
+    // The copy is readable by whoever may read the database itself, and writable by the
+    // user, who may go back to it.
+    if (const QFileInfo original(fSource.path()); original.isFile())
+        QFile::setPermissions(fTemporary, original.permissions() | QFile::ReadOwner | QFile::WriteOwner |
+                                              QFile::ReadUser | QFile::WriteUser);
     // rename() never replaces a file: should the day's copy have appeared meanwhile, it
     // stays as it is and this one goes.
     if (!QFile::rename(fTemporary, fTarget)) {

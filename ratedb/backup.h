@@ -20,14 +20,30 @@ constexpr int BackupsKept = 10;
 // The documents folder + "/Tarvio/Backups".
 QString BackupFolder();
 
-// The day's copy of a database is named after it and the day: example.dbx on
-// 24 December 2026 gives "example-2026-12-24.dbx".
+// Eight hex digits that tell databases of the same name in different folders apart,
+// derived from the database's full path.
+QString DatabaseTag(const QString &databasePath);
+
+// The day's copy of a database is named after it, its tag and the day: example.dbx on
+// 24 December 2026 gives "example-3f0c9a1b-2026-12-24.dbx". Two databases of the same
+// name in different folders thus each get their copy and their own ten.
 QString BackupFileName(const QString &databasePath, QDate day);
 
 // The day in the name when `fileName` is a daily copy of the database, else an invalid
-// date. Only the exact pattern counts: "example-2026-12-24.dbx" is a copy of
-// example.dbx, "example-old.dbx" and "example-2026-12-24-2026-12-25.dbx" are not.
+// date. Only the exact pattern counts: "example-<tag>-2026-12-24.dbx" is a copy of
+// example.dbx, "example-old.dbx", another tag and "example-<tag>-2026-12-24-2026-12-25.dbx"
+// are not.
 QDate BackupDay(const QString &fileName, const QString &databasePath);
+
+// The copy written beside a database before it is changed: rates.dbx gives
+// rates-before-upgrade-2026-12-24.dbx for `what` "upgrade", then -2, -3 on the same day;
+// never a file that is there.
+QString CopyBesideName(const QString &databasePath, const QString &what);
+
+// Removes the temporary files of copies that never completed (".name.dbx.XXXXXX" and its
+// "-journal", left by a program that was stopped mid-copy) once they are older than
+// `minimumAgeSeconds`: a younger one may still be in the making. Returns their paths.
+QStringList RemoveLeftoverCopies(const QString &folder, qint64 minimumAgeSeconds = 24 * 3600);
 
 // Removes the daily copies of the database in `folder` beyond the `keep` newest (by the
 // day in their names) and returns their paths. Nothing else is touched: not other
@@ -55,10 +71,14 @@ public:
     // complete and carries its name. While the window's own connection is writing, a
     // step copies nothing and returns false: the next one goes on. Changes made through
     // `source` meanwhile go into the copy as well.
-    bool step(int pages);
+    // `waitForLocks` false: a lock held by another program makes the step return false at
+    // once instead of waiting for it, so that the caller can try again later.
+    bool step(int pages, bool waitForLocks = true);
     // Copies the rest now, waiting out short locks of other programs.
     void finish();
     bool done() const { return fDone; }
+    // The last step found the source locked by another program and copied nothing.
+    bool busy() const { return fBusy; }
     QString target() const { return fTarget; }
     // Pages left and in all, as of the last step.
     int remaining() const;
@@ -74,6 +94,7 @@ private:
     TConnection fDestination;
     sqlite3_backup *fBackup = nullptr;
     bool fDone = false;
+    bool fBusy = false;
 };
 
 } // namespace tarvio

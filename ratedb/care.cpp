@@ -1,5 +1,7 @@
 #include "ratedb/care.h"
 
+#include <sqlite3.h>
+
 #include "ratedb/query.h"
 #include "ratedb/schema.h"
 #include "ratedb/sql.h"
@@ -151,7 +153,12 @@ QList<TLack> FindLacks(TConnection &db)
     if (missingTables.contains(config) || !HasRow(db, config))
         lacks.append({Kind::ConfigRow, config, QString()});
 
+    // A view in a table's place is a foreign object of its own; what a view cannot have
+    // (indexes, AUTOINCREMENT) is not reported as missing on top of it.
+    const QSet<QString> views = ObjectNames(db, "view"_L1);
     for (const TSchemaIndex &index : schema.indexes) {
+        if (views.contains(index.table))
+            continue;
         bool present = false;
         if (!missingTables.contains(index.table))
             for (const QStringList &columns : IndexColumns(db, index.table))
@@ -167,7 +174,7 @@ QList<TLack> FindLacks(TConnection &db)
 
     TQuery q(db);
     for (const QString &table : schema.autoincrementTables) {
-        if (missingTables.contains(table))
+        if (missingTables.contains(table) || views.contains(table))
             continue;
         q.setText(u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1' COLLATE NOCASE"_s.arg(table));
         q.open();
@@ -180,17 +187,42 @@ QList<TLack> FindLacks(TConnection &db)
     return lacks;
 }
 
-QStringList IntegrityProblems(TConnection &db)
+namespace {
+
+QStringList CheckFindings(TConnection &db, const QString &pragma, const QString &column)
 {
     QStringList lines;
     TQuery q(db);
-    // The first hundred findings say enough about a damaged file.
-    q.setText(u"PRAGMA integrity_check(100)"_s);
-    q.open();
-    for (; !q.eof(); q.next())
-        lines.append(q.fieldAsString(u"integrity_check"_s));
-    q.close();
+    q.setText(pragma);
+    try {
+        q.open();
+        for (; !q.eof(); q.next())
+            lines.append(q.fieldAsString(column));
+        q.close();
+    } catch (const DatabaseError &e) {
+        // The engine may end the check with an error after some findings: those stay,
+        // and the error is one more. Only damage is a finding; a lock, a time limit or
+        // anything else says nothing about the file and goes on up.
+        if (e.kind() != TErrorKind::Damaged)
+            throw;
+        if (lines == QStringList{u"ok"_s})
+            lines.clear();
+        lines.append(e.message());
+    }
     return lines;
+}
+
+} // namespace
+
+QStringList IntegrityProblems(TConnection &db)
+{
+    // The first hundred findings say enough about a damaged file.
+    return CheckFindings(db, u"PRAGMA integrity_check(100)"_s, u"integrity_check"_s);
+}
+
+QStringList QuickCheckProblems(TConnection &db)
+{
+    return CheckFindings(db, u"PRAGMA quick_check(100)"_s, u"quick_check"_s);
 }
 
 QList<TOrphans> CountOrphans(TConnection &db)
@@ -218,7 +250,8 @@ QList<TOrphans> CountOrphans(TConnection &db)
     };
     QSet<QString> incomplete;
     for (const TMissingPart &part : MissingRateParts(db))
-        incomplete.insert(part.table);
+        if (!part.optional) // the rules' columns play no part in what points where
+            incomplete.insert(part.table);
 
     QList<TOrphans> result;
     TQuery q(db);
@@ -236,7 +269,59 @@ QList<TOrphans> CountOrphans(TConnection &db)
     return result;
 }
 
+QString TBadDate::describe() const
+{
+    return u"%1 row %2: %3 '%4' is not a date"_s.arg(table).arg(id).arg(column, text);
+}
+
+QList<TBadDate> FindBadDates(TConnection &db)
+{
+    QList<TBadDate> bad;
+    TQuery q(db);
+    for (const char *table : {"dbx_tarif", "dbx_spedition_has_fee", "dbx_tarif_has_fee", "dbx_zone_has_fee"}) {
+        const QLatin1StringView name(table);
+        if (!HasOptionalColumns(db, name))
+            continue;
+        for (const char *column : {"valid_from", "valid_to"}) {
+            // SQLite's date() with a shift gives a real date back unchanged, moves
+            // 30 February on to March and has nothing for any other text
+            q.setText(u"SELECT id, %2 AS d FROM %1 WHERE %2 <> '' AND date(%2, '+0 days') IS NOT %2 ORDER BY id"_s.arg(
+                name, QLatin1StringView(column)));
+            for (q.open(); !q.eof(); q.next())
+                bad.append({name, q.fieldAsInt64(u"id"_s), QLatin1StringView(column), q.fieldAsString(u"d"_s)});
+            q.close();
+        }
+    }
+    return bad;
+}
+
+QList<TLack> MissingRuleColumns(TConnection &db)
+{
+    QList<TLack> lacks;
+    for (const TMissingPart &part : MissingRateParts(db))
+        if (part.optional)
+            lacks.append({TLack::Kind::Column, part.table, part.column});
+    return lacks;
+}
+
+QList<TLack> AddRuleColumns(TConnection &db)
+{
+    // a file opened read-only is priced with the defaults as it stands
+    if (sqlite3_db_readonly(db.handle(), "main") != 0)
+        return {};
+    const QList<TLack> lacks = MissingRuleColumns(db);
+    return lacks.isEmpty() ? lacks : AddMissingParts(db, lacks);
+}
+
 QList<TLack> AddMissingParts(TConnection &db, const QList<TLack> &lacks)
+{
+    TTransaction transaction(db);
+    const QList<TLack> added = AddMissingPartsInTransaction(db, lacks);
+    transaction.commit();
+    return added;
+}
+
+QList<TLack> AddMissingPartsInTransaction(TConnection &db, const QList<TLack> &lacks)
 {
     using Kind = TLack::Kind;
     const TShippedSchema &schema = ShippedSchema();
@@ -244,7 +329,6 @@ QList<TLack> AddMissingParts(TConnection &db, const QList<TLack> &lacks)
     QSet<QString> taken = ObjectNames(db, "index"_L1) + ObjectNames(db, "table"_L1) + ObjectNames(db, "view"_L1);
 
     QList<TLack> added;
-    TTransaction transaction(db);
     // The lacks come in an order that works: tables and columns before the indexes that
     // use them, every table before the triggers that delete from it.
     for (const TLack &lack : lacks) {
@@ -283,7 +367,6 @@ QList<TLack> AddMissingParts(TConnection &db, const QList<TLack> &lacks)
         }
         added.append(lack);
     }
-    transaction.commit();
     return added;
 }
 

@@ -36,8 +36,12 @@ struct TLack {
 // of the table starts with its columns, whatever its name; a trigger by its name.
 QList<TLack> FindLacks(TConnection &db);
 
-// SQLite's integrity check: {"ok"} for a sound file, else the engine's findings.
+// SQLite's integrity check: {"ok"} for a sound file, else the engine's findings, with
+// the error that ended the check, if any, as the last one.
 QStringList IntegrityProblems(TConnection &db);
+// The same for the quicker check (no comparison of indexes with their tables), which
+// the daily copy runs on its source.
+QStringList QuickCheckProblems(TConnection &db);
 
 // Rows that point at a row that is gone, per kind (tables missing from the file are
 // left out).
@@ -53,6 +57,29 @@ QList<TOrphans> CountOrphans(TConnection &db);
 // row, indexes, triggers. Rows are never dropped or changed. Returns what was added; on
 // an error nothing is.
 QList<TLack> AddMissingParts(TConnection &db, const QList<TLack> &lacks);
+// The same inside the caller's transaction.
+QList<TLack> AddMissingPartsInTransaction(TConnection &db, const QList<TLack> &lacks);
+
+// The columns of the pricing rules that a file from before them lacks, each as a column
+// lack in the list's order.
+QList<TLack> MissingRuleColumns(TConnection &db);
+
+// Adds those columns, with their defaults, in one transaction; nothing else of the file
+// changes, and a file open read-only is left alone. Returns what was added; on an error nothing is. The window does this to a
+// writable file once the day's copy of it has been written.
+QList<TLack> AddRuleColumns(TConnection &db);
+
+// A row whose date of validity holds text that is not a date ("YYYY-MM-DD"): the
+// calculation reads it as open, which is seldom what was meant.
+struct TBadDate {
+    QString table;
+    qint64 id = 0;
+    QString column;
+    QString text;
+    // "dbx_tarif row 3: valid_to '2026-02-30' is not a date"
+    QString describe() const;
+};
+QList<TBadDate> FindBadDates(TConnection &db);
 
 // The units a new database starts with; empty ones keep the shipped defaults.
 struct TUnits {

@@ -4,7 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <atomic>
 
 namespace tarvio {
 
@@ -66,6 +71,11 @@ DatabaseError MakeError(int code, const QString &message, const QString &file, c
 {
     QStringList details;
     TErrorKind kind = TErrorKind::Other;
+    if (code == SQLITE_READONLY_ROLLBACK) {
+        // The engine's words ("attempt to write a readonly database") point the wrong way.
+        DatabaseError error(TErrorKind::Unfinished, action, file, UnfinishedMessage(file), sql);
+        return error;
+    }
     switch (code & 0xff) {
     case SQLITE_NOTADB:
         kind = TErrorKind::NotADatabase;
@@ -94,7 +104,60 @@ DatabaseError MakeError(int code, const QString &message, const QString &file, c
     return error;
 }
 
+std::atomic<int> DefaultTimeLimit{0};
+
+// One clock for every connection: the progress handler reads it thousands of times per
+// second, so it must be cheap.
+qint64 Now()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+// What no statement of the program comes near: temporary tables, sorts and the page
+// caches of every connection together. A query that would fill the disk or the memory
+// fails at this size instead.
+constexpr sqlite3_int64 HeapLimit = 512 * 1024 * 1024;
+
+// How often, in virtual machine steps, a running statement looks at the clock.
+constexpr int ProgressInterval = 4000;
+
 } // namespace
+
+QString UnfinishedMessage(const QString &file)
+{
+    return QStringLiteral("%1 was left unfinished by a program that stopped; open it once in Tarvio or run "
+                          "`tarvio-db upgrade` to complete the recovery")
+        .arg(file);
+}
+
+bool SetTimeLimitFromEnvironment(int defaultSeconds)
+{
+    TConnection::setDefaultTimeLimit(defaultSeconds * 1000);
+    const QByteArray value = qgetenv("TARVIO_TIME_LIMIT");
+    if (value.isEmpty())
+        return true;
+    bool ok = false;
+    const int seconds = value.trimmed().toInt(&ok);
+    if (!ok || seconds < 0 || seconds > 24 * 3600)
+        return false;
+    TConnection::setDefaultTimeLimit(seconds * 1000);
+    return true;
+}
+
+void TConnection::setDefaultTimeLimit(int milliseconds)
+{
+    DefaultTimeLimit = std::max(0, milliseconds);
+}
+
+int TConnection::defaultTimeLimit()
+{
+    return DefaultTimeLimit;
+}
 
 TConnection::~TConnection()
 {
@@ -123,6 +186,14 @@ void TConnection::dropStatements()
 void TConnection::open(const QString &path, bool readOnly)
 {
     close();
+    if (QFileInfo(path).isDir())
+        throw DatabaseError(TErrorKind::NotRegularFile, TErrorAction::Opening, path,
+                            QStringLiteral("%1 is a folder, not a rate database file").arg(path));
+    static const bool heapLimited = [] {
+        sqlite3_hard_heap_limit64(HeapLimit);
+        return true;
+    }();
+    Q_UNUSED(heapLimited);
     sqlite3 *db = nullptr;
     const QByteArray file = path.toUtf8();
     // One thread uses a connection: no locking inside SQLite for it.
@@ -136,10 +207,7 @@ void TConnection::open(const QString &path, bool readOnly)
     }
     fDb = db;
     fPath = path;
-    // Another program (a backup, a second viewer) may hold a short lock; wait for it.
-    sqlite3_busy_timeout(fDb, 5000);
-    // A larger page cache keeps a big catalogue's indexes in memory between calculations.
-    sqlite3_exec(fDb, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+    configure();
     if (fTrace)
         sqlite3_trace_v2(fDb, SQLITE_TRACE_STMT, &TConnection::traceCallback, this);
     // Opening is lazy in SQLite; read the schema now so that a file which is not a
@@ -152,9 +220,60 @@ void TConnection::open(const QString &path, bool readOnly)
     }
 }
 
+void TConnection::configure()
+{
+    // Before anything reads the schema: the file's views and triggers then never call a
+    // function with side effects, and no statement can rewrite the schema behind the
+    // engine's back.
+    sqlite3_db_config(fDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(fDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(fDb, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    // Another program (a backup, a second viewer) may hold a short lock; wait for it.
+    sqlite3_busy_timeout(fDb, fBusyTimeout);
+    sqlite3_progress_handler(fDb, ProgressInterval, &TConnection::progressCallback, this);
+    // A damaged page is found when it is read, not trusted and followed.
+    sqlite3_exec(fDb, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
+    // Temporary data stays in memory, under the heap limit, never in a file that fills
+    // the disk.
+    sqlite3_exec(fDb, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+    // A larger page cache keeps a big catalogue's indexes in memory between calculations.
+    sqlite3_exec(fDb, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+}
+
+void TConnection::setTriggersEnabled(bool enabled)
+{
+    sqlite3_db_config(handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled ? 1 : 0, nullptr);
+}
+
+void TConnection::setBusyTimeout(int milliseconds)
+{
+    fBusyTimeout = milliseconds;
+    if (fDb)
+        sqlite3_busy_timeout(fDb, milliseconds);
+}
+
+void TConnection::stepStarting()
+{
+    // never 0, which stands for "no statement running"
+    fStepStarted = std::max<qint64>(Now(), 1);
+    fTimedOut = false;
+}
+
+int TConnection::progressCallback(void *ctx)
+{
+    auto *self = static_cast<TConnection *>(ctx);
+    if (self->fTimeLimit <= 0 || self->fStepStarted == 0)
+        return 0;
+    if (Now() - self->fStepStarted <= self->fTimeLimit)
+        return 0;
+    self->fTimedOut = true;
+    return 1;
+}
+
 void TConnection::close()
 {
     dropStatements();
+    fForeignReadOnly = false;
     if (fDb) {
         sqlite3_close_v2(fDb);
         fDb = nullptr;
@@ -171,10 +290,14 @@ void TConnection::takeOver(TConnection &other)
     other.dropStatements();
     fDb = other.fDb;
     fPath = other.fPath;
+    fForeignReadOnly = other.fForeignReadOnly;
     other.fDb = nullptr;
     other.fPath.clear();
     if (fDb) {
-        // the other object's trace must not follow the handle here
+        // the progress handler and the trace belong to the object, not to the handle
+        sqlite3_progress_handler(fDb, ProgressInterval, &TConnection::progressCallback, this);
+        fTimeLimit = other.fTimeLimit;
+        setBusyTimeout(other.fBusyTimeout);
         sqlite3_trace_v2(fDb, 0, nullptr, nullptr);
         if (fTrace)
             sqlite3_trace_v2(fDb, SQLITE_TRACE_STMT, &TConnection::traceCallback, this);
@@ -196,6 +319,18 @@ void TConnection::fail(const QString &sql) const
 
 void TConnection::fail(int resultCode, const QString &message, const QString &sql) const
 {
+    if ((resultCode & 0xff) == SQLITE_INTERRUPT && fTimedOut) {
+        const QString seconds = QString::number((fTimeLimit + 999) / 1000);
+        DatabaseError error(TErrorKind::TimeLimit, ActionOf(sql), fPath,
+                            QStringLiteral("a statement ran longer than %1 s and was stopped; the file may hold a "
+                                           "view or trigger that never ends")
+                                .arg(seconds),
+                            sql);
+        error.setDetails({seconds});
+        throw error;
+    }
+    if ((resultCode & 0xff) == SQLITE_READONLY && fForeignReadOnly)
+        throw DatabaseError(TErrorKind::ForeignReadOnly, ActionOf(sql), fPath, message, sql);
     throw MakeError(resultCode, message, fPath, sql, ActionOf(sql));
 }
 
@@ -214,8 +349,10 @@ void TConnection::exec(const QString &sql)
         if (!stmt) // white space or a comment
             continue;
         int rc;
+        stepStarting();
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
+        stepFinished();
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
             fail(sql);

@@ -171,7 +171,9 @@ void TQuery::failStep()
 
 void TQuery::step()
 {
+    fDb.stepStarting();
     const int rc = sqlite3_step(fStmt);
+    fDb.stepFinished();
     if (rc == SQLITE_ROW) {
         fEof = false;
         return;
@@ -218,8 +220,10 @@ void TQuery::execSql()
     fCurrent = entry;
     fStmt = entry->stmt;
     int rc;
+    fDb.stepStarting();
     while ((rc = sqlite3_step(fStmt)) == SQLITE_ROW) {
     }
+    fDb.stepFinished();
     if (rc != SQLITE_DONE)
         failStep();
     close();
@@ -254,8 +258,13 @@ int TQuery::column(const QString &name) const
     // The names a caller asks for are resolved once per kept statement; the same literal
     // name comes back as the same string data, which is compared first.
     if (fCurrent) {
+        // all of them by their data first: a row read by many names would otherwise
+        // compare each name with every one asked for before it
         for (const auto &[known, index] : fCurrent->columns)
-            if ((known.constData() == name.constData() && known.size() == name.size()) || known == name)
+            if (known.constData() == name.constData() && known.size() == name.size())
+                return index;
+        for (const auto &[known, index] : fCurrent->columns)
+            if (known == name)
                 return index;
     }
     // The first of two equal names wins.
@@ -306,6 +315,13 @@ QString TQuery::fieldAsString(const QString &name) const
     const int c = column(name);
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(fStmt, c));
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(fStmt, c)) : QString();
+}
+
+bool TQuery::fieldIsEmpty(const QString &name) const
+{
+    const int c = column(name);
+    sqlite3_column_text(fStmt, c); // the size of the value as text
+    return sqlite3_column_bytes(fStmt, c) == 0;
 }
 
 bool TQuery::fieldIsNull(const QString &name) const

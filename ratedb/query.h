@@ -71,6 +71,8 @@ public:
     double fieldAsDouble(const QString &name) const;
     QString fieldAsString(const QString &name) const;
     bool fieldIsNull(const QString &name) const;
+    // True for NULL and for the empty text: cheaper than reading a text that is mostly empty.
+    bool fieldIsEmpty(const QString &name) const;
     int fieldCount() const;
 
     TConnection &connection() const { return fDb; }

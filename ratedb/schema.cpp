@@ -4,12 +4,16 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 namespace tarvio {
 
 using namespace Qt::Literals::StringLiterals;
 
 const QList<TRateTable> &RateTables()
 {
+    static const QList<QLatin1StringView> FeeRuleColumns = {"charge_per"_L1, "min_amount"_L1, "max_amount"_L1,
+                                                            "valid_from"_L1, "valid_to"_L1};
     // Every column of every table: the editors write each of them, the lists and the
     // calculation read them.
     static const QList<TRateTable> tables = {
@@ -19,13 +23,23 @@ const QList<TRateTable> &RateTables()
         {"dbx_zone_has_country"_L1, {"zone_id"_L1, "country_id"_L1}},
         {"dbx_spedition"_L1,
          {"id"_L1, "name"_L1, "phone"_L1, "fax"_L1, "email"_L1, "internet"_L1, "notes"_L1}},
-        {"dbx_tarif"_L1, {"id"_L1, "spedition_id"_L1, "name"_L1, "notes"_L1, "volumengewicht"_L1}},
-        {"dbx_zone"_L1, {"id"_L1, "tarif_id"_L1, "name"_L1, "notes"_L1, "laufzeit"_L1}},
+        {"dbx_tarif"_L1,
+         {"id"_L1, "spedition_id"_L1, "name"_L1, "notes"_L1, "volumengewicht"_L1},
+         {"pricing"_L1, "round_up"_L1, "price_per_weight"_L1, "max_piece_weight"_L1, "max_length"_L1, "max_girth"_L1,
+          "valid_from"_L1, "valid_to"_L1}},
+        {"dbx_zone"_L1,
+         {"id"_L1, "tarif_id"_L1, "name"_L1, "notes"_L1, "laufzeit"_L1},
+         {"min_price"_L1, "extra_weight"_L1, "extra_price"_L1}},
         {"dbx_preis"_L1, {"id"_L1, "zone_id"_L1, "gewicht"_L1, "preis"_L1}},
         {"dbx_spedition_has_fee"_L1,
-         {"id"_L1, "spedition_id"_L1, "name"_L1, "amount"_L1, "unit"_L1, "basis"_L1, "sort"_L1}},
-        {"dbx_tarif_has_fee"_L1, {"id"_L1, "tarif_id"_L1, "name"_L1, "amount"_L1, "unit"_L1, "basis"_L1, "sort"_L1}},
-        {"dbx_zone_has_fee"_L1, {"id"_L1, "zone_id"_L1, "name"_L1, "amount"_L1, "unit"_L1, "basis"_L1, "sort"_L1}},
+         {"id"_L1, "spedition_id"_L1, "name"_L1, "amount"_L1, "unit"_L1, "basis"_L1, "sort"_L1},
+         FeeRuleColumns},
+        {"dbx_tarif_has_fee"_L1,
+         {"id"_L1, "tarif_id"_L1, "name"_L1, "amount"_L1, "unit"_L1, "basis"_L1, "sort"_L1},
+         FeeRuleColumns},
+        {"dbx_zone_has_fee"_L1,
+         {"id"_L1, "zone_id"_L1, "name"_L1, "amount"_L1, "unit"_L1, "basis"_L1, "sort"_L1},
+         FeeRuleColumns},
     };
     return tables;
 }
@@ -35,8 +49,9 @@ QList<TMissingPart> MissingRateParts(TConnection &db)
     QList<TMissingPart> missing;
     TQuery q(db);
     for (const TRateTable &table : RateTables()) {
-        // table_info lists nothing for a table that does not exist
-        q.setText(u"PRAGMA table_info(\"%1\")"_s.arg(table.name));
+        // table_xinfo lists nothing for a table that does not exist; unlike table_info it
+        // lists generated columns too, which are there (as foreign objects), not missing
+        q.setText(u"PRAGMA table_xinfo(\"%1\")"_s.arg(table.name));
         q.open();
         QStringList present;
         for (; !q.eof(); q.next())
@@ -49,8 +64,28 @@ QList<TMissingPart> MissingRateParts(TConnection &db)
         for (QLatin1StringView column : table.columns)
             if (!present.contains(column, Qt::CaseInsensitive))
                 missing.append({table.name, column});
+        for (QLatin1StringView column : table.optional)
+            if (!present.contains(column, Qt::CaseInsensitive))
+                missing.append({table.name, column, true});
     }
     return missing;
+}
+
+bool HasOptionalColumns(TConnection &db, QLatin1StringView table)
+{
+    const QByteArray name = QByteArray(table.data(), table.size());
+    for (const TRateTable &t : RateTables()) {
+        if (t.name != table)
+            continue;
+        for (QLatin1StringView column : t.optional) {
+            const QByteArray c(column.data(), column.size());
+            if (sqlite3_table_column_metadata(db.handle(), "main", name.constData(), c.constData(), nullptr, nullptr,
+                                              nullptr, nullptr, nullptr) != SQLITE_OK)
+                return false;
+        }
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -59,14 +94,20 @@ namespace {
 bool IsIntegerColumn(QLatin1StringView column)
 {
     return column == "id"_L1 || column.endsWith("_id"_L1) || column == "unit"_L1 || column == "basis"_L1 ||
-           column == "sort"_L1;
+           column == "sort"_L1 || column == "pricing"_L1 || column == "price_per_weight"_L1 ||
+           column == "charge_per"_L1;
 }
 
 } // namespace
 
 void CheckRateDatabase(TConnection &db)
 {
-    const QList<TMissingPart> missing = MissingRateParts(db);
+    QList<TMissingPart> missing = MissingRateParts(db);
+    QStringList lacksOptional;
+    for (const TMissingPart &part : missing)
+        if (part.optional && !lacksOptional.contains(part.table))
+            lacksOptional.append(part.table);
+    missing.removeIf([](const TMissingPart &part) { return part.optional; });
     if (!missing.isEmpty()) {
         const TMissingPart &first = missing.first();
         const bool table = first.column.isEmpty();
@@ -83,7 +124,10 @@ void CheckRateDatabase(TConnection &db)
             q.close();
             // The program holds ids and codes in 32 bits: a file with a larger one is
             // refused here, naming it, rather than half-way through filling a list.
-            for (QLatin1StringView column : table.columns) {
+            QList<QLatin1StringView> columns = table.columns;
+            if (!lacksOptional.contains(table.name))
+                columns += table.optional;
+            for (QLatin1StringView column : columns) {
                 if (!IsIntegerColumn(column))
                     continue;
                 // One aggregate per statement: SQLite answers a lone max() or min() from

@@ -18,6 +18,9 @@ namespace tarvio {
 struct TRateTable {
     QLatin1StringView name;
     QList<QLatin1StringView> columns;
+    // Columns of the pricing rules, which an older file may lack: such a file opens, and
+    // is priced as if they held their defaults, until it is upgraded.
+    QList<QLatin1StringView> optional = {};
 };
 
 const QList<TRateTable> &RateTables();
@@ -26,14 +29,21 @@ const QList<TRateTable> &RateTables();
 struct TMissingPart {
     QString table;
     QString column;
+    bool optional = false; // one of a table's optional columns
     bool operator==(const TMissingPart &) const = default;
 };
 
-// Everything of the list that the database on the connection lacks, in the list's order.
+// Everything of the list that the database on the connection lacks, in the list's order,
+// each table's optional columns after its others.
 QList<TMissingPart> MissingRateParts(TConnection &db);
 
+// True when the file holds every optional column of `table`: without all of them the
+// calculation reads none and takes the defaults. Asks the engine's schema, sends no
+// statement.
+bool HasOptionalColumns(TConnection &db, QLatin1StringView table);
+
 // Throws a DatabaseError (opening; table or column missing) naming the first part the
-// database lacks, then reads a row of every table so that a file whose tables cannot be
+// database lacks (optional columns aside), then reads a row of every table so that a file whose tables cannot be
 // read fails here as well.
 void CheckRateDatabase(TConnection &db);
 

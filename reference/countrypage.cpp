@@ -51,10 +51,10 @@ TCountryPage::TCountryPage(TForm1 &form, QWidget *parent)
     // The captions the window starts with; the active language relabels them (texts 70
     // to 72) by position, so keep the order and the separator.
     ElPopupMenu_Land = new QMenu(this);
-    ElMenuItem_LandInsert = ElPopupMenu_Land->addAction(DialogItemText(70));
-    ElMenuItem_LandUpdate = ElPopupMenu_Land->addAction(DialogItemText(71));
+    ElMenuItem_LandInsert = ElPopupMenu_Land->addAction(DialogMenuItemText(70));
+    ElMenuItem_LandUpdate = ElPopupMenu_Land->addAction(DialogMenuItemText(71));
     ElPopupMenu_Land->addSeparator();
-    ElMenuItem_LandDelete = ElPopupMenu_Land->addAction(UiText(72));
+    ElMenuItem_LandDelete = ElPopupMenu_Land->addAction(MenuText(72));
     ElMenuItem_LandUpdate->setEnabled(false);
     ElMenuItem_LandDelete->setEnabled(false);
 

@@ -23,7 +23,7 @@ constexpr int MaxNameLength = 100;
 TAmountEdit *MeasureEdit(const QString &unit, QWidget *parent)
 {
     auto *edit = new TAmountEdit(parent);
-    edit->setDecimals(4);
+    edit->setDecimals(2); // measures and weights are stored with two
     edit->setSuffix(QStringLiteral(" ") + unit);
     return edit;
 }

@@ -24,7 +24,7 @@ public:
     Fixed4 Breite() const;
     Fixed4 Hoehe() const;
     Fixed4 Gewicht() const;
-    // Fills the fields from stored values, each rounded to four decimals.
+    // Fills the fields from stored values, each rounded to the two decimals shown.
     void SetValues(const QString &name, double length, double width, double height, double weight);
 
     QLabel *ElLabel1 = nullptr;

@@ -41,10 +41,10 @@ TPackagePage::TPackagePage(TForm1 &form, QWidget *parent)
     // The captions the window starts with; the active language relabels them (texts 73
     // to 75) by position, so keep the order and the separator.
     ElPopupMenu_Paket = new QMenu(this);
-    ElMenuItem_PaketInsert = ElPopupMenu_Paket->addAction(QStringLiteral("Neues Paket erstellen ..."));
-    ElMenuItem_PaketUpdate = ElPopupMenu_Paket->addAction(QStringLiteral("Paket bearbeiten ..."));
+    ElMenuItem_PaketInsert = ElPopupMenu_Paket->addAction(QStringLiteral("&Neues Paket erstellen ..."));
+    ElMenuItem_PaketUpdate = ElPopupMenu_Paket->addAction(QStringLiteral("Paket &bearbeiten ..."));
     ElPopupMenu_Paket->addSeparator();
-    ElMenuItem_PaketDelete = ElPopupMenu_Paket->addAction(QStringLiteral("Paket löschen"));
+    ElMenuItem_PaketDelete = ElPopupMenu_Paket->addAction(QStringLiteral("Paket &löschen"));
     ElMenuItem_PaketUpdate->setEnabled(false);
     ElMenuItem_PaketDelete->setEnabled(false);
 

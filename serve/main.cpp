@@ -3,16 +3,19 @@
 // renamed into its place without a restart. See tarvio-serve(1).
 
 #include "calc/quotejson.h"
+#include "foundation/commandline.h"
+#include "foundation/datafiles.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
+#include "foundation/safetext.h"
 #include "ratedb/connection.h"
 #include "serve/quoteservice.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTextStream>
 
 #include <httplib.h>
 
@@ -30,14 +33,48 @@
 #include <thread>
 
 using namespace tarvio;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-enum ExitCode { ExitOk = 0, ExitListen = 1, ExitUsage = 2, ExitDatabase = 4 };
+enum ExitCode { ExitOk = 0, ExitListen = 1, ExitDatabase = 4 };
 
-struct UsageError {
-    QString message;
-};
+const QString Synopsis = u"tarvio-serve --db FILE [--listen ADDR:PORT] [--token-file FILE] [--threads N]\n"
+                         u"                    [--watch-interval MS] [--language NAME]"_s;
+const QString Description =
+    u"Answers shipping quotes over HTTP with JSON from a Tarvio rate database, which it\n"
+    u"opens read-only and never writes: POST /v1/quote, GET /v1/countries, GET /healthz\n"
+    u"and GET /metrics. A changed file, or a new copy renamed into its place, is taken up\n"
+    u"without a restart. A file holding SQL that is not Tarvio's is not served: every\n"
+    u"request is answered 503 until a repaired copy takes its place."_s;
+const QString ExitStatuses =
+    u"Exit status: 0 stopped by SIGTERM or SIGINT, 1 the address cannot be listened on,\n"
+    u"2 usage error, 4 the database cannot be opened, 74 the output could not be written."_s;
+
+// How long one statement may run unless TARVIO_TIME_LIMIT says otherwise: a shop's
+// checkout waits for the answer, and no quote of a sound file comes near it.
+constexpr int ServiceTimeLimitSeconds = 10;
+
+// Every option, in the order --help lists them.
+void DeclareOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({
+        {u"db"_s, u"The rate database to answer from (a .dbx file); it is opened read-only."_s, u"FILE"_s},
+        {u"listen"_s, u"Address and port to listen on (default 127.0.0.1:8080; port 0 takes a free one)."_s,
+         u"ADDR:PORT"_s, u"127.0.0.1:8080"_s},
+        {u"token-file"_s, u"Require 'Authorization: Bearer TOKEN' for /v1/, the token read from FILE."_s, u"FILE"_s},
+        {u"threads"_s,
+         u"Worker threads, each with its own connection; also the number of connections served at once "
+         u"(default 32)."_s,
+         u"N"_s, u"32"_s},
+        {u"watch-interval"_s, u"How often to look for a changed or replaced database, in milliseconds (default 500)."_s,
+         u"MS"_s, u"500"_s},
+        {u"language"_s,
+         u"The language of the reasons and fee names: de_DE, en_US or fr_FR (default: the language of the "
+         u"locale, else English)."_s,
+         u"NAME"_s},
+    });
+}
 
 struct TListenAddress {
     QString host;
@@ -48,7 +85,7 @@ TListenAddress ParseListen(const QString &text)
 {
     const qsizetype colon = text.lastIndexOf(u':');
     if (colon <= 0)
-        throw UsageError{QStringLiteral("--listen needs ADDRESS:PORT, as 127.0.0.1:8080: %1").arg(text)};
+        throw TUsageError{QStringLiteral("--listen needs ADDRESS:PORT, as 127.0.0.1:8080: %1").arg(text)};
     TListenAddress a;
     a.host = text.left(colon);
     if (a.host.startsWith(u'[') && a.host.endsWith(u']'))
@@ -56,7 +93,7 @@ TListenAddress ParseListen(const QString &text)
     bool ok = false;
     a.port = text.mid(colon + 1).toInt(&ok);
     if (!ok || a.port < 0 || a.port > 65535 || a.host.isEmpty())
-        throw UsageError{QStringLiteral("--listen needs ADDRESS:PORT, as 127.0.0.1:8080: %1").arg(text)};
+        throw TUsageError{QStringLiteral("--listen needs ADDRESS:PORT, as 127.0.0.1:8080: %1").arg(text)};
     return a;
 }
 
@@ -64,10 +101,10 @@ QByteArray ReadToken(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw UsageError{QStringLiteral("cannot read the token file %1: %2").arg(path, file.errorString())};
+        throw TUsageError{QStringLiteral("cannot read the token file %1: %2").arg(path, file.errorString())};
     const QByteArray token = file.read(4096).trimmed();
     if (token.isEmpty() || token.contains('\n') || token.contains(' '))
-        throw UsageError{QStringLiteral("the token file %1 must hold one token on one line").arg(path)};
+        throw TUsageError{QStringLiteral("the token file %1 must hold one token on one line").arg(path)};
     return token;
 }
 
@@ -196,86 +233,57 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    const QStringList arguments = CommandLineArguments(argc, argv);
+    TCommandLine cli(u"tarvio-serve"_s, Synopsis, Description, ExitStatuses);
+    DeclareOptions(cli.Parser());
+    QTextStream out(stdout);
+    if (const std::optional<int> done = cli.Parse(arguments, out))
+        return *done;
+    if (!SetTimeLimitFromEnvironment(ServiceTimeLimitSeconds))
+        return cli.UsageError(u"TARVIO_TIME_LIMIT is not a whole number of seconds"_s);
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tarvio-serve"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TARVIO_VERSION));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Answers shipping quotes over HTTP with JSON from a Tarvio rate database, read-only."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("The rate database to answer from."),
-                                      QStringLiteral("FILE"));
-    const QCommandLineOption listenOption(QStringLiteral("listen"),
-                                          QStringLiteral("Address and port to listen on (default 127.0.0.1:8080; "
-                                                         "port 0 takes a free one)."),
-                                          QStringLiteral("ADDR:PORT"), QStringLiteral("127.0.0.1:8080"));
-    const QCommandLineOption tokenOption(QStringLiteral("token-file"),
-                                         QStringLiteral("Require 'Authorization: Bearer TOKEN' for /v1/, the token "
-                                                        "read from FILE."),
-                                         QStringLiteral("FILE"));
-    const QCommandLineOption threadsOption(QStringLiteral("threads"),
-                                           QStringLiteral("Worker threads, each with its own connection; also the "
-                                                          "number of connections served at once (default 32)."),
-                                           QStringLiteral("N"), QStringLiteral("32"));
-    const QCommandLineOption watchOption(QStringLiteral("watch-interval"),
-                                         QStringLiteral("How often to look for a changed or replaced database, in "
-                                                        "milliseconds (default 500)."),
-                                         QStringLiteral("MS"), QStringLiteral("500"));
-    const QCommandLineOption languageOption(QStringLiteral("language"),
-                                            QStringLiteral("Language of the reasons and fee names (default: the "
-                                                           "locale's)."),
-                                            QStringLiteral("NAME"));
-    parser.addOptions({dbOption, listenOption, tokenOption, threadsOption, watchOption, languageOption});
-
-    QTextStream err(stderr);
-    auto usageError = [&](const QString &message) {
-        err << "tarvio-serve: " << message << " (--help shows the usage)\n";
-        err.flush();
-        return ExitUsage;
-    };
-    if (!parser.parse(app.arguments()))
-        return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(ExitOk);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+    const QCommandLineParser &parser = cli.Parser();
 
     TListenAddress address;
     QByteArray token;
     int threads = 32;
     int watchMs = 500;
     try {
-        if (!parser.isSet(dbOption) || parser.value(dbOption).isEmpty())
-            throw UsageError{QStringLiteral("--db is missing")};
-        address = ParseListen(parser.value(listenOption));
-        if (parser.isSet(tokenOption))
-            token = ReadToken(parser.value(tokenOption));
+        if (!parser.positionalArguments().isEmpty())
+            throw TUsageError{u"unexpected argument: %1"_s.arg(parser.positionalArguments().first())};
+        if (!parser.isSet(u"db"_s) || parser.value(u"db"_s).isEmpty())
+            throw TUsageError{u"--db is missing"_s};
+        address = ParseListen(parser.value(u"listen"_s));
+        if (parser.isSet(u"token-file"_s))
+            token = ReadToken(parser.value(u"token-file"_s));
         bool ok = false;
-        threads = parser.value(threadsOption).toInt(&ok);
+        threads = parser.value(u"threads"_s).toInt(&ok);
         if (!ok || threads < 1 || threads > 1024)
-            throw UsageError{QStringLiteral("--threads must be a number from 1 to 1024")};
-        watchMs = parser.value(watchOption).toInt(&ok);
+            throw TUsageError{u"--threads must be a number from 1 to 1024"_s};
+        watchMs = parser.value(u"watch-interval"_s).toInt(&ok);
         if (!ok || watchMs < 10)
-            throw UsageError{QStringLiteral("--watch-interval must be at least 10 milliseconds")};
-    } catch (const UsageError &e) {
-        return usageError(e.message);
+            throw TUsageError{u"--watch-interval must be at least 10 milliseconds"_s};
+    } catch (const TUsageError &e) {
+        return cli.UsageError(e.message);
     }
 
     TLanguageManager languages;
     LanguageManager = &languages;
-    const QString container = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Tarvio.lng"));
-    if (!ActivateOutputLanguage(languages, container, parser.value(languageOption)))
-        return usageError(QStringLiteral("no language named \"%1\" in Tarvio.lng").arg(parser.value(languageOption)));
+    const QString container = FindDataFile(u"Tarvio.lng"_s);
+    const QString language = parser.value(u"language"_s);
+    if (!ActivateOutputLanguage(languages, container, language))
+        return cli.UsageError(u"no language named \"%1\" in %2"_s.arg(language, QDir::toNativeSeparators(container)));
 
-    TQuoteService service(parser.value(dbOption));
+    const QString dbPath = parser.value(u"db"_s);
+    TQuoteService service(dbPath);
     try {
-        service.Start();
+        const QString refusal = service.Start();
+        if (!refusal.isEmpty())
+            cli.Error(u"%1: %2. It is not served: every request is answered 503 until a repaired copy takes its "
+                      u"place."_s.arg(QDir::toNativeSeparators(dbPath), TerminalField(refusal)));
     } catch (const DatabaseError &e) {
-        err << "tarvio-serve: " << e.message() << '\n';
+        const QString file = QDir::toNativeSeparators(dbPath);
+        cli.Error(e.message().contains(file) ? e.message() : file + u": "_s + e.message());
         return ExitDatabase;
     }
 
@@ -320,13 +328,12 @@ int main(int argc, char **argv)
     else if (!server.bind_to_port(host, port))
         port = -1;
     if (port < 0) {
-        err << "tarvio-serve: cannot listen on " << parser.value(listenOption) << ": " << ListenProblem(address)
-            << '\n';
+        cli.Error(u"cannot listen on %1: %2"_s.arg(parser.value(u"listen"_s), ListenProblem(address)));
         return ExitListen;
     }
-    err << "tarvio-serve: listening on http://" << (host.find(':') != std::string::npos ? "[" : "")
-        << address.host << (host.find(':') != std::string::npos ? "]" : "") << ':' << port << '\n';
-    err.flush();
+    const bool bracketed = address.host.contains(u':');
+    cli.Error(u"listening on http://%1%2%3:%4"_s.arg(bracketed ? u"["_s : QString(), address.host,
+                                                      bracketed ? u"]"_s : QString(), QString::number(port)));
 
     std::mutex stopMutex;
     std::condition_variable stopWake;
@@ -335,9 +342,13 @@ int main(int argc, char **argv)
         std::unique_lock lock(stopMutex);
         while (!stopWake.wait_for(lock, std::chrono::milliseconds(watchMs), [&] { return stopping; })) {
             lock.unlock();
-            if (service.CheckForChange())
-                std::fprintf(stderr, "tarvio-serve: took up the changed database %s\n",
-                             qPrintable(service.Path()));
+            if (service.CheckForChange()) {
+                const QString refusal = service.Refusal();
+                const QString file = QDir::toNativeSeparators(service.Path());
+                cli.Error(refusal.isEmpty() ? u"took up the changed database %1"_s.arg(file)
+                                            : u"the changed database %1 is not served: %2"_s.arg(
+                                                  file, TerminalField(refusal)));
+            }
             lock.lock();
         }
     });
@@ -355,5 +366,5 @@ int main(int argc, char **argv)
     }
     stopWake.notify_all();
     watcher.join();
-    return ExitOk;
+    return cli.Finish(out, ExitOk);
 }

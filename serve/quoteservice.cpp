@@ -1,9 +1,11 @@
 #include "serve/quoteservice.h"
 
 #include "calc/calculation.h"
+#include "calc/pricingrules.h"
 #include "calc/quotejson.h"
 #include "foundation/globals.h"
 #include "ratedb/connection.h"
+#include "ratedb/foreign.h"
 #include "ratedb/query.h"
 #include "ratedb/sql.h"
 
@@ -40,6 +42,31 @@ TServiceReply JsonReply(int status, const QJsonObject &object)
     return {status, QJsonDocument(object).toJson(QJsonDocument::Compact)};
 }
 
+// Every connection of the service reads only, with the file's own triggers off: even a
+// file that was checked cannot run SQL of its own through them.
+void OpenReadOnly(TConnection &db, const QString &path)
+{
+    db.open(path, /*readOnly=*/true);
+    db.setTriggersEnabled(false);
+}
+
+// Why a file is not served, or nothing for a file whose SQL is all the program's own.
+// A view the file brings would run with every request, so none is run at all.
+QString ForeignSqlRefusal(TConnection &db)
+{
+    const QList<TForeignObject> foreign = ForeignObjects(InspectSchema(db));
+    if (foreign.isEmpty())
+        return QString();
+    QStringList names;
+    for (const TForeignObject &object : foreign)
+        names.append(object.sqlName());
+    return QStringLiteral("it holds SQL that is not Tarvio's (%1); tarvio-db repair replaces it")
+        .arg(names.join(QStringLiteral("; ")));
+}
+
+// The file a worker opened holds foreign SQL (it was replaced after the last look).
+struct TRefusedFile {};
+
 // A request that cannot be answered as asked.
 struct TBadRequest {
     QString message;
@@ -71,8 +98,9 @@ double NumberField(const QJsonObject &object, const QString &key, const QString 
     return v;
 }
 
-// The package lines of the request as the cells of the window's grid. An absent
-// measure stays an empty cell: the line's weight counts, its volume does not.
+// The package lines of the request as the cells of the window's grid. Every line needs
+// all five numbers: the calculation would leave out a line with an empty cell, and a
+// shop is better told which number it forgot than shown prices without that parcel.
 void ReadPackages(const QJsonObject &request, TShipment &shipment)
 {
     const QJsonValue value = request.value(QStringLiteral("packages"));
@@ -94,10 +122,7 @@ void ReadPackages(const QJsonObject &request, TShipment &shipment)
         for (int c = 0; c < PackageColumnCount; ++c) {
             const QString key = QLatin1String(Keys[size_t(c)]);
             const QString field = prefix + u'.' + key;
-            const bool required = c == 0 || c == PackageColumnCount - 1;
-            if (!required && !line.contains(key))
-                continue;
-            const double v = NumberField(line, key, field, required);
+            const double v = NumberField(line, key, field, /*required=*/true);
             if (c == 0 && v != std::floor(v))
                 throw TBadRequest{QStringLiteral("%1 is not a whole number").arg(field), field};
             row[size_t(c)] = Cell(v);
@@ -146,18 +171,41 @@ bool TQuoteService::Stamp(const QString &path, TFileStamp &stamp)
     return true;
 }
 
-void TQuoteService::Start()
+QString TQuoteService::Start()
 {
     TFileStamp stamp;
     Stamp(fPath, stamp);
     TConnection db;
-    db.open(fPath, /*readOnly=*/true);
-    TQuery units(db);
+    OpenReadOnly(db, fPath);
     std::unique_lock lock(fSwitch);
+    // The schema is read before anything else: a view in place of a rate table would
+    // otherwise run with the first statement.
+    fRefusal = ForeignSqlRefusal(db);
+    if (fRefusal.isEmpty())
+        TakeUp(db);
+    fStamp = stamp;
+    return fRefusal;
+}
+
+QString TQuoteService::Refusal()
+{
+    std::shared_lock lock(fSwitch);
+    return fRefusal;
+}
+
+void TQuoteService::TakeUp(TConnection &db)
+{
+    // The labels are the program's own and the texts of the reasons use them: they
+    // change only while no request runs.
+    TQuery units(db);
     ReadUnitLabels(units);
     fCurrency = UnitCurrency;
     fWeightUnit = UnitWeight;
-    fStamp = stamp;
+}
+
+TServiceReply TQuoteService::Refused() const
+{
+    return ErrorReply(503, QStringLiteral("the rate database is not served: %1").arg(fRefusal));
 }
 
 bool TQuoteService::CheckForChange()
@@ -166,23 +214,24 @@ bool TQuoteService::CheckForChange()
     if (!Stamp(fPath, now) || now == fStamp)
         return false;
     TConnection probe;
+    QString refusal;
     try {
-        probe.open(fPath, /*readOnly=*/true);
-        probe.exec(QStringLiteral("SELECT count(*) FROM dbx_country; SELECT count(*) FROM dbx_zone"));
+        OpenReadOnly(probe, fPath);
+        refusal = ForeignSqlRefusal(probe);
+        if (refusal.isEmpty())
+            probe.exec(QStringLiteral("SELECT count(*) FROM dbx_country; SELECT count(*) FROM dbx_zone"));
     } catch (const DatabaseError &) {
         return false; // looked at again next time: a copy may still be on its way
     }
-    TQuery units(probe);
     std::unique_lock lock(fSwitch);
-    try {
-        // The labels are the program's own and the texts of the reasons use them: they
-        // change only while no request runs.
-        ReadUnitLabels(units);
-    } catch (const DatabaseError &) {
-        return false;
+    if (refusal.isEmpty()) {
+        try {
+            TakeUp(probe);
+        } catch (const DatabaseError &) {
+            return false;
+        }
     }
-    fCurrency = UnitCurrency;
-    fWeightUnit = UnitWeight;
+    fRefusal = refusal;
     fStamp = now;
     ++fGeneration;
     ++fReloads;
@@ -196,7 +245,11 @@ TConnection &TQuoteService::WorkerConnection()
     if (slot.service != fId || slot.generation != generation || !slot.db) {
         try {
             auto db = std::make_unique<TConnection>();
-            db->open(fPath, /*readOnly=*/true);
+            OpenReadOnly(*db, fPath);
+            // The file may have been replaced since the watcher looked at it: every
+            // connection that will run the calculation has had its schema read first.
+            if (!ForeignSqlRefusal(*db).isEmpty())
+                throw TRefusedFile{};
             slot.db = std::move(db);
             slot.service = fId;
             slot.generation = generation;
@@ -237,20 +290,22 @@ TServiceReply TQuoteService::Quote(const QByteArray &body)
             throw TBadRequest{QStringLiteral("goods_value must lie between 0 and 999999999.9999"),
                               QStringLiteral("goods_value")};
         shipment.Warenwert = ToFixed4(goodsValue);
-        // The catalogue's prices carry no dates yet; a date is checked so that a shop
-        // sending a wrong one hears of it, and otherwise does not change the answer.
+        // Tariffs and fees carry dates of validity: the ship date decides which apply.
+        // Read as tarvio-quote --date reads it; without one, today.
         const QJsonValue date = request.value(QStringLiteral("date"));
-        if (!date.isUndefined() && !date.isNull() &&
-            (!date.isString() || !QDate::fromString(date.toString(), Qt::ISODate).isValid()))
-            throw TBadRequest{QStringLiteral("date must be a day as YYYY-MM-DD"), QStringLiteral("date")};
+        if (!date.isUndefined() && !date.isNull()) {
+            shipment.ShipDate = date.isString() ? ReadRuleDate(date.toString()) : QDate();
+            if (!shipment.ShipDate.isValid())
+                throw TBadRequest{QStringLiteral("date must be a day as YYYY-MM-DD"), QStringLiteral("date")};
+        } else {
+            shipment.ShipDate = QDate::currentDate();
+        }
         ReadPackages(request, shipment);
     } catch (const TBadRequest &e) {
         return ErrorReply(400, e.message, e.field);
     }
 
-    std::shared_lock lock(fSwitch);
-    try {
-        TConnection &db = WorkerConnection();
+    return FromDatabase([&](TConnection &db) {
         QString problem;
         shipment.CountryID = ResolveCountry(db, country, problem);
         if (!shipment.CountryID)
@@ -260,9 +315,8 @@ TServiceReply TQuoteService::Quote(const QByteArray &body)
         const QHash<qint32, QString> transit = TransitTimes(db, *shipment.CountryID);
         QJsonArray offers;
         for (const TOffer &offer : result.fOffers) {
-            QJsonObject o = OfferJson(offer);
+            QJsonObject o = OfferJson(offer, shipment.ShipDate);
             o.insert(QStringLiteral("transit_time"), transit.value(offer.Data->fZoneID));
-            o.insert(QStringLiteral("chargeable_weight"), offer.Data->ChargeableWeight());
             offers.append(o);
         }
         return JsonReply(200, QJsonObject{{QStringLiteral("currency"), fCurrency},
@@ -270,38 +324,43 @@ TServiceReply TQuoteService::Quote(const QByteArray &body)
                                           {QStringLiteral("offers"), offers},
                                           {QStringLiteral("not_offered"), NotOfferedListJson(result)},
                                           {QStringLiteral("skipped_lines"), SkippedLinesJson(result)}});
-    } catch (const DatabaseError &e) {
-        WorkerSlot.db.reset(); // opened afresh by the next request
-        return ErrorReply(503, QStringLiteral("the rate database cannot be read: %1").arg(e.message()));
-    }
+    });
 }
 
 TServiceReply TQuoteService::Countries()
 {
-    std::shared_lock lock(fSwitch);
-    try {
+    return FromDatabase([](TConnection &db) {
         QJsonArray list;
-        for (const TCountryEntry &c : ReadCountries(WorkerConnection()))
+        for (const TCountryEntry &c : ReadCountries(db))
             list.append(QJsonObject{{QStringLiteral("id"), c.fID},
                                     {QStringLiteral("name"), c.fName},
                                     {QStringLiteral("code"), c.fCode.isEmpty() ? QJsonValue() : QJsonValue(c.fCode)}});
         return JsonReply(200, QJsonObject{{QStringLiteral("countries"), list}});
-    } catch (const DatabaseError &e) {
-        WorkerSlot.db.reset();
-        return ErrorReply(503, QStringLiteral("the rate database cannot be read: %1").arg(e.message()));
-    }
+    });
 }
 
 TServiceReply TQuoteService::Health()
 {
-    std::shared_lock lock(fSwitch);
-    try {
-        WorkerConnection().exec(QStringLiteral("SELECT count(*) FROM dbx_config"));
+    return FromDatabase([this](TConnection &db) {
+        db.exec(QStringLiteral("SELECT count(*) FROM dbx_config"));
         return JsonReply(200, QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")},
                                           {QStringLiteral("reloads"), qint64(fReloads.load())}});
+    });
+}
+
+TServiceReply TQuoteService::FromDatabase(const std::function<TServiceReply(TConnection &)> &answer)
+{
+    std::shared_lock lock(fSwitch);
+    if (!fRefusal.isEmpty())
+        return Refused();
+    try {
+        return answer(WorkerConnection());
     } catch (const DatabaseError &e) {
-        WorkerSlot.db.reset();
+        WorkerSlot.db.reset(); // opened afresh by the next request
         return ErrorReply(503, QStringLiteral("the rate database cannot be read: %1").arg(e.message()));
+    } catch (const TRefusedFile &) {
+        return ErrorReply(503, QStringLiteral("the rate database is not served: it holds SQL that is not Tarvio's; "
+                                              "tarvio-db repair replaces it"));
     }
 }
 

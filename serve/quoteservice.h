@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -40,9 +41,14 @@ public:
     explicit TQuoteService(QString path);
     ~TQuoteService();
 
-    // Checks that the file opens read-only as a rate database and reads its unit labels.
-    // Throws DatabaseError when it does not.
-    void Start();
+    // Checks that the file opens read-only as a rate database, holds no SQL that is not
+    // the program's, and reads its unit labels. Throws DatabaseError when it does not
+    // open; returns the refusal (see Refusal()) when it holds foreign SQL, else nothing.
+    QString Start();
+
+    // Why the file in place is not served: it holds SQL that is not the program's own
+    // (triggers, views), which the service never runs. Empty while it is served.
+    QString Refusal();
 
     // POST /v1/quote with its body.
     TServiceReply Quote(const QByteArray &body);
@@ -53,8 +59,9 @@ public:
 
     // Looks at the file: when it was changed or another file was renamed into its place
     // and the new one opens, the workers answer from it from their next request on. A file
-    // that does not open (a copy still being written) leaves the one in use in place.
-    // True when it switched.
+    // that does not open (a copy still being written) leaves the one in use in place. A
+    // new file with foreign SQL is taken up as refused: every request is answered 503
+    // until a clean one takes its place. True when it switched.
     bool CheckForChange();
     quint64 Reloads() const { return fReloads.load(); }
 
@@ -70,7 +77,14 @@ private:
     };
     static bool Stamp(const QString &path, TFileStamp &stamp);
     // The calling thread's connection for the current generation, opened when needed.
+    // Throws TRefusedFile when the file it opened holds foreign SQL.
     TConnection &WorkerConnection();
+    // Takes up the unit labels of an opened, inspected file; under fSwitch held alone.
+    void TakeUp(TConnection &db);
+    TServiceReply Refused() const;
+    // `answer` on the worker's connection, under the switch held shared; a file that
+    // cannot be read or is refused answers 503.
+    TServiceReply FromDatabase(const std::function<TServiceReply(TConnection &)> &answer);
 
     QString fPath;
     // Requests hold it shared; a switch takes it alone, so no request sees half a switch
@@ -79,6 +93,7 @@ private:
     std::atomic<quint64> fGeneration{1};
     std::atomic<quint64> fReloads{0};
     TFileStamp fStamp;
+    QString fRefusal;
     QString fCurrency;
     QString fWeightUnit;
     quint64 fId; // tells this service's worker connections from another's

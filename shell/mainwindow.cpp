@@ -1,14 +1,19 @@
 #include "shell/mainwindow.h"
 
 #include "calc/calcpage.h"
+#include "calc/comparisonchart.h"
 #include "calc/resultpage.h"
 #include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
+#include "foundation/datafiles.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
+#include "foundation/safetext.h"
 #include "foundation/settings.h"
 #include "foundation/uitexts.h"
 #include "ratedb/backup.h"
+#include "ratedb/foreign.h"
+#include "ratedb/care.h"
 #include "ratedb/schema.h"
 #include "ratedb/sql.h"
 #include "reference/countrypage.h"
@@ -19,6 +24,7 @@
 #include "ui/amountedit.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
+#include "ui/messages.h"
 #include "ui/treelist.h"
 
 #include <QActionGroup>
@@ -26,25 +32,39 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QStyleOptionMenuItem>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableWidget>
 #include <QUrl>
 
 namespace tarvio {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QString InternationalHost = QStringLiteral("www.tarvio.example");
+
+// The longest one statement of the window may run: a view of a file that never ends
+// stops with a message instead of freezing the window.
+constexpr int WindowTimeLimitMilliseconds = 10000;
 const QString GermanHost = QStringLiteral("www.tarvio-de.example");
+
+// A second start's database waits this long between looks whether the dialogs are closed.
+constexpr int HandOverRetryMs = 300;
 
 QString StripArgument(const QString &argument)
 {
@@ -57,6 +77,33 @@ QString StripArgument(const QString &argument)
     return argument.mid(begin, end - begin);
 }
 
+// Alt pressed and released alone takes the keyboard to the menu bar, as on other
+// desktops; the styles of this platform leave that key to the window. The title the
+// keyboard is on is drawn as the mouse's would be, so that one sees where it is.
+class TMenuBarKeyStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_MenuBarItem && widget && widget->hasFocus() && (option->state & State_Selected)) {
+            if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+                QStyleOptionMenuItem marked = *item;
+                marked.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &marked, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 } // namespace
 
 TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidget *parent)
@@ -65,6 +112,7 @@ TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidg
 {
     setWindowTitle(QStringLiteral("Tarvio!"));
     setWindowIcon(ProgramIcon());
+    TConnection::setDefaultTimeLimit(WindowTimeLimitMilliseconds);
 
     PageControl1 = new QTabWidget(this);
     CalcPage = new TCalcPage(*this, PageControl1);
@@ -120,28 +168,35 @@ TForm1::~TForm1()
 
 void TForm1::CreateMenus()
 {
-    MenuItem_File = menuBar()->addMenu(QStringLiteral("Datei"));
-    MenuItem_Open = MenuItem_File->addAction(QStringLiteral("Öffnen ..."));
+    MenuItem_File = menuBar()->addMenu(QStringLiteral("&Datei"));
+    MenuItem_Open = MenuItem_File->addAction(QStringLiteral("Ö&ffnen ..."));
     MenuItem_Open->setShortcut(QKeySequence::Open);
     MenuItem_File->addSeparator();
-    MenuItem_Refresh = MenuItem_File->addAction(QStringLiteral("Aktualisieren"));
+    MenuItem_Refresh = MenuItem_File->addAction(QStringLiteral("&Aktualisieren"));
     MenuItem_Refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    MenuItem_Preferences = MenuItem_File->addAction(QStringLiteral("Einstellungen ..."));
+    MenuItem_Preferences = MenuItem_File->addAction(QStringLiteral("&Einstellungen ..."));
     MenuItem_File->addSeparator();
-    MenuItem_Exit = MenuItem_File->addAction(QStringLiteral("Beenden"));
+    MenuItem_Exit = MenuItem_File->addAction(QStringLiteral("&Beenden"));
     MenuItem_Exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     MenuItem_Exit->setMenuRole(QAction::QuitRole);
 
-    MenuItem_Extras = menuBar()->addMenu(QStringLiteral("Extras"));
-    MenuItem_Language = MenuItem_Extras->addMenu(QStringLiteral("Sprache"));
+    MenuItem_Extras = menuBar()->addMenu(QStringLiteral("&Extras"));
+    MenuItem_Language = MenuItem_Extras->addMenu(QStringLiteral("&Sprache"));
 
-    MenuItem_Help = menuBar()->addMenu(QStringLiteral("Hilfe"));
-    MenuItem_Manual = MenuItem_Help->addAction(QStringLiteral("Handbuch ..."));
+    MenuItem_Help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    MenuItem_Manual = MenuItem_Help->addAction(QStringLiteral("&Handbuch ..."));
     MenuItem_Manual->setShortcut(QKeySequence::HelpContents);
     MenuItem_Help->addSeparator();
-    MenuItem_Web = MenuItem_Help->addAction(QStringLiteral("Tarvio! im Internet"));
-    MenuItem_Info = MenuItem_Help->addAction(QStringLiteral("Info über Tarvio!"));
+    MenuItem_Web = MenuItem_Help->addAction(QStringLiteral("Tarvio! im I&nternet"));
+    MenuItem_Info = MenuItem_Help->addAction(QStringLiteral("&Info über Tarvio!"));
     MenuItem_Info->setMenuRole(QAction::AboutRole);
+
+    auto *keyStyle = new TMenuBarKeyStyle;
+    keyStyle->setParent(menuBar());
+    menuBar()->setStyle(keyStyle);
+    // F10 opens the first menu, from wherever the keyboard is in the window.
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(MenuItem_File->menuAction()); });
 
     auto guarded = [this](QAction *action, void (TForm1::*handler)()) {
         connect(action, &QAction::triggered, this, [this, handler] { Guard(this, [&] { (this->*handler)(); }); });
@@ -173,14 +228,55 @@ void TForm1::FormCreate()
     LanguageManager = new TLanguageManager(this);
     connect(LanguageManager, &TLanguageManager::OnChange, this, &TForm1::ApplyLanguage);
     delete previous;
-    LanguageManager->LoadFromFileSystem(QDir(fProgramFolder).filePath(QStringLiteral("Tarvio.lng")),
+    LanguageManager->LoadFromFileSystem(FindDataFile(QStringLiteral("Tarvio.lng"), fProgramFolder),
                                         QStringLiteral("en_US"));
     BuildLanguageMenu();
     ApplyCommandLineSwitch();
     if (GlobalSettings && LanguageManager->Languages().Count() > 0)
         LanguageManager->SetActiveLanguageName(GlobalSettings->LanguageName());
 
+    // A database named on the command line (a double click in the file manager) comes
+    // first; one that is missing or no rate database gets the usual message, and the
+    // example opens after all.
+    if (!fStartDatabaseTried) {
+        fStartDatabaseTried = true;
+        const QString given = DatabaseArgument(fArguments);
+        bool opened = false;
+        if (!given.isEmpty())
+            Guard(this, [&] { opened = OpenDatabase(given); });
+        if (opened)
+            return;
+    }
     Guard(this, [this] { OpenDatabase(ExampleDatabasePath()); });
+}
+
+void TForm1::OpenHandedOver(const QString &path)
+{
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(HandOverRetryMs, this, [this, path] { OpenHandedOver(path); });
+        return;
+    }
+    Guard(this, [&] { OpenDatabase(path); });
+}
+
+QString DatabaseArgument(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString argument = arguments[i];
+        if (i == 0 && StripArgument(argument).startsWith(QLatin1String("-L")))
+            continue; // the language switch, whichever language it names
+        if (argument == QLatin1String("--")) {
+            argument = arguments.value(i + 1);
+        } else if (argument.startsWith(u'-')) {
+            continue; // an option, for Qt or for nobody
+        }
+        if (argument.isEmpty())
+            return QString();
+        if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+            argument = QUrl(argument).toLocalFile();
+        return argument.isEmpty() ? QString() : QFileInfo(argument).absoluteFilePath();
+    }
+    return QString();
 }
 
 QString TForm1::ExampleDatabasePath() const
@@ -196,9 +292,12 @@ void TForm1::BuildLanguageMenu()
     fLanguageGroup = new QActionGroup(this);
     fLanguageGroup->setExclusive(true);
     const TLanguageList &languages = LanguageManager->Languages();
+    // The languages name themselves, so they can be reached by keyboard in any of them:
+    // each gets the first letter of its name that no other item has yet.
+    QString taken;
     for (int i = 0; i < languages.Count(); ++i) {
         const TLanguage &language = *languages.Items(i);
-        QAction *item = MenuItem_Language->addAction(language.NameInTranslation());
+        QAction *item = MenuItem_Language->addAction(WithFreeMnemonic(language.NameInTranslation(), taken));
         item->setData(i);
         item->setCheckable(true);
         item->setChecked(language.NameInEnglish() == LanguageManager->ActiveLanguageName());
@@ -239,6 +338,12 @@ bool TForm1::OpenDatabase(const QString &path)
     // caption names another. Only a file that passes takes the connection's place.
     TConnection candidate;
     candidate.open(path);
+    // A file that is no rate database at all is refused as such, before its SQL is judged.
+    if (!MissingRateParts(candidate).isEmpty())
+        CheckRateDatabase(candidate);
+    bool readOnly = false;
+    if (!ResolveForeignObjects(candidate, path, readOnly))
+        return false;
     CheckRateDatabase(candidate);
     DailyBackup->Finish();
     ZQuery1.close();
@@ -250,14 +355,73 @@ bool TForm1::OpenDatabase(const QString &path)
     UpdateCountries(-1);
     UpdateTariffTree();
     RefreshUnitHeaders();
-    setWindowTitle(TitleText(QFileInfo(path).fileName()));
+    fDatabaseReadOnly = readOnly;
+    const QString fileName = IsolateBidi(QFileInfo(path).fileName());
+    setWindowTitle(TitleText(readOnly ? UiText(210, fileName) : fileName));
     // Only now: a copy is of a database that opened, and it never stands in its way.
     DailyBackup->Start(ZConnection1, path, BackupFolder(), QDate::currentDate());
+    UpgradeAfterBackup(path);
     if (GlobalSettings) {
         GlobalSettings->SetDatabaseName(path);
         GlobalSettings->SaveToFile();
     }
     return true;
+}
+
+bool TForm1::ResolveForeignObjects(TConnection &candidate, const QString &path, bool &readOnly)
+{
+    // Before anything else reads the file: its own triggers and views are what could
+    // change the user's data behind the program's back.
+    const QList<TForeignObject> foreign = ForeignObjects(InspectSchema(candidate));
+    if (foreign.isEmpty())
+        return true;
+    QStringList lines = {UiText(205, QDir::toNativeSeparators(path)) + u':'};
+    for (const TForeignObject &object : foreign)
+        lines.append(u"\u2022 "_s + object.sqlName());
+    lines.append(QString());
+    lines.append(UiText(206));
+    const int choice = TMessages::Choose(this, lines.join(u'\n'), {UiText(207), UiText(208), UiText(209)}, 2);
+    if (choice == 0) {
+        // Read-only, with triggers off: nothing of the file's own SQL can write.
+        candidate.open(path, /*readOnly=*/true);
+        candidate.setTriggersEnabled(false);
+        candidate.setReadOnlyForForeignSql(true);
+        readOnly = true;
+        return true;
+    }
+    if (choice != 1)
+        return false;
+    TBackupCopy copy(candidate, CopyBesideName(path, u"repair"_s));
+    copy.finish();
+    try {
+        RepairForeignObjects(candidate);
+    } catch (...) {
+        QFile::remove(copy.target());
+        throw;
+    }
+    TMessages::Info(this, UiText(211, QDir::toNativeSeparators(copy.target())));
+    return true;
+}
+
+// A file from before the pricing rules gets their columns, but only once the day's copy
+// of it is safe: then a failed upgrade can cost nothing, and it runs in one transaction,
+// so it leaves the file whole either way. Until then the file is priced with the
+// rules' defaults.
+void TForm1::UpgradeAfterBackup(const QString &path)
+{
+    if (MissingRuleColumns(ZConnection1).isEmpty())
+        return;
+    auto upgrade = [this] {
+        try {
+            AddRuleColumns(ZConnection1);
+        } catch (const DatabaseError &) {
+            // locked or full: the file keeps working with the defaults; the next opening tries again
+        }
+    };
+    if (DailyBackup->Running())
+        connect(DailyBackup, &TDailyBackup::Written, this, upgrade, Qt::SingleShotConnection);
+    else if (QFileInfo::exists(QDir(BackupFolder()).filePath(BackupFileName(path, QDate::currentDate()))))
+        upgrade();
 }
 
 void TForm1::RefreshUnitHeaders()
@@ -272,6 +436,9 @@ void TForm1::RefreshUnitHeaders()
         packageHeader->setText(c, titles[c]);
     ResultPage->RefreshUnitHeaders();
     CalcPage->Warenwert->setSuffix(QStringLiteral(" ") + UnitCurrency);
+    // the charts' axes carry the units in their titles
+    ResultPage->ComparisonChart->ApplyLanguage();
+    TariffPage->ApplyChartLanguage();
 }
 
 void TForm1::ApplyLanguage(TLanguage *activeLanguage)
@@ -287,11 +454,16 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
             items[active]->setChecked(true);
     }
     InstallQtTranslation(activeLanguage->NameInEnglish());
-    auto text = [activeLanguage](int index, TTextPlace place = TTextPlace::Standard) -> QString {
-        return activeLanguage->GetString(index, DefaultText(index, place));
+    // Menus and their items keep the mnemonic of their text; every other place shows
+    // the text without it.
+    auto menuText = [activeLanguage](int index, TTextPlace place = TTextPlace::Standard) -> QString {
+        return activeLanguage->GetString(index, DefaultMenuText(index, place));
+    };
+    auto text = [&](int index, TTextPlace place = TTextPlace::Standard) -> QString {
+        return IsMenuText(index) ? StripMnemonic(menuText(index, place)) : menuText(index, place);
     };
     auto dialogItem = [&](int index, TTextPlace place = TTextPlace::Standard) -> QString {
-        return text(index, place) + QStringLiteral(" ...");
+        return menuText(index, place) + QStringLiteral(" ...");
     };
     auto relabel = [](QMenu *menu, int position, const QString &caption) {
         const QList<QAction *> items = menu->actions();
@@ -299,20 +471,21 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
             items[position]->setText(caption);
     };
 
-    MenuItem_File->setTitle(text(2));
-    MenuItem_Exit->setText(text(1));
+    MenuItem_File->setTitle(menuText(2));
+    MenuItem_Exit->setText(menuText(1));
     MenuItem_Open->setText(dialogItem(3));
     MenuItem_Preferences->setText(dialogItem(4));
-    MenuItem_Refresh->setText(text(5));
-    MenuItem_Extras->setTitle(text(6));
-    MenuItem_Language->setTitle(text(7));
-    MenuItem_Help->setTitle(text(8));
+    MenuItem_Refresh->setText(menuText(5));
+    MenuItem_Extras->setTitle(menuText(6));
+    MenuItem_Language->setTitle(menuText(7));
+    MenuItem_Help->setTitle(menuText(8));
     MenuItem_Manual->setText(dialogItem(9));
-    MenuItem_Web->setText(text(10));
-    MenuItem_Info->setText(text(11));
+    MenuItem_Web->setText(menuText(10));
+    MenuItem_Info->setText(menuText(11));
     PageControl1->setTabText(0, text(12));
     CalcPage->LabelLand->setText(text(13));
     CalcPage->LabelWarenwert->setText(text(14));
+    CalcPage->LabelShipDate->setText(text(707));
     CalcPage->Button1->setText(text(15));
     CalcPage->Button2->setText(text(16));
     PageControl1->setTabText(1, text(23));
@@ -324,36 +497,35 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
 
     relabel(TariffPage->PopupMenu_Spedition, 0, dialogItem(38));
     relabel(TariffPage->PopupMenu_Spedition, 1, dialogItem(39));
-    relabel(TariffPage->PopupMenu_Spedition, 2, text(40));
+    relabel(TariffPage->PopupMenu_Spedition, 2, menuText(40));
     relabel(TariffPage->PopupMenu_Spedition, 4, dialogItem(41));
     relabel(TariffPage->PopupMenu_Tarif, 0, dialogItem(41, TTextPlace::TariffMenu));
     relabel(TariffPage->PopupMenu_Tarif, 1, dialogItem(42));
-    relabel(TariffPage->PopupMenu_Tarif, 2, text(43));
+    relabel(TariffPage->PopupMenu_Tarif, 2, menuText(43));
     relabel(TariffPage->PopupMenu_Tarif, 4, dialogItem(44));
     relabel(TariffPage->PopupMenu_Zone, 0, dialogItem(44));
     relabel(TariffPage->PopupMenu_Zone, 1, dialogItem(45));
-    relabel(TariffPage->PopupMenu_Zone, 2, text(46));
+    relabel(TariffPage->PopupMenu_Zone, 2, menuText(46));
     PackagePage->PackageTable->headerItem()->setText(0, text(64));
     CountryPage->CountryTable->headerItem()->setText(0, text(64));
     relabel(TariffPage->PopupMenu_Preis, 0, dialogItem(76));
     relabel(TariffPage->PopupMenu_Preis, 1, dialogItem(77));
-    relabel(TariffPage->PopupMenu_Preis, 2, text(78));
-    relabel(TariffPage->PopupMenu_Preis, 4, text(79));
+    relabel(TariffPage->PopupMenu_Preis, 2, menuText(78));
+    relabel(TariffPage->PopupMenu_Preis, 4, menuText(79));
     relabel(TariffPage->PopupMenu_Preis, 6, dialogItem(80));
     relabel(TariffPage->PopupMenu_Preis, 7, dialogItem(81));
     relabel(TariffPage->PopupMenu_Preis, 9, dialogItem(82));
     relabel(CountryPage->ElPopupMenu_Land, 0, dialogItem(70));
     relabel(CountryPage->ElPopupMenu_Land, 1, dialogItem(71));
-    relabel(CountryPage->ElPopupMenu_Land, 3, text(72));
+    relabel(CountryPage->ElPopupMenu_Land, 3, menuText(72));
     relabel(PackagePage->ElPopupMenu_Paket, 0, dialogItem(73));
     relabel(PackagePage->ElPopupMenu_Paket, 1, dialogItem(74));
-    relabel(PackagePage->ElPopupMenu_Paket, 3, text(75));
+    relabel(PackagePage->ElPopupMenu_Paket, 3, menuText(75));
     QTreeWidgetItem *offerHeader = ResultPage->CalcTable->headerItem();
     offerHeader->setText(0, text(35));
     offerHeader->setText(1, text(36));
     offerHeader->setText(2, text(37));
     ResultPage->ApplyLanguage();
-    TariffPage->ApplyChartLanguage();
 
     RefreshUnitHeaders();
 }
@@ -446,7 +618,7 @@ void TForm1::UpdatePriceList(qint32 selectID)
 void TForm1::MenuItem_OpenClick()
 {
     const QString start = GlobalSettings ? QFileInfo(GlobalSettings->DatabaseName()).absolutePath() : QString();
-    const QString file = QFileDialog::getOpenFileName(this, QString(), start,
+    const QString file = QFileDialog::getOpenFileName(this, DialogTitle(3, TTextPlace::Standard), start,
                                                       QStringLiteral("Tarvio! Datenbank (*.dbx)"));
     if (!file.isEmpty())
         OpenDatabase(file);
@@ -461,8 +633,18 @@ void TForm1::MenuItem_PreferencesClick()
 {
     TDialog_Settings dialog(this);
     dialog.SetUnits(UnitCurrency, UnitWeight, UnitDimension);
+    if (GlobalSettings) {
+        dialog.SetSender(ReadQuoteSender(*GlobalSettings));
+        dialog.SetValidDays(ReadQuoteValidDays(*GlobalSettings));
+    }
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
+    // The sender lands in the settings file at once: tarvio-quote reads it from there.
+    if (GlobalSettings) {
+        StoreQuoteSender(*GlobalSettings, dialog.Sender());
+        StoreQuoteValidDays(*GlobalSettings, dialog.ValidDays());
+        GlobalSettings->SaveToFile();
+    }
     ZQuery1.setSql(
         QStringLiteral("UPDATE dbx_config SET unit_currency = '%s', unit_weight = '%s', unit_dimension = '%s';"),
         {EscapeSQL(dialog.Currency()), EscapeSQL(dialog.Weight()), EscapeSQL(dialog.Dimension())});
@@ -478,7 +660,7 @@ void TForm1::MenuItem_ExitClick()
 
 QString TForm1::ManualFolder() const
 {
-    return QDir(fProgramFolder).filePath(QStringLiteral("doc/pdf/"));
+    return FindDataFile(QStringLiteral("doc/pdf"), fProgramFolder) + u'/';
 }
 
 void TForm1::MenuItem_ManualClick()

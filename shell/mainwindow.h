@@ -29,22 +29,38 @@ class TResultPage;
 class TTariffPage;
 class TTreeList;
 
+// The rate database named on the command line (`arguments` without the program name),
+// as a full path; empty when there is none. After a leading language switch, it is the
+// first argument that is not an option (a file:// address counts as its file); "--"
+// ends the options.
+QString DatabaseArgument(const QStringList &arguments);
+
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // `arguments`: the command line without the program name; the first one may be a
-    // language switch. `programFolder`: where "Tarvio.lng" and "doc/pdf/" lie (empty:
-    // the folder of the running program).
+    // language switch, then a rate database to open. `programFolder`: where the program
+    // lies (empty: the folder of the running program); "Tarvio.lng" and "doc/pdf/" are
+    // looked for there first, then in the installed layout's data folders.
     explicit TForm1(const QStringList &arguments, const QString &programFolder = QString(),
                     QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // Start-up: language steps, then the example database of the active language.
+    // Start-up: language steps, then the example database of the active language; on
+    // the first run the database given on the command line instead, when it opens.
     void FormCreate();
+    // A database handed over by a second start: opened once no dialog is open any more,
+    // so that a dialog never loses the database it works on.
+    void OpenHandedOver(const QString &path);
     // Opens the rate database at `path`; false (after the message) when the file is
     // missing. A file that is no rate database raises the database error for the
     // caller's error boundary and leaves the open database as it was.
     bool OpenDatabase(const QString &path);
+    // True while the open database holds SQL that is not the program's and was opened
+    // for reading only.
+    bool DatabaseReadOnly() const { return fDatabaseReadOnly; }
+    // Adds the pricing rules' columns to an older writable file once the day's copy is written.
+    void UpgradeAfterBackup(const QString &path);
     void RefreshUnitHeaders();
     void ApplyLanguage(TLanguage *activeLanguage);
 
@@ -123,12 +139,17 @@ private:
 
     QStringList fArguments;
     QString fProgramFolder;
+    // The command line's database is opened at start, not again by Refresh.
+    bool fStartDatabaseTried = false;
     void InstallQtTranslation(const QString &languageName);
 
     QActionGroup *fLanguageGroup = nullptr;
     // Qt's own texts (the Yes / No of a question, file dialogs) in the active language.
     QTranslator fQtTranslator;
     bool fSwitchingPage = false;
+    bool fDatabaseReadOnly = false;
+    // The file's foreign objects named, and read-only or repair chosen; false: cancelled.
+    bool ResolveForeignObjects(TConnection &candidate, const QString &path, bool &readOnly);
 };
 
 } // namespace tarvio

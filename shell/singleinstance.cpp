@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QWidget>
 
 #include <cerrno>
@@ -16,7 +17,13 @@ namespace tarvio {
 
 namespace {
 
+// A second start sends one line "open <file URL>" when it was given a database (the
+// URL's percent-encoding keeps any character of a file name, line breaks included, off
+// the line), then "raise", and waits for the running instance to hang up.
+const QByteArray OpenCommand = "open ";
 const QByteArray RaiseMessage = "raise\n";
+// More than a handed-over request can hold: a peer that sends more is not a second start.
+constexpr qsizetype MessageLimit = 64 * 1024;
 
 // Whether the process that holds `lock` still runs this program. A live owner may be
 // just starting and not listening yet, or may have failed to listen: either way it is
@@ -81,9 +88,26 @@ bool TSingleInstance::Claim()
     connect(fServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = fServer->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains("raise"))
-                    Q_EMIT RaiseRequested();
-                socket->disconnectFromServer();
+                // The lines may come in pieces: read complete ones, keep the rest.
+                QByteArray pending = socket->property("pending").toByteArray() + socket->readAll();
+                for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+                    const QByteArray line = pending.left(end);
+                    pending.remove(0, end + 1);
+                    if (line.startsWith(OpenCommand)) {
+                        const QString database = QUrl::fromEncoded(line.mid(OpenCommand.size())).toLocalFile();
+                        if (!database.isEmpty())
+                            Q_EMIT OpenRequested(database);
+                    } else if (line == RaiseMessage.chopped(1)) {
+                        Q_EMIT RaiseRequested();
+                        socket->disconnectFromServer();
+                        return;
+                    }
+                }
+                if (pending.size() > MessageLimit) {
+                    socket->disconnectFromServer();
+                    return;
+                }
+                socket->setProperty("pending", pending);
             });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }
@@ -91,12 +115,14 @@ bool TSingleInstance::Claim()
     return true;
 }
 
-bool TSingleInstance::ActivateRunning(int timeoutMs)
+bool TSingleInstance::ActivateRunning(const QString &database, int timeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(fSocketPath);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    if (!database.isEmpty())
+        socket.write(OpenCommand + QUrl::fromLocalFile(database).toEncoded() + '\n');
     socket.write(RaiseMessage);
     socket.waitForBytesWritten(timeoutMs);
     socket.waitForDisconnected(timeoutMs);

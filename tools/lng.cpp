@@ -22,6 +22,7 @@
 
 #include "foundation/filesystem.h"
 #include "foundation/languagemanager.h"
+#include "foundation/commandline.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -31,6 +32,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtEndian>
 
 #include <cstdio>
@@ -403,29 +405,56 @@ int Dump(const QString &path, const QString &entryName)
         out = DumpLanguage(ReadWholeFile(path), path, warnings);
     }
 
-    QFile stdOut;
-    stdOut.open(stdout, QIODevice::WriteOnly);
+    // Written in one piece; main checks that it reached its place.
     const QByteArray utf8 = out.toUtf8();
-    if (stdOut.write(utf8) != utf8.size() || !stdOut.flush())
-        throw Failure{QStringLiteral("cannot write the output")};
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+    std::fflush(stdout); // the text before the warnings about it, on a terminal too
     for (const QString &warning : warnings)
         PrintError(warning);
     return warnings.isEmpty() ? 0 : 1;
 }
 
-int Usage()
+const QString Synopsis = QStringLiteral("tarvio-lng build OUT.lng SOURCE.txt\n"
+                                        "       tarvio-lng pack OUT.lng INPUT...\n"
+                                        "       tarvio-lng dump FILE [ENTRY]");
+// The commands, one line each after their name, as --help lists them.
+const QString Description = QStringLiteral(
+    "Builds Tarvio's language files and the language container from translation sources,\n"
+    "and prints them back as sources.\n"
+    "\n"
+    "Commands:\n"
+    "  build OUT.lng SOURCE.txt  Compiles one translation source into a language file.\n"
+    "  pack OUT.lng INPUT...     Builds a language container; an INPUT is a language file\n"
+    "                            (.lng) or a source (.txt), compiled on the way; the\n"
+    "                            entries keep the inputs' order.\n"
+    "  dump FILE [ENTRY]         Prints a language file, or every language of a container\n"
+    "                            (or only the entry named ENTRY), in the source format.");
+const QString ExitStatuses = QStringLiteral(
+    "Exit status: 0 done, 1 the command failed (or dump found problems, which it names),\n"
+    "2 usage error, 74 the output could not be written.");
+
+// The command of a parsed command line, run; a TUsageError when the arguments do not fit it.
+int Run(const QStringList &args)
 {
-    std::fputs("usage:\n"
-               "  tarvio-lng build OUT.lng SOURCE.txt\n"
-               "      compile one translation source into a language file\n"
-               "  tarvio-lng pack OUT.lng INPUT...\n"
-               "      build a language container; an INPUT is a language file (.lng) or a\n"
-               "      source (.txt), compiled on the way; entries keep the inputs' order\n"
-               "  tarvio-lng dump FILE [ENTRY]\n"
-               "      print a language file, or every language of a container (or only the\n"
-               "      entry named ENTRY), in the source format\n",
-               stderr);
-    return 2;
+    if (args.isEmpty())
+        throw TUsageError{QStringLiteral("a command is missing: build, pack or dump")};
+    const QString command = args[0];
+    if (command == u"build") {
+        if (args.size() != 3)
+            throw TUsageError{QStringLiteral("build needs OUT.lng and SOURCE.txt")};
+        return Build(args[1], args[2]);
+    }
+    if (command == u"pack") {
+        if (args.size() < 3)
+            throw TUsageError{QStringLiteral("pack needs OUT.lng and at least one INPUT")};
+        return Pack(args[1], args.mid(2));
+    }
+    if (command == u"dump") {
+        if (args.size() != 2 && args.size() != 3)
+            throw TUsageError{QStringLiteral("dump needs FILE and at most one ENTRY")};
+        return Dump(args[1], args.value(2));
+    }
+    throw TUsageError{QStringLiteral("unknown command: %1").arg(command)};
 }
 
 } // namespace
@@ -433,20 +462,18 @@ int Usage()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return Usage();
-    const QString command = args[0];
+    TCommandLine cli(QStringLiteral("tarvio-lng"), Synopsis, Description, ExitStatuses);
+    QTextStream out(stdout);
+    if (const std::optional<int> done = cli.Parse(CommandLineArguments(argc, argv), out))
+        return *done;
+    int status = 0;
     try {
-        if (command == u"build" && args.size() == 3)
-            return Build(args[1], args[2]);
-        if (command == u"pack" && args.size() >= 3)
-            return Pack(args[1], args.mid(2));
-        if (command == u"dump" && (args.size() == 2 || args.size() == 3))
-            return Dump(args[1], args.value(2));
+        status = Run(cli.Parser().positionalArguments());
+    } catch (const TUsageError &usage) {
+        return cli.UsageError(usage.message);
     } catch (const Failure &failure) {
-        PrintError(failure.message);
-        return 1;
+        cli.Error(failure.message);
+        status = 1;
     }
-    return Usage();
+    return cli.Finish(out, status);
 }

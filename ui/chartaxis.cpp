@@ -67,6 +67,45 @@ QCategoryAxis *MakeAmountAxis(double maximum, const QString &title, QObject *par
     return axis;
 }
 
+QCategoryAxis *MakeAmountAxisBetween(double minimum, double maximum, const QString &title, QObject *parent, int steps)
+{
+    if (!(maximum > minimum))
+        return MakeAmountAxis(maximum, title, parent, steps);
+    // The ticks of the whole range from 0 would be too coarse for a narrow window: the
+    // window's own width decides the step, and the ticks that fall into it are labelled.
+    const std::vector<double> coarse = AxisTicks(maximum - minimum, steps);
+    const double step = coarse.size() > 1 ? coarse[1] - coarse[0] : 0.01;
+    std::vector<double> ticks;
+    for (double tick = std::ceil(minimum / step - 1e-9) * step; tick <= maximum + 1e-9; tick += step)
+        ticks.push_back(RoundDecimal(tick, 2));
+    auto *axis = new QCategoryAxis(parent);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setTitleText(PlainChartText(title));
+    axis->setTruncateLabels(false);
+    axis->setStartValue(ticks.empty() ? minimum : ticks.front());
+    const QStringList labels = AxisLabels(ticks);
+    for (size_t i = 0; i < ticks.size(); ++i)
+        axis->append(labels[qsizetype(i)], ticks[i]);
+    axis->setRange(minimum, maximum);
+    return axis;
+}
+
+std::optional<std::pair<double, double>> ZoomedWindow(double from, double to, double centre, double factor,
+                                                      double limit, double narrowest)
+{
+    if (!(limit > 0.0) || !(factor > 0.0) || !(to > from))
+        return std::nullopt;
+    centre = std::clamp(centre, from, to);
+    double width = std::max((to - from) * factor, std::min(narrowest, limit));
+    if (width >= limit)
+        return std::nullopt;
+    // the weight under the pointer keeps its place on screen
+    const double share = (centre - from) / (to - from);
+    double lower = centre - share * width;
+    lower = std::clamp(lower, 0.0, limit - width);
+    return std::make_pair(lower, lower + width);
+}
+
 int AxisStepsThatFit(double maximum, double length, const QFont &font)
 {
     const QFontMetricsF metrics(font);

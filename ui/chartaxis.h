@@ -6,6 +6,8 @@
 #include <QString>
 #include <Qt>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QAbstractAxis;
@@ -24,6 +26,18 @@ std::vector<double> AxisTicks(double maximum, int steps = 5);
 // format: whole numbers when every tick is one, else with the two decimals of every
 // other figure.
 QCategoryAxis *MakeAmountAxis(double maximum, const QString &title, QObject *parent = nullptr, int steps = 5);
+
+// An axis over the window from `minimum` to `maximum` exactly, as a zoomed chart shows
+// it: round ticks within the window, labelled as above.
+QCategoryAxis *MakeAmountAxisBetween(double minimum, double maximum, const QString &title, QObject *parent = nullptr,
+                                     int steps = 5);
+
+// The window a zoom by `factor` (below 1 closer, above 1 farther) around `centre` makes of
+// the window `from` to `to`: the centre stays where it is on screen. It never leaves 0
+// to `limit` and never gets narrower than `narrowest`; none (the whole range again)
+// once it would span it all.
+std::optional<std::pair<double, double>> ZoomedWindow(double from, double to, double centre, double factor,
+                                                      double limit, double narrowest);
 
 // The most steps, up to five, whose labels stand side by side along `length` pixels in
 // `font` without touching; at least one.

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QDialogButtonBox;
+
 namespace tarvio {
 
 using TDialogHandler = std::function<int(QDialog &dialog)>;
@@ -16,5 +18,9 @@ using TDialogHandler = std::function<int(QDialog &dialog)>;
 int ExecDialog(QDialog &dialog);
 // Installs a handler for every following dialog; an empty one restores exec().
 void SetDialogHandler(TDialogHandler handler);
+
+// The OK / Cancel row of a dialog in the user's language (texts 29 and 30), OK the
+// default button, wired to accept() and reject().
+QDialogButtonBox *OkCancelButtons(QDialog &dialog);
 
 } // namespace tarvio

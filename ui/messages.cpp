@@ -1,6 +1,7 @@
 #include "ui/messages.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QQueue>
 
 namespace tarvio {
@@ -8,6 +9,7 @@ namespace tarvio {
 namespace {
 bool gScripting = false;
 QQueue<bool> gAnswers;
+QQueue<int> gChoices;
 QList<TMessages::Shown> gLog;
 const QString Title = QStringLiteral("Tarvio!");
 } // namespace
@@ -65,10 +67,36 @@ bool TMessages::Ask(QWidget *parent, const QString &text)
            QMessageBox::Yes;
 }
 
+int TMessages::Choose(QWidget *parent, const QString &text, const QStringList &buttons, int defaultButton)
+{
+    const int cancel = int(buttons.size()) - 1;
+    if (gScripting) {
+        gLog.append({Kind::Choice, text});
+        const int choice = gChoices.isEmpty() ? cancel : gChoices.dequeue();
+        return choice >= 0 && choice <= cancel ? choice : cancel;
+    }
+    QMessageBox box(QMessageBox::Question, Title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton *> made;
+    for (int i = 0; i < buttons.size(); ++i) {
+        const QMessageBox::ButtonRole role = i == cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        made << box.addButton(buttons[i], role);
+    }
+    if (made.isEmpty())
+        return -1;
+    if (defaultButton >= 0 && defaultButton < made.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(made[defaultButton]));
+    box.setEscapeButton(made.last());
+    box.exec();
+    const int index = int(made.indexOf(box.clickedButton()));
+    return index < 0 ? cancel : index;
+}
+
 void TMessages::StartScripting()
 {
     gScripting = true;
     gAnswers.clear();
+    gChoices.clear();
     gLog.clear();
 }
 
@@ -76,6 +104,13 @@ void TMessages::StopScripting()
 {
     gScripting = false;
     gAnswers.clear();
+    gChoices.clear();
+}
+
+void TMessages::SetNextChoices(std::initializer_list<int> choices)
+{
+    for (int c : choices)
+        gChoices.enqueue(c);
 }
 
 void TMessages::SetNextAnswers(std::initializer_list<bool> answers)

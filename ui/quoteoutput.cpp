@@ -1,8 +1,11 @@
 #include "ui/quoteoutput.h"
 
 #include "calc/quotedocument.h"
+#include "foundation/globals.h"
+#include "foundation/settings.h"
 #include "foundation/uitexts.h"
 #include "ui/messages.h"
+#include "ui/quotedetailsdialog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -18,6 +21,7 @@ namespace {
 
 // Where the last PDF went: the next one is proposed beside it.
 QString gLastPdfFolder;
+TQuoteDetails gDetails;
 
 bool RunPrintDialog(QWidget *parent, QPrinter &printer)
 {
@@ -43,11 +47,37 @@ QString RunSaveDialog(QWidget *parent, const QString &proposedPath)
 
 std::function<bool(QWidget *, QPrinter &)> TQuoteOutput::AskPrinter = RunPrintDialog;
 std::function<QString(QWidget *, const QString &)> TQuoteOutput::AskPdfFileName = RunSaveDialog;
+std::function<bool(QWidget *, TQuoteDetails &, bool)> TQuoteOutput::AskDetails = RunQuoteDetailsDialog;
 
 void TQuoteOutput::Reset()
 {
     AskPrinter = RunPrintDialog;
     AskPdfFileName = RunSaveDialog;
+    AskDetails = RunQuoteDetailsDialog;
+}
+
+bool TQuoteOutput::AskQuoteDetails(QWidget *parent, bool offerPage)
+{
+    TQuoteDetails details = gDetails;
+    if (!AskDetails(parent, details, offerPage))
+        return false;
+    gDetails = details;
+    return true;
+}
+
+TQuoteDetails &TQuoteOutput::Details()
+{
+    return gDetails;
+}
+
+TQuoteHeader TQuoteOutput::CurrentHeader()
+{
+    TQuoteHeader header = MakeQuoteHeader(GlobalSettings, QDate::currentDate());
+    header.fCustomer = gDetails.fCustomer;
+    header.fReference = gDetails.fReference;
+    header.fNumber = gDetails.fNumber;
+    header.fInternal = gDetails.fInternal;
+    return header;
 }
 
 void TQuoteOutput::Print(QWidget *parent, const QTextDocument &document)

@@ -27,8 +27,9 @@ QPoint RowMenuPosition(const QAbstractItemView &view);
 
 // The keys of a list of rows, for the lists built on an item widget and on a model
 // alike: the menu keys open the list's menu, but only while it offers one; Enter asks to
-// edit the current row, Insert for a new row, Delete to delete the selected rows. False
-// for any other key, which the view handles itself.
+// edit the current row (without one it goes on to the window), Insert for a new row,
+// Delete to delete the selected rows. False for any other key, which the view handles
+// itself.
 template <class List>
 bool HandleRowListKey(List &list, QKeyEvent *event)
 {
@@ -41,8 +42,13 @@ bool HandleRowListKey(List &list, QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (list.currentIndex().isValid())
-            Q_EMIT list.editRequested();
+        // Without a row to edit, Enter belongs to the window: in a dialog it presses the
+        // default button.
+        if (!list.currentIndex().isValid()) {
+            event->ignore();
+            return true;
+        }
+        Q_EMIT list.editRequested();
         return true;
     case Qt::Key_Insert:
         Q_EMIT list.insertRequested();

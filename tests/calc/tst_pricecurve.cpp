@@ -277,6 +277,52 @@ private Q_SLOTS:
         QCOMPARE(curves.fMaxWeight, 0.0);
         QVERIFY(!curves.fCurves[0].TotalAt(1).has_value());
     }
+
+    // What the comparison chart spans: the drawn curves' weights, and their highest total
+    // within the weights shown, their own points included.
+    void drawnExtent_followsTheDrawnCurves_data()
+    {
+        QTest::addColumn<QList<bool>>("shown");
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<double>("maxWeight");
+        QTest::addColumn<double>("maxTotal");
+        // A: 0-10 at 5, 10-50 at 8 (a gap 50-100), 100-200 at 20; own point 12 kg at 8.
+        // B: 0-1000 at 3; own point 30 kg at 3. C: no bands; own point 0 at 0.
+        QTest::newRow("all, everything") << QList<bool>{true, true, true} << 0.0 << 1000.0 << 1000.0 << 20.0;
+        QTest::newRow("A alone") << QList<bool>{true, false, false} << 0.0 << 200.0 << 200.0 << 20.0;
+        QTest::newRow("B alone") << QList<bool>{false, true, false} << 0.0 << 1000.0 << 1000.0 << 3.0;
+        QTest::newRow("none drawn") << QList<bool>{false, false, false} << 0.0 << 1000.0 << 0.0 << 0.0;
+        QTest::newRow("window below A's last band") << QList<bool>{true, true, false} << 0.0 << 40.0 << 1000.0 << 8.0;
+        QTest::newRow("window in A's gap") << QList<bool>{true, false, false} << 60.0 << 90.0 << 200.0 << 0.0;
+        QTest::newRow("window touching a band's end") << QList<bool>{true, false, false} << 50.0 << 60.0 << 200.0
+                                                      << 8.0;
+        QTest::newRow("window just past a band's start") << QList<bool>{true, false, false} << 10.0 << 10.5 << 200.0
+                                                         << 8.0;
+        QTest::newRow("fewer flags than curves") << QList<bool>{false, true} << 0.0 << 1000.0 << 1000.0 << 3.0;
+    }
+    void drawnExtent_followsTheDrawnCurves()
+    {
+        QFETCH(QList<bool>, shown);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(double, maxWeight);
+        QFETCH(double, maxTotal);
+        TComparisonCurves curves;
+        TOfferCurve a;
+        a.fSegments = {{0, 10, 5}, {10, 50, 8}, {100, 200, 20}};
+        a.fChargeableWeight = 12;
+        a.fTotal = 8;
+        TOfferCurve b;
+        b.fSegments = {{0, 1000, 3}};
+        b.fChargeableWeight = 30;
+        b.fTotal = 3;
+        TOfferCurve c;
+        curves.fCurves = {a, b, c};
+        const std::vector<bool> flags(shown.begin(), shown.end());
+        QCOMPARE(DrawnMaxWeight(curves, flags), maxWeight);
+        QCOMPARE(DrawnMaxTotal(curves, flags, from, to), maxTotal);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPriceCurve)

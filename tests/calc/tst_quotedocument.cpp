@@ -6,8 +6,10 @@
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
 #include "foundation/numbers.h"
+#include "foundation/settings.h"
 #include "tests/support/testdb.h"
 
+#include <QImage>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -56,6 +58,34 @@ std::vector<TQuoteListRow> Offers()
             {QStringLiteral("<a href='x'>Alpha</a>"), QStringLiteral("Standard"), QStringLiteral("Zone 1"),
              QStringLiteral("1-2 Tage"), 1234.567},
             {QStringLiteral("Gamma"), QStringLiteral("Express"), QStringLiteral("Welt"), QString(), 123456.7}};
+}
+
+// A quote with everything filled: sender with two address lines, customer, reference,
+// number, valid for 30 days, the customer's copy.
+TQuoteHeader FullHeader()
+{
+    TQuoteHeader h;
+    h.fSender.fCompany = QStringLiteral("Spedition Muster GmbH");
+    h.fSender.fAddress = QStringLiteral("Hafenstraße 1\n\n20457 Hamburg\n");
+    h.fSender.fPhone = QStringLiteral("040 123456");
+    h.fSender.fEmail = QStringLiteral("angebote@muster.example");
+    h.fCustomer = QStringLiteral("Beispiel AG, Frau Berg");
+    h.fReference = QStringLiteral("Anfrage vom 12.03.");
+    h.fNumber = QStringLiteral("2025-0042");
+    h.fDate = QDate(2025, 3, 14);
+    h.fValidDays = 30;
+    return h;
+}
+
+// The text of a PDF as pdftotext reads it; the PDF may join "ff" into one ligature
+// glyph, so the letters are compared.
+QString PdfText(const QString &pdftotext, const QString &file)
+{
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!text.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
 // The positions of the texts in `text`, each searched after the one before; -1 where
@@ -128,17 +158,18 @@ private Q_SLOTS:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("German") << QString() << German
-                                << QStringList{"Tarvio!", "Angebotsvergleich", "Datum: 14.03.2025", "Sendung",
-                                               "Land des Empfängers", "Österreich", "Warenwert", "1.250,00 €",
-                                               "Anzahl", "Länge in cm", "Gewicht in kg", "2", "40", "30", "20",
-                                               "5,5", "Realgewicht", "12,00 kg", "Angebote", "Spedition",
+                                << QStringList{"Angebot", "Angebotsvergleich", "Datum:", "14.03.2025",
+                                               "Gültig bis:", "28.03.2025", "Sendung", "Land des Empfängers",
+                                               "Österreich", "Warenwert", "1.250,00 €", "Anzahl", "Länge in cm",
+                                               "Gewicht in kg", "2", "40,00", "30,00", "20,00", "5,50", "Realgewicht", "12,00 kg", "Angebote", "Spedition",
                                                "Tarif", "Zone", "Laufzeit", "Preis in €", "Beta", "Eco", "EU",
                                                "3 Tage", "8,50", "<a href='x'>Alpha</a>", "Standard", "Zone 1",
                                                "1-2 Tage", "1.234,57", "Gamma", "123.456,70"};
         QTest::newRow("English") << QStringLiteral("en_US") << English
-                                 << QStringList{"Tarvio!", "Offer comparison", "Date: 3/14/2025", "Consignment",
-                                                "Destination country", "Österreich", "Goods value", "1,250.00 €",
-                                                "Quantity", "Length in cm", "Weight in kg", "5,5", "Actual weight",
+                                 << QStringList{"Quote", "Offer comparison", "Date:", "3/14/2025",
+                                                "Valid until:", "3/28/2025", "Consignment", "Destination country",
+                                                "Österreich", "Goods value", "1,250.00 €", "Quantity", "Length in cm",
+                                                "Weight in kg", "40.00", "5,5", "Actual weight",
                                                 "12.00 kg", "Offers", "Carrier", "Tariff", "Zone", "Transit time",
                                                 "Price in €", "Beta", "8.50", "<a href='x'>Alpha</a>", "1,234.57",
                                                 "Gamma", "123,456.70"};
@@ -153,6 +184,8 @@ private Q_SLOTS:
         QLocale::setDefault(locale);
         const auto document = BuildComparisonDocument(Consignment(), Offers(), QDate(2025, 3, 14));
         QVERIFY(InOrder(document->toPlainText(), expected));
+        // a page for the customer: no program name as its heading
+        QVERIFY(!document->toPlainText().contains(QStringLiteral("Tarvio")));
         // the offer with markup in its name is no link
         QVERIFY(!HasLink(*document));
     }
@@ -168,17 +201,17 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QStringLiteral("Realgewicht")));
     }
 
-    // One offer: consignment with both weights, the carrier with its contact data,
-    // tariff, zone and transit time, the breakdown and the final price as the report
-    // shows them, the notes line by line; stored text exactly as written.
+    // One offer, the clerk's copy: consignment with both weights, the carrier with its
+    // contact data, tariff, zone and transit time, the breakdown and the final price as
+    // the report shows them, the notes line by line; stored text exactly as written.
     void offer_holdsWhatTheReportShows_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("German") << QString() << German
-                                << QStringList{"Angebot", "Datum: 14.03.2025", "Sendung", "Österreich", "1.250,00 €",
-                                               "5,5", "Realgewicht", "12,00 kg", "Volumengewicht", "14,40 kg",
+                                << QStringList{"Angebot", "Datum:", "14.03.2025", "Sendung", "Österreich", "1.250,00 €",
+                                               "5,50", "Realgewicht", "12,00 kg", "Volumengewicht", "14,40 kg",
                                                "<b>Alpha</b> & Söhne", "Standard, Zone <1>", "Laufzeit:",
                                                "1-2 Tage", "Telefon:", "+49 40 555 0100", "Fax:",
                                                "+49 40 555 0199", "E-Mail:", "service@alpha.example",
@@ -186,7 +219,7 @@ private Q_SLOTS:
                                                "1.200,00", "Maut", "34,57", "Endpreis", "1.234,57",
                                                "Bemerkungen", "Erste Zeile", "Zweite <i>Zeile</i>"};
         QTest::newRow("English") << QStringLiteral("en_US") << English
-                                 << QStringList{"Offer", "Date: 3/14/2025", "Consignment", "1,250.00 €",
+                                 << QStringList{"Quote", "Date:", "3/14/2025", "Consignment", "1,250.00 €",
                                                 "Actual weight", "12.00 kg", "Volumetric weight", "14.40 kg",
                                                 "<b>Alpha</b> & Söhne", "Transit time:", "Phone:", "Fax:",
                                                 "Website:", "javascript:alert(1)", "Price in €", "Listenpreis",
@@ -201,13 +234,185 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         useLanguage(language);
         QLocale::setDefault(locale);
-        const auto document = BuildOfferDocument(Consignment(), Offer(), QDate(2025, 3, 14));
+        TQuoteHeader header;
+        header.fDate = QDate(2025, 3, 14);
+        header.fInternal = true; // the clerk's copy: contact data and notes
+        const auto document = BuildOfferDocument(Consignment(), Offer(), header);
         const QString text = document->toPlainText();
         QVERIFY(InOrder(text, expected));
         // no link anywhere, however the internet field reads
         QVERIFY(!HasLink(*document));
         // the notes' CR CR LF parts them by an empty line, as in the report's text box
         QVERIFY(text.contains(QStringLiteral("Erste Zeile\n\nZweite")));
+    }
+
+    // The page a customer is given: the sender's letterhead, the title "Quote" in the
+    // user's language, number, date, validity, customer and reference, each after its
+    // label as the language writes it.
+    void quote_letterheadAndTitleLines_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("German") << QString() << German
+                                << QStringList{"Spedition Muster GmbH", "Hafenstraße 1", "20457 Hamburg",
+                                               "Telefon: 040 123456", "E-Mail: angebote@muster.example", "Angebot",
+                                               "Angebotsnummer:", "2025-0042", "Datum:", "14.03.2025",
+                                               "Gültig bis:", "13.04.2025", "Kunde:", "Beispiel AG, Frau Berg",
+                                               "Referenz:", "Anfrage vom 12.03.", "Sendung"};
+        QTest::newRow("English") << QStringLiteral("en_US") << English
+                                 << QStringList{"Spedition Muster GmbH", "Hafenstraße 1", "Phone: 040 123456",
+                                                "Email: angebote@muster.example", "Quote",
+                                                "Quote number:", "2025-0042", "Date:", "3/14/2025",
+                                                "Valid until:", "4/13/2025", "Customer:", "Beispiel AG, Frau Berg",
+                                                "Reference:", "Anfrage vom 12.03.", "Consignment"};
+        // French puts a (no-break) space before the colon
+        QTest::newRow("French") << QStringLiteral("fr_FR") << QLocale(QLocale::French, QLocale::France)
+                                << QStringList{"Spedition Muster GmbH", "Téléphone\u00a0: 040 123456", "Devis",
+                                               "Numéro de devis\u00a0:", "2025-0042", "Date\u00a0:", "14/03/2025",
+                                               "Valable jusqu’au\u00a0:", "13/04/2025",
+                                               "Client\u00a0:", "Beispiel AG, Frau Berg", "Envoi"};
+    }
+
+    void quote_letterheadAndTitleLines()
+    {
+        QFETCH(QString, language);
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, expected);
+        useLanguage(language);
+        QLocale::setDefault(locale);
+        const TQuoteHeader header = FullHeader();
+        for (const bool comparison : {false, true}) {
+            const auto document = comparison ? BuildComparisonDocument(Consignment(), Offers(), header)
+                                             : BuildOfferDocument(Consignment(), Offer(), header);
+            // the raw text keeps the no-break spaces that the plain text turns into blanks
+            QVERIFY2(InOrder(document->toRawText(), expected), qPrintable(document->toPlainText()));
+            QVERIFY(!HasLink(*document)); // a sender's e-mail is text, never a link
+        }
+    }
+
+    // The customer's copy leaves the carrier's contact data and notes out; the transit
+    // time stays, it is part of the offer.
+    void offer_customerCopy_leavesOutNotesAndContactData()
+    {
+        useLanguage(QString());
+        QLocale::setDefault(German);
+        TQuoteHeader header = FullHeader();
+        header.fInternal = false;
+        const QString text = BuildOfferDocument(Consignment(), Offer(), header)->toPlainText();
+        QVERIFY(InOrder(text, {"<b>Alpha</b> & Söhne", "Laufzeit:", "1-2 Tage", "Endpreis"}));
+        for (const char *absent : {"+49 40 555 0100", "Fax", "service@alpha.example", "Internet", "javascript",
+                                   "Bemerkungen", "Erste Zeile"})
+            QVERIFY2(!text.contains(QString::fromUtf8(absent)), absent);
+    }
+
+    // A field left empty (or blank) leaves no label behind: no "Fax:" without a number,
+    // no "Kunde:" without a customer, no letterhead line without a sender.
+    void emptyFields_leaveNoLabel_data()
+    {
+        QTest::addColumn<QString>("blank");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ");
+    }
+
+    void emptyFields_leaveNoLabel()
+    {
+        QFETCH(QString, blank);
+        useLanguage(QString());
+        QLocale::setDefault(German);
+        TQuoteOffer offer = Offer();
+        offer.fPhone = offer.fFax = offer.fEmail = offer.fInternet = offer.fNotes = blank;
+        TQuoteHeader header;
+        header.fDate = QDate(2025, 3, 14);
+        header.fInternal = true;
+        header.fSender.fAddress = blank;
+        header.fSender.fPhone = blank;
+        header.fCustomer = header.fReference = header.fNumber = blank;
+        for (const bool comparison : {false, true}) {
+            const QString text = (comparison ? BuildComparisonDocument(Consignment(), Offers(), header)
+                                             : BuildOfferDocument(Consignment(), offer, header))
+                                     ->toPlainText();
+            for (const char *absent : {"Telefon", "Fax", "E-Mail", "Internet", "Bemerkungen", "Kunde", "Referenz",
+                                       "Angebotsnummer"})
+                QVERIFY2(!text.contains(QString::fromUtf8(absent)), absent);
+            // a label stands in a cell of its own, its value in the next one
+            const QStringList lines = text.split(u'\n');
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (lines[i].trimmed().endsWith(u':'))
+                    QVERIFY2(i + 1 < lines.size() && !lines[i + 1].trimmed().isEmpty() &&
+                                 !lines[i + 1].trimmed().endsWith(u':'),
+                             qPrintable(lines[i]));
+            QVERIFY(text.startsWith(QStringLiteral("Angebot"))); // no empty letterhead above the title
+        }
+    }
+
+    // Figures line up: the package lines' measures and weights with two decimals however
+    // they were typed, amounts with the currency's decimals, all in the user's format.
+    void figures_fixedDecimalsInTheUsersFormat_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("line");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("German") << German << QStringList{"2", "40", "35,5", "20", "5,5"}
+                                << QStringList{"2", "40,00", "35,50", "20,00", "5,50", "12,00 kg", "14,40 kg",
+                                               "1.200,00", "34,57", "1.234,57"};
+        QTest::newRow("English") << English << QStringList{"2", "40", "35.5", "20", "1.2"}
+                                 << QStringList{"2", "40.00", "35.50", "20.00", "1.20", "12.00 kg", "14.40 kg",
+                                                "1,200.00", "34.57", "1,234.57"};
+        // the yen has no decimals
+        QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan)
+                                  << QStringList{"2", "40", "35.5", "20", "1.2"}
+                                  << QStringList{"2", "40.00", "35.50", "20.00", "1.20", "12.00 kg", "14.40 kg",
+                                                 "1,200", "35", "1,235"};
+    }
+
+    void figures_fixedDecimalsInTheUsersFormat()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, line);
+        QFETCH(QStringList, expected);
+        useLanguage(QString());
+        QLocale::setDefault(locale);
+        TQuoteConsignment consignment = Consignment();
+        consignment.fLines = {{line[0], line[1], line[2], line[3], line[4]}};
+        TQuoteHeader header;
+        header.fDate = QDate(2025, 3, 14);
+        const QString text = BuildOfferDocument(consignment, Offer(), header)->toPlainText();
+        QVERIFY2(InOrder(text, expected), qPrintable(text));
+    }
+
+    // The sender and validity come from the settings; a stored validity that is no
+    // usable number of days gives the default.
+    void header_fromSettings_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("days");
+        QTest::newRow("not set") << QString() << 14;
+        QTest::newRow("30 days") << QStringLiteral("30") << 30;
+        QTest::newRow("one year") << QStringLiteral("365") << 365;
+        QTest::newRow("zero") << QStringLiteral("0") << 14;
+        QTest::newRow("negative") << QStringLiteral("-3") << 14;
+        QTest::newRow("too long") << QStringLiteral("366") << 14;
+        QTest::newRow("text") << QStringLiteral("zwei Wochen") << 14;
+    }
+
+    void header_fromSettings()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, days);
+        TGlobalSettings settings{QStringLiteral("/nowhere")};
+        settings.SetValue(QStringLiteral("QuoteValidDays"), stored);
+        StoreQuoteSender(settings, FullHeader().fSender);
+        const TQuoteHeader header = MakeQuoteHeader(&settings, QDate(2025, 3, 14));
+        QCOMPARE(header.fValidDays, days);
+        QCOMPARE(header.ValidUntil(), QDate(2025, 3, 14).addDays(days));
+        QCOMPARE(header.fSender.fCompany, FullHeader().fSender.fCompany);
+        QCOMPARE(header.fSender.fAddress, QStringLiteral("Hafenstraße 1\n\n20457 Hamburg")); // trimmed
+        QCOMPARE(header.fSender.fEmail, FullHeader().fSender.fEmail);
+        QVERIFY(!header.fInternal); // the customer's copy unless the print step asks
+        // the default is not written, so a settings file stays as it was
+        StoreQuoteValidDays(settings, 14);
+        QVERIFY(settings.Value(QStringLiteral("QuoteValidDays")).isEmpty());
     }
 
     // The chargeable weight stands out, and so does the final price.
@@ -302,17 +507,70 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(WritePdf(*document, file, error), qPrintable(error));
 
-        QProcess text;
-        text.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        // the PDF may join "ff" into one ligature glyph; compare the letters
-        const QString read =
-            QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        const QString read = PdfText(pdftotext, file);
         QVERIFY2(InOrder(read, expected), qPrintable(read));
         QProcess info;
         info.start(pdfinfo, {file});
         QVERIFY(info.waitForFinished(30000));
         QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(paper));
+    }
+
+    // The PDF of a customer's quote reads back with sender, customer, number and
+    // validity, carries the logo as a picture, and holds no carrier notes or contact data.
+    void pdf_customerQuote_readsBackWithSenderAndWithoutNotes()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+        if (pdftotext.isEmpty() || pdfimages.isEmpty())
+            QFAIL("pdftotext and pdfimages (poppler-utils) are needed: scripts/install-deps installs them");
+        useLanguage(QString());
+        QLocale::setDefault(German);
+        QTemporaryDir dir;
+        QImage logo(300, 100, QImage::Format_RGB32);
+        logo.fill(QColor(20, 60, 140));
+        const QString logoFile = dir.filePath(QStringLiteral("logo.png"));
+        QVERIFY(logo.save(logoFile));
+        TQuoteHeader header = FullHeader();
+        header.fSender.fLogoFile = logoFile;
+        const auto document = BuildOfferDocument(Consignment(), Offer(), header);
+        const QString file = dir.filePath(QStringLiteral("angebot.pdf"));
+        QString error;
+        QVERIFY2(WritePdf(*document, file, error), qPrintable(error));
+
+        const QString read = PdfText(pdftotext, file);
+        QVERIFY2(InOrder(read, {"Spedition Muster GmbH", "Hafenstraße 1", "20457 Hamburg", "Angebot",
+                                "Angebotsnummer:", "2025-0042", "Datum:", "14.03.2025", "Gültig bis:", "13.04.2025",
+                                "Kunde:", "Beispiel AG, Frau Berg", "Referenz:", "Anfrage vom 12.03.", "40,00",
+                                "5,50", "Endpreis", "1.234,57"}),
+                 qPrintable(read));
+        for (const char *absent : {"Bemerkungen", "Erste Zeile", "+49 40 555 0100", "Fax", "Tarvio"})
+            QVERIFY2(!read.contains(QString::fromUtf8(absent)), absent);
+
+        QProcess images;
+        images.start(pdfimages, {QStringLiteral("-list"), file});
+        QVERIFY(images.waitForFinished(30000));
+        // a heading line, a rule, then one line per picture
+        QCOMPARE(QString::fromUtf8(images.readAllStandardOutput()).trimmed().split(u'\n').size(), 3);
+    }
+
+    // A logo that is no picture (or is gone) leaves the letterhead without it.
+    void letterhead_unreadableLogo_isLeftOut()
+    {
+        useLanguage(QString());
+        QTemporaryDir dir;
+        const QString notAPicture = dir.filePath(QStringLiteral("logo.png"));
+        QFile f(notAPicture);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("no picture");
+        f.close();
+        for (const QString &logo : {notAPicture, dir.filePath(QStringLiteral("gone.png"))}) {
+            TQuoteHeader header = FullHeader();
+            header.fSender.fLogoFile = logo;
+            const auto document = BuildOfferDocument(Consignment(), Offer(), header, German);
+            QVERIFY2(document->toPlainText().trimmed().startsWith(QStringLiteral("Spedition Muster GmbH")),
+                     qPrintable(document->toPlainText()));
+            QVERIFY(!document->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("tarvio-logo"))).isValid());
+        }
     }
 
     // A PDF that cannot be written says why and leaves no file behind; one that can

@@ -34,14 +34,15 @@ const QString Sql = QStringLiteral("INSERT INTO dbx_spedition (id, name) VALUES 
                                    "INSERT INTO dbx_zone_has_country VALUES (1, 1);"
                                    "INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (1, 100, 50);");
 
-// A row of the package table as pdftotext lays it out: the cells apart by blanks.
-QRegularExpression TableRow(const QStringList &cells)
+// A row of the package table as pdftotext lays it out: the cells apart by blanks. With
+// `wholeLine` false the cells need only begin a line.
+QRegularExpression TableRow(const QStringList &cells, bool wholeLine = true)
 {
     QStringList escaped;
     for (const QString &cell : cells)
         escaped << QRegularExpression::escape(cell);
     return QRegularExpression(QStringLiteral("(^|\\n)\\s*") + escaped.join(QStringLiteral("\\s+")) +
-                              QStringLiteral("\\s*(\\n|$)"));
+                              (wholeLine ? QStringLiteral("\\s*(\\n|$)") : QStringLiteral("\\s")));
 }
 
 } // namespace
@@ -78,17 +79,26 @@ private Q_SLOTS:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QStringList>("priced");
         QTest::addColumn<QStringList>("skipped");
+        // the cells as the page prints them: measures and weights with two decimals
+        QTest::addColumn<QStringList>("printed");
+        QTest::addColumn<QStringList>("skippedPrinted");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("German") << "de_DE" << German << QStringList{"2", "40", "30", "20", "5,5"}
                                 << QStringList{"1", "30", "20", "10", "2.5"}
+                                << QStringList{"2", "40,00", "30,00", "20,00", "5,50"}
+                                << QStringList{"1", "30,00", "20,00", "10,00"}
                                 << QStringList{"11,00 kg", "1 von 2 Packstückzeilen berechnet",
                                                "Zeile 2 übersprungen: Gewicht „2.5“ ist keine Zahl"};
         QTest::newRow("English") << "en_US" << English << QStringList{"2", "40", "30", "20", "5.5"}
                                  << QStringList{"1", "30", "20", "10", ""}
+                                 << QStringList{"2", "40.00", "30.00", "20.00", "5.50"}
+                                 << QStringList{"1", "30.00", "20.00", "10.00"}
                                  << QStringList{"11.00 kg", "1 of 2 package lines used",
                                                 "line 2 skipped: weight is empty"};
         QTest::newRow("French") << "fr_FR" << French << QStringList{"2", "40", "30", "20", "5,5"}
                                 << QStringList{"1", "30", "20", "10", "2.5"}
+                                << QStringList{"2", "40,00", "30,00", "20,00", "5,50"}
+                                << QStringList{"1", "30,00", "20,00", "10,00"}
                                 << QStringList{"11,00 kg", "Lignes de colis utilisées : 1 sur 2",
                                                "ligne 2 ignorée : poids « 2.5 » n'est pas un nombre"};
     }
@@ -98,6 +108,8 @@ private Q_SLOTS:
         QFETCH(QLocale, locale);
         QFETCH(QStringList, priced);
         QFETCH(QStringList, skipped);
+        QFETCH(QStringList, printed);
+        QFETCH(QStringList, skippedPrinted);
         QFETCH(QStringList, expected);
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
         if (pdftotext.isEmpty())
@@ -129,7 +141,7 @@ private Q_SLOTS:
         const std::unique_ptr<QTextDocument> documents[] = {BuildComparisonDocument(consignment, rows, QDate(2025, 3, 14)),
                                                             BuildOfferDocument(consignment, offer, QDate(2025, 3, 14))};
         for (const auto &document : documents) {
-            checkPdf(*document, pdftotext, priced, skipped, expected);
+            checkPdf(*document, pdftotext, printed, skipped, skippedPrinted, expected);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -137,7 +149,7 @@ private Q_SLOTS:
 
 private:
     void checkPdf(const QTextDocument &document, const QString &pdftotext, const QStringList &priced,
-                  const QStringList &skipped, const QStringList &expected)
+                  const QStringList &skipped, const QStringList &skippedPrinted, const QStringList &expected)
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("quote.pdf"));
@@ -154,6 +166,7 @@ private:
         QStringList skippedCells = skipped;
         skippedCells.removeAll(QString());
         QVERIFY2(!read.contains(TableRow(skippedCells)), qPrintable(read));
+        QVERIFY2(!read.contains(TableRow(skippedPrinted, false)), qPrintable(read));
         for (const QString &part : expected)
             QVERIFY2(read.contains(part), qPrintable(part + QStringLiteral(" missing in:\n") + read));
     }

@@ -5,10 +5,12 @@
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "ratedb/connection.h"
+#include "shell/mainwindow.h"
 #include "tests/support/testdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -109,11 +111,13 @@ QMap<int, QString> ReadLanguageFile(const QString &path)
 }
 
 // What the program shows for a text in that language: the translation, or the built-in
-// default where the language leaves the text empty.
+// default where the language leaves the text empty; a menu's without the mark of its key.
 QString Caption(const QMap<int, QString> &language, int index)
 {
     const QString text = language.value(index);
-    return text.isEmpty() ? DefaultText(index) : text;
+    if (text.isEmpty())
+        return DefaultText(index);
+    return IsMenuText(index) ? StripMnemonic(text) : text;
 }
 
 // The cells of every Markdown table row, trimmed and without bold or italic marks;
@@ -254,6 +258,29 @@ private Q_SLOTS:
         QCOMPARE(CountImageObjects(ReadBytes(test::BinaryPath(pdf))), int(names.size()));
     }
 
+    // The pictures of the main window show it at least as large as it starts on a screen
+    // with room for it, in every language, so no label in them is cut. Their resolution
+    // says how large the window was: they are drawn at a multiple of 96 dots per inch.
+    void builtPictures_showTheWindowAtItsStartingSize_data()
+    {
+        QTest::addColumn<QString>("picture");
+        for (const char *language : {"en_US", "de_DE", "fr_FR"})
+            for (const char *name : {"calculation", "results", "tariffs"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(language), QLatin1String(name))))
+                    << QStringLiteral("doc/pictures/%1/%2.png").arg(QLatin1String(language), QLatin1String(name));
+    }
+    void builtPictures_showTheWindowAtItsStartingSize()
+    {
+        QFETCH(QString, picture);
+        const QImage image(test::BinaryPath(picture));
+        QVERIFY2(!image.isNull(), qPrintable(picture));
+        const double scale = image.dotsPerMeterX() * 0.0254 / 96.0;
+        QVERIFY2(scale >= 1.0, qPrintable(QString::number(scale)));
+        const QSize window(qRound(image.width() / scale), qRound(image.height() / scale));
+        QVERIFY2(window.width() >= TForm1::PreferredSize.width() && window.height() >= TForm1::PreferredSize.height(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(window.width()).arg(window.height())));
+    }
+
     // ---- What the manuals say ---------------------------------------------------------
 
     // Menus, pages, buttons, fields and messages are named in each manual exactly as the
@@ -290,11 +317,11 @@ private Q_SLOTS:
             indices << i;
         indices << 93 << 94 << 95 << 96 << 101 << 103 << 104 << 105 << 106 << 107 << 108;
         // The message about a backup copy that could not be written, and its reason.
-        indices << 500 << 501;
+        indices << 140 << 141;
         const QMap<int, QString> fill{{21, QStringLiteral("kg")},
                                       {22, QStringLiteral("€")},
                                       {108, QStringLiteral("…")},
-                                      {500, QStringLiteral("…")}};
+                                      {140, QStringLiteral("…")}};
 
         QStringList missing;
         for (int index : indices) {

@@ -27,7 +27,12 @@ const QString ZoneQuery = QStringLiteral(
     "dbx_tarif.spedition_id = dbx_spedition.id WHERE dbx_zone_has_country.country_id = '%d';");
 const QString ZoneColumns = QStringLiteral(
     "dbx_spedition.id AS SpeditionID, dbx_spedition.name AS SpeditionName, dbx_tarif.id AS TarifID, dbx_tarif.name "
-    "AS TarifName, dbx_zone.id AS ZoneID, dbx_zone.name AS ZoneName, dbx_tarif.volumengewicht AS Volumengewicht");
+    "AS TarifName, dbx_zone.id AS ZoneID, dbx_zone.name AS ZoneName, dbx_tarif.volumengewicht AS Volumengewicht"
+    // the pricing rules of tariff and zone, which the example databases hold at their defaults
+    ", dbx_tarif.pricing AS Pricing, dbx_tarif.round_up AS RoundUp, dbx_tarif.price_per_weight AS PricePerWeight, "
+    "dbx_tarif.max_piece_weight AS MaxPieceWeight, dbx_tarif.max_length AS MaxLength, dbx_tarif.max_girth AS "
+    "MaxGirth, dbx_tarif.valid_from AS TarifValidFrom, dbx_tarif.valid_to AS TarifValidTo"
+    ", dbx_zone.min_price AS MinPrice, dbx_zone.extra_weight AS ExtraWeight, dbx_zone.extra_price AS ExtraPrice");
 const QString PriceQuery = QStringLiteral(
     "SELECT gewicht, preis FROM dbx_preis WHERE gewicht >= '%f' AND zone_id = '%d' ORDER BY gewicht ASC LIMIT 1");
 const QString FeeQueries[] = {

@@ -358,7 +358,9 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         const TRun run = Run(args);
         QCOMPARE(run.code, 2);
-        QVERIFY(run.err.contains("usage:"));
+        QVERIFY2(run.err.startsWith("tarvio-lng: ") && run.err.endsWith(" (--help shows the usage)\n"),
+                 run.err.constData());
+        QVERIFY(run.out.isEmpty());
     }
 };
 

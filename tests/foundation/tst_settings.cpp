@@ -1,5 +1,6 @@
 #include "foundation/globals.h"
 #include "foundation/settings.h"
+#include "foundation/startfolder.h"
 #include "foundation/streamstring.h"
 
 #include <QBuffer>
@@ -155,6 +156,75 @@ private Q_SLOTS:
         QCOMPARE(settings.DatabaseName(), database);
         // Reading never rewrites an existing file.
         QCOMPARE(ReadFile(fFile), bytes);
+    }
+
+    void namedSettings_followTheTwoStringsAndRoundTrip()
+    {
+        TGlobalSettings settings;
+        settings.SetLanguageName(QStringLiteral("en_US"));
+        settings.SetValue(QStringLiteral("QuoteSenderName"), QStringLiteral("Müller & Söhne GmbH"));
+        settings.SetValue(QStringLiteral("ExportFolder"), QStringLiteral("/home/x/Preise"));
+        settings.SetValue(QStringLiteral("Empty"), QString()); // an empty value is no setting
+        settings.SaveToFile();
+        // the two strings first, as every version reads them, then name and value pairs
+        QCOMPARE(ReadFile(fFile), Strings({QStringLiteral("en_US"), settings.DatabaseName(),
+                                           QStringLiteral("ExportFolder"), QStringLiteral("/home/x/Preise"),
+                                           QStringLiteral("QuoteSenderName"),
+                                           QStringLiteral("Müller & Söhne GmbH")}));
+        TGlobalSettings again;
+        again.LoadFromFile();
+        QCOMPARE(again.LanguageName(), QStringLiteral("en_US"));
+        QCOMPARE(again.Value(QStringLiteral("QuoteSenderName")), QStringLiteral("Müller & Söhne GmbH"));
+        QCOMPARE(again.Value(QStringLiteral("ExportFolder")), QStringLiteral("/home/x/Preise"));
+        QCOMPARE(again.Values().size(), 2);
+    }
+
+    void namedSettings_damagedPairIsLeftOut()
+    {
+        // a name without its value: the pair before it stays, the cut one is dropped
+        WriteFile(fFile, Strings({QStringLiteral("en_US"), QStringLiteral("/c.dbx"), QStringLiteral("A"),
+                                  QStringLiteral("1"), QStringLiteral("B")}) +
+                             QByteArray::fromHex("05000000"));
+        TGlobalSettings settings;
+        settings.LoadFromFile();
+        QCOMPARE(settings.DatabaseName(), QStringLiteral("/c.dbx"));
+        QCOMPARE(settings.Values(), (QMap<QString, QString>{{QStringLiteral("A"), QStringLiteral("1")}}));
+    }
+
+    // The file dialogs' start folder: the one last used, else the documents folder,
+    // the program's folder only while it can be written to, else the home folder.
+    void startFolder_rule_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("documents");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("last used") << "last" << "docs" << "prog" << "last";
+        QTest::newRow("last used is gone") << "gone" << "docs" << "prog" << "docs";
+        QTest::newRow("nothing used yet") << "" << "docs" << "prog" << "docs";
+        QTest::newRow("no documents folder") << "" << "" << "prog" << "prog";
+        QTest::newRow("documents folder gone") << "" << "gone" << "prog" << "prog";
+        QTest::newRow("program folder read-only") << "" << "" << "readonly" << "<home>";
+        QTest::newRow("nothing at all") << "" << "" << "" << "<home>";
+    }
+    void startFolder_rule()
+    {
+        QFETCH(QString, last);
+        QFETCH(QString, documents);
+        QFETCH(QString, program);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        for (const char *name : {"last", "docs", "prog", "readonly"})
+            QVERIFY(QDir(dir.path()).mkpath(QString::fromLatin1(name)));
+        QFile::setPermissions(dir.filePath(QStringLiteral("readonly")),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (program == QStringLiteral("readonly") && QFileInfo(dir.filePath(program)).isWritable())
+            QSKIP("every folder is writable for this user (root)");
+        auto path = [&](const QString &name) { return name.isEmpty() ? QString() : dir.filePath(name); };
+        const QString chosen = ChooseStartFolder(path(last), path(documents), path(program));
+        QCOMPARE(chosen, expected == QStringLiteral("<home>") ? QDir::homePath() : dir.filePath(expected));
+        QFile::setPermissions(dir.filePath(QStringLiteral("readonly")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void save_interrupted_keepsPreviousFile()

@@ -158,6 +158,12 @@ private Q_SLOTS:
     void translationSource_keepsShapeOfDefaults_data();
     void translationSource_keepsShapeOfDefaults();
     void germanSource_holdsTheGermanTexts();
+
+    void mnemonic_markAndStrip_data();
+    void mnemonic_markAndStrip();
+    void menuTexts_keepTheirMnemonicOnlyInMenus();
+    void withFreeMnemonic_takesTheFirstFreeLetter_data();
+    void withFreeMnemonic_takesTheFirstFreeLetter();
 };
 
 void TestUiTexts::initTestCase()
@@ -287,14 +293,17 @@ void TestUiTexts::everyUsedText_hasABareDefault()
     // Callers add " ..." and ":" and fill "%s" themselves, so a default must arrive bare:
     // no caller mark, no surrounding blanks, no format sign other than its "%s".
     const QList<int> templates = {18,  19,  20,  21,  22,  108, 109, 112, 113, 114, 116, 123, 125, 133,
-                                  140, 148, 150, 151, 152, 306, 309, 311, 317, 320, 322};
-    const QList<int> twoArguments = {110, 111, 117, 146, 305, 308, 310, 313, 323};
-    const QList<int> threeArguments = {122, 147, 149};
+                                  140, 148, 150, 151, 152, 200, 203, 204, 205, 210, 211, 306, 309, 311, 317,
+                                  320, 322, 701, 705, LogoUnreadableText, ColonLabelText};
+    const QList<int> twoArguments = {110, 111, 117, 146, 202, 305, 308, 310, 313, 323};
+    const QList<int> threeArguments = {122, 147, 149, 702, 703, 704, 706, DuplicateWeightsText};
     for (int index : TextIndices()) {
         QVERIFY2(IsTextIndex(index), qPrintable(QString::number(index)));
         const QString text = DefaultText(index);
         QVERIFY2(!text.isEmpty(), qPrintable(QString::number(index)));
-        QVERIFY2(!EndsWithCallerSuffix(text), qPrintable(text));
+        // the colon's own text is the one that carries it
+        if (index != ColonLabelText)
+            QVERIFY2(!EndsWithCallerSuffix(text), qPrintable(text));
         QCOMPARE(text.trimmed(), text);
         const int arguments = templates.contains(index)         ? 1
                               : twoArguments.contains(index)   ? 2
@@ -357,6 +366,14 @@ void TestUiTexts::dialogItemText_appendsDots()
 
 void TestUiTexts::colonLabel_appendsColon()
 {
+    // each language writes the colon its own way: French after a no-break space
+    const std::pair<const char *, QString> colons[] = {
+        {"de_DE", QStringLiteral("Datum:")}, {"en_US", QStringLiteral("Datum:")},
+        {"fr_FR", QStringLiteral("Datum\u00a0:")}};
+    for (const auto &[language, expected] : colons) {
+        const TTranslationSource source = ReadTranslationSource(TranslationPath(QString::fromLatin1(language)));
+        QCOMPARE(FillTemplate(source.fTexts.at(ColonLabelText), QStringLiteral("Datum")), expected);
+    }
     QCOMPARE(ColonLabel(48), QStringLiteral("Telefon:"));
     QCOMPARE(ColonLabel(50), QStringLiteral("E-Mail:"));
     QCOMPARE(ColonLabel(66), QStringLiteral("Laufzeit:"));
@@ -509,6 +526,9 @@ void TestUiTexts::translationSource_keepsShapeOfDefaults()
         QVERIFY2(!HasStrayPercent(text), qPrintable(what));
         QVERIFY2(text.trimmed() == text, qPrintable(what));
         QVERIFY2(!text.contains(QChar(0)), qPrintable(what));
+        // A menu's text marks its key in every language; no other text marks one, or a
+        // label or a title would show the sign.
+        QVERIFY2(MnemonicOf(text).isNull() != IsMenuText(index), qPrintable(what));
     }
 }
 
@@ -520,21 +540,23 @@ void TestUiTexts::germanSource_holdsTheGermanTexts()
     // The English defaults of the menu bar get the main window's German captions; the
     // three items that open a dialog get their dots from the caller.
     const std::map<int, QString> menuCaptions = {
-        {1, QStringLiteral("Beenden")},
-        {2, QStringLiteral("Datei")},
-        {3, QStringLiteral("Öffnen")},
-        {4, QStringLiteral("Einstellungen")},
-        {5, QStringLiteral("Aktualisieren")},
-        {6, QStringLiteral("Extras")},
-        {7, QStringLiteral("Sprache")},
-        {8, QStringLiteral("Hilfe")},
-        {9, QStringLiteral("Handbuch")},
-        {10, QStringLiteral("Tarvio! im Internet")},
-        {11, QStringLiteral("Info über Tarvio!")},
+        {1, QStringLiteral("&Beenden")},
+        {2, QStringLiteral("&Datei")},
+        {3, QStringLiteral("Ö&ffnen")},
+        {4, QStringLiteral("&Einstellungen")},
+        {5, QStringLiteral("&Aktualisieren")},
+        {6, QStringLiteral("&Extras")},
+        {7, QStringLiteral("&Sprache")},
+        {8, QStringLiteral("&Hilfe")},
+        {9, QStringLiteral("&Handbuch")},
+        {10, QStringLiteral("Tarvio! im I&nternet")},
+        {11, QStringLiteral("&Info über Tarvio!")},
     };
-    // Where the built-in default is misspelt, the German source carries the right word.
+    // Where the built-in default is misspelt or not German, the German source carries
+    // the right word.
     const std::map<int, QString> corrected = {
         {65, QStringLiteral("Formel zum Volumengewicht")},
+        {96, QStringLiteral("Kostenbericht")},
     };
 
     for (const auto &[index, text] : source.fTexts) {
@@ -546,10 +568,88 @@ void TestUiTexts::germanSource_holdsTheGermanTexts()
         else if (DefaultDiffersByPlace(index) && text.isEmpty())
             continue;
         else
-            QVERIFY2(text == DefaultText(index), qPrintable(what));
+            QVERIFY2(text == DefaultMenuText(index), qPrintable(what));
     }
     // 41 is translated on purpose: "Neuer Tarif" is right in both menus.
-    QCOMPARE(source.fTexts.at(41), QStringLiteral("Neuer Tarif"));
+    QCOMPARE(source.fTexts.at(41), QStringLiteral("Neuer &Tarif"));
+}
+
+void TestUiTexts::mnemonic_markAndStrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("first letter") << QStringLiteral("&Datei") << QStringLiteral("Datei") << QStringLiteral("d");
+    QTest::newRow("inside, umlaut word") << QStringLiteral("Ö&ffnen") << QStringLiteral("Öffnen") << QStringLiteral("f");
+    QTest::newRow("umlaut itself") << QStringLiteral("&Über") << QStringLiteral("Über") << QStringLiteral("ü");
+    QTest::newRow("doubled sign is the sign") << QStringLiteral("R&&D") << QStringLiteral("R&D") << QString();
+    QTest::newRow("sign and key") << QStringLiteral("R&&D &Tools") << QStringLiteral("R&D Tools") << QStringLiteral("t");
+    QTest::newRow("sign before a blank stays") << QStringLiteral("Preis & Gewicht") << QStringLiteral("Preis & Gewicht")
+                                               << QString();
+    QTest::newRow("sign at the end stays") << QStringLiteral("A&") << QStringLiteral("A&") << QString();
+    QTest::newRow("no sign") << QStringLiteral("Berechnung") << QStringLiteral("Berechnung") << QString();
+}
+
+void TestUiTexts::mnemonic_markAndStrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QString, key);
+    QCOMPARE(StripMnemonic(text), shown);
+    QCOMPARE(MnemonicOf(text), key.isEmpty() ? QChar() : key.at(0));
+}
+
+void TestUiTexts::menuTexts_keepTheirMnemonicOnlyInMenus()
+{
+    // the menus get the key, every other place the bare text
+    QCOMPARE(MenuText(2), QStringLiteral("&File"));
+    QCOMPARE(UiText(2), QStringLiteral("File"));
+    QCOMPARE(DefaultText(2), QStringLiteral("File"));
+    QCOMPARE(DefaultMenuText(2), QStringLiteral("&File"));
+    QCOMPARE(DialogMenuItemText(76), QStringLiteral("&Neuen Preis erstellen ..."));
+    QCOMPARE(DialogItemText(76), QStringLiteral("Neuen Preis erstellen ..."));
+    QCOMPARE(MenuText(41, TTextPlace::TariffMenu), QStringLiteral("Neue &Tarif"));
+    // a dialog named like the menu item that opens it shows no sign in its title
+    QCOMPARE(DialogTitle(82), QStringLiteral("Tarvio! - Preis-Assistent"));
+    QCOMPARE(DialogTitle(77), QStringLiteral("Tarvio! - Preis"));
+    QVERIFY(IsMenuText(1) && IsMenuText(82) && IsMenuText(132));
+    QVERIFY(!IsMenuText(12) && !IsMenuText(35) && !IsMenuText(ChartNoPricesText) && !IsMenuText(UnusedTextIndex));
+    // every menu text has its key in its default, in every place
+    for (int index : TextIndices())
+        if (IsMenuText(index))
+            for (TTextPlace place : {TTextPlace::Standard, TTextPlace::TariffMenu})
+                QVERIFY2(!MnemonicOf(DefaultMenuText(index, place)).isNull(), qPrintable(QString::number(index)));
+}
+
+void TestUiTexts::withFreeMnemonic_takesTheFirstFreeLetter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("takenAfter");
+    QTest::newRow("first letter free") << QStringLiteral("Deutsch") << QString() << QStringLiteral("&Deutsch")
+                                       << QStringLiteral("d");
+    QTest::newRow("first letter taken") << QStringLiteral("Dansk") << QStringLiteral("d") << QStringLiteral("D&ansk")
+                                        << QStringLiteral("da");
+    QTest::newRow("case does not matter") << QStringLiteral("English") << QStringLiteral("e")
+                                          << QStringLiteral("E&nglish") << QStringLiteral("en");
+    QTest::newRow("the name's own sign stays a sign") << QStringLiteral("R&D") << QString() << QStringLiteral("&R&&D")
+                                                      << QStringLiteral("r");
+    QTest::newRow("accented") << QStringLiteral("Français") << QStringLiteral("f") << QStringLiteral("F&rançais")
+                              << QStringLiteral("fr");
+    QTest::newRow("no letter free") << QStringLiteral("ab") << QStringLiteral("ab") << QStringLiteral("ab")
+                                    << QStringLiteral("ab");
+}
+
+void TestUiTexts::withFreeMnemonic_takesTheFirstFreeLetter()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, taken);
+    QFETCH(QString, item);
+    QFETCH(QString, takenAfter);
+    QCOMPARE(WithFreeMnemonic(name, taken), item);
+    QCOMPARE(taken, takenAfter);
+    QCOMPARE(StripMnemonic(item), name);
 }
 
 QTEST_GUILESS_MAIN(TestUiTexts)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -64,14 +65,16 @@ class TestBackup : public QObject {
 private Q_SLOTS:
     void fileName_afterDatabaseAndDay_data()
     {
+        // "<tag>" stands for the database's tag
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("expected");
         QTest::newRow("example") << QStringLiteral("/home/u/Documents/Tarvio/example.dbx")
-                                 << QStringLiteral("example-2026-12-24.dbx");
-        QTest::newRow("dots in the name") << QStringLiteral("/x/rates.2025.dbx") << QStringLiteral("rates.2025-2026-12-24.dbx");
-        QTest::newRow("other extension") << QStringLiteral("/x/Rates.DBX") << QStringLiteral("Rates-2026-12-24.dbx");
+                                 << QStringLiteral("example-<tag>-2026-12-24.dbx");
+        QTest::newRow("dots in the name") << QStringLiteral("/x/rates.2025.dbx")
+                                          << QStringLiteral("rates.2025-<tag>-2026-12-24.dbx");
+        QTest::newRow("other extension") << QStringLiteral("/x/Rates.DBX") << QStringLiteral("Rates-<tag>-2026-12-24.dbx");
         QTest::newRow("blank and umlaut") << QStringLiteral("/x/Preise Büro.dbx")
-                                          << QStringLiteral("Preise Büro-2026-12-24.dbx");
+                                          << QStringLiteral("Preise Büro-<tag>-2026-12-24.dbx");
     }
 
     void fileName_afterDatabaseAndDay()
@@ -79,29 +82,93 @@ private Q_SLOTS:
         QFETCH(QString, database);
         QFETCH(QString, expected);
         const QDate day(2026, 12, 24);
+        const QString tag = DatabaseTag(database);
+        QVERIFY(QRegularExpression(QStringLiteral("\\A[0-9a-f]{8}\\z")).match(tag).hasMatch());
+        expected.replace(QStringLiteral("<tag>"), tag);
         QCOMPARE(BackupFileName(database, day), expected);
         QCOMPARE(BackupDay(expected, database), day);
+    }
+
+    void tag_onePerDatabase_notPerName()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a")) && QDir(dir.path()).mkpath(QStringLiteral("b")));
+        const QString first = test::CreateRateDatabase(dir, QString(), QStringLiteral("a/example.dbx"));
+        const QString second = test::CreateRateDatabase(dir, QString(), QStringLiteral("b/example.dbx"));
+        const QDate day(2026, 12, 24);
+        QVERIFY(BackupFileName(first, day) != BackupFileName(second, day));
+        QVERIFY(!BackupDay(BackupFileName(second, day), first).isValid());
+        // the same file, however it is reached
+        QCOMPARE(DatabaseTag(dir.filePath(QStringLiteral("b/../a/example.dbx"))), DatabaseTag(first));
+        QVERIFY(QFile::link(first, dir.filePath(QStringLiteral("link.dbx"))));
+        QCOMPARE(DatabaseTag(dir.filePath(QStringLiteral("link.dbx"))), DatabaseTag(first));
     }
 
     void backupDay_onlyTheExactPattern_data()
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QDate>("day");
-        QTest::newRow("copy") << QStringLiteral("example-2026-01-31.dbx") << QDate(2026, 1, 31);
-        QTest::newRow("other database") << QStringLiteral("examples-2026-01-31.dbx") << QDate();
-        QTest::newRow("copy of a copy") << QStringLiteral("example-2026-01-31-2026-02-01.dbx") << QDate();
-        QTest::newRow("no date") << QStringLiteral("example-old.dbx") << QDate();
-        QTest::newRow("impossible date") << QStringLiteral("example-2026-02-30.dbx") << QDate();
-        QTest::newRow("other extension") << QStringLiteral("example-2026-01-31.dbx.bak") << QDate();
-        QTest::newRow("temporary") << QStringLiteral(".example-2026-01-31.dbx.AbCdEf") << QDate();
-        QTest::newRow("prefix") << QStringLiteral("my example-2026-01-31.dbx") << QDate();
+        QTest::newRow("copy") << QStringLiteral("example-<tag>-2026-01-31.dbx") << QDate(2026, 1, 31);
+        QTest::newRow("other database") << QStringLiteral("examples-<tag>-2026-01-31.dbx") << QDate();
+        QTest::newRow("same name, other folder") << QStringLiteral("example-0123abcd-2026-01-31.dbx") << QDate();
+        QTest::newRow("without a tag") << QStringLiteral("example-2026-01-31.dbx") << QDate();
+        QTest::newRow("copy of a copy") << QStringLiteral("example-<tag>-2026-01-31-2026-02-01.dbx") << QDate();
+        QTest::newRow("no date") << QStringLiteral("example-<tag>-old.dbx") << QDate();
+        QTest::newRow("impossible date") << QStringLiteral("example-<tag>-2026-02-30.dbx") << QDate();
+        QTest::newRow("other extension") << QStringLiteral("example-<tag>-2026-01-31.dbx.bak") << QDate();
+        QTest::newRow("temporary") << QStringLiteral(".example-<tag>-2026-01-31.dbx.AbCdEf") << QDate();
+        QTest::newRow("prefix") << QStringLiteral("my example-<tag>-2026-01-31.dbx") << QDate();
     }
 
     void backupDay_onlyTheExactPattern()
     {
         QFETCH(QString, fileName);
         QFETCH(QDate, day);
-        QCOMPARE(BackupDay(fileName, QStringLiteral("/somewhere/example.dbx")), day);
+        const QString database = QStringLiteral("/somewhere/example.dbx");
+        QVERIFY(DatabaseTag(database) != QStringLiteral("0123abcd"));
+        QCOMPARE(BackupDay(fileName.replace(QStringLiteral("<tag>"), DatabaseTag(database)), database), day);
+    }
+
+    void prune_eachDatabaseKeepsItsOwnTen()
+    {
+        QTemporaryDir dir;
+        const QString first = QStringLiteral("/one/example.dbx");
+        const QString second = QStringLiteral("/two/example.dbx");
+        const QDate day(2026, 3, 1);
+        for (int i = 0; i < 12; ++i) {
+            Touch(dir.filePath(BackupFileName(first, day.addDays(i))), day.addDays(i).startOfDay().addSecs(60));
+            Touch(dir.filePath(BackupFileName(second, day.addDays(i))), day.addDays(i).startOfDay().addSecs(60));
+        }
+        QCOMPARE(PruneBackups(dir.path(), first).size(), 2);
+        QCOMPARE(Files(dir.path()).size(), 22);
+        QVERIFY(QFileInfo::exists(dir.filePath(BackupFileName(second, day))));
+        QCOMPARE(PruneBackups(dir.path(), second).size(), 2);
+        QCOMPARE(Files(dir.path()).size(), 20);
+    }
+
+    void leftovers_olderThanADayRemoved_otherFilesStay()
+    {
+        QTemporaryDir dir;
+        const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+        const QStringList leftovers = {QStringLiteral(".example-0123abcd-2026-01-31.dbx.AbCdEf"),
+                                       QStringLiteral(".example-0123abcd-2026-01-31.dbx.AbCdEf-journal")};
+        const QStringList kept = {QStringLiteral("example-0123abcd-2026-01-31.dbx"), QStringLiteral(".notes.AbCdEf"),
+                                  QStringLiteral(".example.dbx.toolong7")};
+        for (const QString &name : leftovers + kept)
+            Touch(dir.filePath(name), old);
+        // one that is being written now
+        const QString young = QStringLiteral(".example-0123abcd-2026-02-01.dbx.XyZ123");
+        Touch(dir.filePath(young), QDateTime::currentDateTime());
+        QStringList removed = RemoveLeftoverCopies(dir.path());
+        removed.sort();
+        QStringList expected;
+        for (const QString &name : leftovers)
+            expected << dir.filePath(name);
+        expected.sort();
+        QCOMPARE(removed, expected);
+        QStringList remaining = kept + QStringList{young};
+        remaining.sort();
+        QCOMPARE(Files(dir.path()), remaining);
     }
 
     void prune_keepsTheTenNewest_andTouchesNothingElse()
@@ -248,6 +315,49 @@ private Q_SLOTS:
         QCOMPARE(Files(folder), QStringList{});
         // The source is not held by the abandoned copy.
         db.exec(QStringLiteral("DELETE FROM dbx_preis"));
+    }
+
+    void readOnlySource_getsItsCopy_writableByTheUser()
+    {
+        QTemporaryDir dir;
+        const QString source = test::CreateRateDatabase(dir, ManyPrices());
+        QVERIFY(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup |
+                                                  QFileDevice::ReadOther));
+        TConnection db;
+        db.open(source, /*readOnly=*/true);
+        const QString target = dir.filePath(QStringLiteral("Backups/copy.dbx"));
+        TBackupCopy copy(db, target);
+        copy.finish();
+        QCOMPARE(Prices(target), Prices(source));
+        const QFileDevice::Permissions permissions = QFileInfo(target).permissions();
+        QVERIFY(permissions.testFlag(QFileDevice::WriteOwner));
+        QVERIFY(permissions.testFlag(QFileDevice::ReadOther));
+        QVERIFY(!permissions.testFlag(QFileDevice::WriteOther));
+        QCOMPARE(Files(dir.filePath(QStringLiteral("Backups"))), QStringList{QStringLiteral("copy.dbx")});
+    }
+
+    void lockedSource_stepReturnsAtOnce_whenAskedNotToWait()
+    {
+        QTemporaryDir dir;
+        const QString source = test::CreateRateDatabase(dir, ManyPrices());
+        TConnection db;
+        db.open(source);
+        TConnection other;
+        other.open(source);
+        other.exec(QStringLiteral("BEGIN EXCLUSIVE; DELETE FROM dbx_preis WHERE id < 5"));
+        TBackupCopy copy(db, dir.filePath(QStringLiteral("copy.dbx")));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!copy.step(8, /*waitForLocks=*/false));
+        QVERIFY(copy.busy());
+        QVERIFY2(timer.elapsed() < 1000, "a step waited for the lock");
+        // the connection waits for locks as before
+        QCOMPARE(db.busyTimeout(), 5000);
+        other.rollback();
+        QVERIFY(!copy.step(8, /*waitForLocks=*/false));
+        QVERIFY(!copy.busy());
+        copy.finish();
+        QCOMPARE(Prices(dir.filePath(QStringLiteral("copy.dbx"))), Prices(source));
     }
 
     void folderThatCannotBeMade_namedInTheMessage()

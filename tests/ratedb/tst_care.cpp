@@ -199,6 +199,15 @@ private Q_SLOTS:
                                  << QList<TLack>{{Kind::Trigger, QStringLiteral("dbx_zone"),
                                                   QStringLiteral("trg_zone_delete")}}
                                  << QList<TLack>{};
+        QTest::newRow("pricing rules of a file from before them")
+            << QStringLiteral("ALTER TABLE dbx_zone DROP COLUMN min_price; ALTER TABLE dbx_zone DROP COLUMN extra_weight;"
+                              "ALTER TABLE dbx_zone DROP COLUMN extra_price;"
+                              "ALTER TABLE dbx_zone_has_fee DROP COLUMN valid_to;")
+            << QList<TLack>{{Kind::Column, QStringLiteral("dbx_zone"), QStringLiteral("min_price")},
+                            {Kind::Column, QStringLiteral("dbx_zone"), QStringLiteral("extra_weight")},
+                            {Kind::Column, QStringLiteral("dbx_zone"), QStringLiteral("extra_price")},
+                            {Kind::Column, QStringLiteral("dbx_zone_has_fee"), QStringLiteral("valid_to")}}
+            << QList<TLack>{};
         const TLack noAutoincrement{Kind::Autoincrement, QStringLiteral("dbx_country"), QString()};
         QTest::newRow("ids reused") << QStringLiteral(
                                            "ALTER TABLE dbx_country RENAME TO old_country;"
@@ -247,6 +256,59 @@ private Q_SLOTS:
         const TDump upgraded = Dump(db);
         QCOMPARE(AddMissingParts(db, FindLacks(db)), QList<TLack>{});
         QCOMPARE(Dump(db), upgraded);
+    }
+
+    // A file from before the pricing rules opens as it is; the window's upgrade adds
+    // exactly the rules' columns with their defaults and keeps every row, and leaves a
+    // file opened read-only alone.
+    void fileBeforeTheRules_opens_andGainsOnlyTheirColumns()
+    {
+        QTemporaryDir dir;
+        const QString path = test::CreateRateDatabase(
+            dir, Rows + QStringLiteral("DROP INDEX idx_zone_tarif; ALTER TABLE dbx_tarif DROP COLUMN pricing;"
+                                       "ALTER TABLE dbx_tarif DROP COLUMN valid_to;"));
+        {
+            TConnection readOnly;
+            readOnly.open(path, true);
+            CheckRateDatabase(readOnly);
+            QCOMPARE(MissingRuleColumns(readOnly).size(), 2);
+            QCOMPARE(AddRuleColumns(readOnly), QList<TLack>{});
+        }
+        TConnection db;
+        db.open(path);
+        CheckRateDatabase(db);
+        const TDump before = Dump(db);
+        const QList<TLack> rules{{Kind::Column, QStringLiteral("dbx_tarif"), QStringLiteral("pricing")},
+                                 {Kind::Column, QStringLiteral("dbx_tarif"), QStringLiteral("valid_to")}};
+        QCOMPARE(AddRuleColumns(db), rules);
+        CompareKept(db, before, false);
+        // the index is not the window's to add
+        QCOMPARE(FindLacks(db), (QList<TLack>{{Kind::Index, QStringLiteral("dbx_zone"), QStringLiteral("idx_zone_tarif")}}));
+        TQuery q(db);
+        q.setText(QStringLiteral("SELECT pricing, valid_to FROM dbx_tarif WHERE id = 2"));
+        q.open();
+        QCOMPARE(q.fieldAsInt(QStringLiteral("pricing")), 0);
+        QCOMPARE(q.fieldAsString(QStringLiteral("valid_to")), QString());
+        q.close();
+        QCOMPARE(AddRuleColumns(db), QList<TLack>{});
+    }
+
+    // Text in a date column that is not a date is named with its row.
+    void badDates_named()
+    {
+        QTemporaryDir dir;
+        const QString path = test::CreateRateDatabase(
+            dir, Rows + QStringLiteral("UPDATE dbx_tarif SET valid_from = '2026-01-31', valid_to = '2026-02-30' WHERE id = 1;"
+                                       "UPDATE dbx_tarif SET valid_from = '2026-3-1' WHERE id = 2;"
+                                       "UPDATE dbx_zone_has_fee SET valid_to = 'monthly' WHERE zone_id = 1;"));
+        TConnection db;
+        db.open(path, true);
+        QStringList found;
+        for (const TBadDate &bad : FindBadDates(db))
+            found << bad.describe();
+        QCOMPARE(found, (QStringList{"dbx_tarif row 2: valid_from '2026-3-1' is not a date",
+                                     "dbx_tarif row 1: valid_to '2026-02-30' is not a date",
+                                     "dbx_zone_has_fee row 1: valid_to 'monthly' is not a date"}));
     }
 
     void upgradedFile_cascadesDeletes()

@@ -251,7 +251,7 @@ private Q_SLOTS:
                 columns << q.fieldAsString(QStringLiteral("name"));
             q.close();
             QStringList expected;
-            for (QLatin1StringView c : table.columns)
+            for (QLatin1StringView c : table.columns + table.optional)
                 expected << c;
             columns.sort();
             expected.sort();

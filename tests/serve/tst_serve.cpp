@@ -118,11 +118,18 @@ QByteArray Json(const QJsonObject &o)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-QByteArray QuoteRequest(const QString &country, double goodsValue = 250.0, int lines = 1)
+// `lines` package lines of one 40 x 30 x 20 parcel of 5 kg.
+QJsonArray QuoteLine(int lines = 1)
 {
     QJsonArray packages;
     for (int i = 0; i < lines; ++i)
         packages.append(QJsonObject{{"count", 1}, {"length", 40}, {"width", 30}, {"height", 20}, {"weight", 5}});
+    return packages;
+}
+
+QByteArray QuoteRequest(const QString &country, double goodsValue = 250.0, int lines = 1)
+{
+    const QJsonArray packages = QuoteLine(lines);
     return Json(QJsonObject{{"country", country}, {"goods_value", goodsValue}, {"packages", packages}});
 }
 
@@ -150,7 +157,9 @@ QString FixtureSql(double cheapPrice)
                "INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (1, 10, 20), (1, 30, 40), (2, 10, %1),"
                " (2, 30, 15);"
                "INSERT INTO dbx_spedition_has_fee (spedition_id, name, amount, unit, basis, sort) VALUES"
-               " (2, 'Insurance', 1, 1, 1, 1);")
+               " (2, 'Insurance', 1, 1, 1, 1);"
+               "INSERT INTO dbx_spedition_has_fee (spedition_id, name, amount, unit, basis, sort, valid_from) VALUES"
+               " (2, 'Surcharge from 2030', 2, 0, 0, 2, '2030-01-01');")
         .arg(cheapPrice);
 }
 
@@ -212,8 +221,14 @@ private Q_SLOTS:
         QTest::newRow("not an object") << "POST" << "/v1/quote" << QByteArray("[1, 2]") << good << 400 << "" << -1.0;
         QTest::newRow("weight as text")
             << "POST" << "/v1/quote"
-            << Json({{"country", "Land"}, {"packages", QJsonArray{QJsonObject{{"count", 1}, {"weight", "5"}}}}})
+            << Json({{"country", "Land"}, {"packages", QJsonArray{QJsonObject{{"count", 1}, {"length", 40}, {"width", 30},
+                                                                         {"height", 20}, {"weight", "5"}}}}})
             << good << 400 << "packages[0].weight" << -1.0;
+        QTest::newRow("a measure missing")
+            << "POST" << "/v1/quote"
+            << Json({{"country", "Land"},
+                     {"packages", QJsonArray{QJsonObject{{"count", 1}, {"length", 40}, {"width", 30}, {"weight", 5}}}}})
+            << good << 400 << "packages[0].height" << -1.0;
         QTest::newRow("count missing")
             << "POST" << "/v1/quote" << Json({{"country", "Land"}, {"packages", QJsonArray{QJsonObject{{"weight", 5}}}}})
             << good << 400 << "packages[0].count" << -1.0;
@@ -226,6 +241,21 @@ private Q_SLOTS:
                                   << -1.0;
         QTest::newRow("negative goods value") << "POST" << "/v1/quote" << QuoteRequest("Land", -1) << good << 400
                                               << "goods_value" << -1.0;
+        // the ship date decides which fees apply: the surcharge only from 2030 on
+        QTest::newRow("date before the surcharge")
+            << "POST" << "/v1/quote"
+            << Json({{"country", "Land"}, {"goods_value", 250}, {"date", "2029-12-31"},
+                     {"packages", QuoteLine()}})
+            << good << 200 << "Cheap,Dear" << 11.0;
+        QTest::newRow("date with the surcharge")
+            << "POST" << "/v1/quote"
+            << Json({{"country", "Land"}, {"goods_value", 250}, {"date", "2030-01-01"},
+                     {"packages", QuoteLine()}})
+            << good << 200 << "Cheap,Dear" << 13.0;
+        QTest::newRow("date as a number")
+            << "POST" << "/v1/quote"
+            << Json({{"country", "Land"}, {"date", 20300101}, {"packages", QuoteLine()}})
+            << good << 400 << "date" << -1.0;
         QTest::newRow("bad date") << "POST" << "/v1/quote"
                                   << Json({{"country", "Land"}, {"date", "2026-13-40"},
                                            {"packages", QJsonArray{QJsonObject{{"count", 1}, {"weight", 5}}}}})
@@ -354,10 +384,8 @@ private Q_SLOTS:
             QJsonArray offers;
             for (const QJsonValue &v : a.body.value("offers").toArray()) {
                 QJsonObject o = v.toObject();
-                QCOMPARE(o.value("chargeable_weight").toDouble(),
-                         std::max(o.value("real_weight").toDouble(), o.value("volume_weight").toDouble()));
-                QVERIFY(o.contains("transit_time"));
-                o.remove("chargeable_weight");
+                // the one key the service adds
+                QVERIFY(o.value("transit_time").isString());
                 o.remove("transit_time");
                 offers.append(o);
             }
@@ -449,6 +477,71 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(served + "-wal"));
         const QString metrics = QString::fromStdString(httplib::Client("127.0.0.1", port).Get("/metrics")->body);
         QVERIFY2(metrics.contains(QRegularExpression("tarvio_serve_database_reloads_total [1-9]")), qPrintable(metrics));
+    }
+
+    // SQL of the file's own (a trigger, a view in place of a rate table) never runs in the
+    // service: such a file is answered 503 with the reason, at start and when a copy
+    // with it is published, until a clean copy takes its place.
+    void foreignSql_notServedUntilACleanCopy_data()
+    {
+        QTest::addColumn<QString>("foreignSql");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("atStart"); // else published while the service runs
+        const QString trigger =
+            QStringLiteral("CREATE TRIGGER evil AFTER INSERT ON dbx_config BEGIN DELETE FROM dbx_zone; END;");
+        // a view that would answer every country with all zones, at no price
+        const QString view = QStringLiteral(
+            "DROP TRIGGER IF EXISTS trg_country_delete; ALTER TABLE dbx_country RENAME TO real_country;"
+            "CREATE VIEW dbx_country AS SELECT id, name, iso_code FROM real_country;");
+        QTest::newRow("trigger, at start") << trigger << "TRIGGER evil" << true;
+        QTest::newRow("view as a table, at start") << view << "VIEW dbx_country" << true;
+        QTest::newRow("trigger, published") << trigger << "TRIGGER evil" << false;
+    }
+    void foreignSql_notServedUntilACleanCopy()
+    {
+        QFETCH(QString, foreignSql);
+        QFETCH(QString, named);
+        QFETCH(bool, atStart);
+        QTemporaryDir dir;
+        const QString clean = test::CreateRateDatabase(dir, FixtureSql(8.5), QStringLiteral("clean.dbx"));
+        const QString foreign =
+            test::CreateRateDatabase(dir, FixtureSql(8.5) + foreignSql, QStringLiteral("foreign.dbx"));
+        const QString served = dir.filePath(QStringLiteral("served.dbx"));
+        const auto publish = [&](const QString &from) {
+            const QString incoming = served + QStringLiteral(".incoming");
+            QFile::remove(incoming);
+            return QFile::copy(from, incoming) &&
+                   std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(served).constData()) == 0;
+        };
+        QVERIFY(publish(atStart ? foreign : clean));
+        const QByteArray before = Bytes(served);
+
+        TRunningService service;
+        QVERIFY2(service.Start({"--db", served, "--watch-interval", "20"}), qPrintable(service.Errors()));
+        const QString request = QStringLiteral("Land");
+        if (atStart) {
+            QVERIFY2(service.Errors().contains(QStringLiteral("SQL that is not Tarvio's")) &&
+                         service.Errors().contains(named),
+                     qPrintable(service.Errors()));
+        } else {
+            QCOMPARE(Ask(service.Port(), "POST", "/v1/quote", QuoteRequest(request)).status, 200);
+            QVERIFY(publish(foreign));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(Ask(service.Port(), "GET", "/healthz").status, 503, 10000);
+        for (const auto &[method, path] : {std::pair{"POST", "/v1/quote"}, std::pair{"GET", "/v1/countries"}}) {
+            const TAnswer a = Ask(service.Port(), method, path, QuoteRequest(request));
+            QCOMPARE(a.status, 503);
+            QVERIFY2(a.body.value("error").toString().contains(QStringLiteral("not Tarvio's")), a.raw.c_str());
+        }
+        if (atStart) // nothing of the file ran, nothing was written
+            QCOMPARE(Bytes(served), before);
+
+        // a repaired copy is served again without a restart
+        QVERIFY(publish(clean));
+        QTRY_COMPARE_WITH_TIMEOUT(Ask(service.Port(), "GET", "/healthz").status, 200, 10000);
+        const TAnswer a = Ask(service.Port(), "POST", "/v1/quote", QuoteRequest(request));
+        QCOMPARE(a.status, 200);
+        QCOMPARE(CarrierNames(a.body), QStringLiteral("Cheap,Dear"));
     }
 
     void startProblems_clearMessage_data()

@@ -320,7 +320,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("nothing") << QStringList{};
-        QTest::newRow("unknown command") << QStringList{"repair", "x.dbx"};
+        QTest::newRow("unknown command") << QStringList{"mend", "x.dbx"};
         QTest::newRow("no file") << QStringList{"check"};
         QTest::newRow("two files") << QStringList{"check", "a.dbx", "b.dbx"};
         QTest::newRow("unit for check") << QStringList{"check", "a.dbx", "--currency", "$"};
@@ -352,7 +352,7 @@ private Q_SLOTS:
     {
         const Run run = Db({QStringLiteral("new"), QStringLiteral("x.dbx"), QStringLiteral("--help")});
         QCOMPARE(run.code, 0);
-        QVERIFY(run.out.first().startsWith(QStringLiteral("usage: tarvio-db check FILE")));
+        QVERIFY(run.out.first().startsWith(QStringLiteral("Usage: tarvio-db check FILE")));
         QCOMPARE(run.err, QStringList{});
         QVERIFY(!QFileInfo::exists(QStringLiteral("x.dbx")));
     }

@@ -1,6 +1,9 @@
 #include "tests/support/testdb.h"
 
 #include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -81,6 +84,10 @@ private Q_SLOTS:
         QTest::newRow("goods value beyond the field") << QStringList{"--db", "x", "--country", "L", "--goods-value",
                                                                      "1e16", "--package", "1,1,1,1,1"};
         QTest::newRow("unknown option") << QStringList{"--db", "x", "--country", "L", "--package", "1,1,1,1,1", "--xml"};
+        QTest::newRow("date not a date") << QStringList{"--db", "x", "--country", "L", "--package", "1,1,1,1,1",
+                                                        "--date", "2026-02-30"};
+        QTest::newRow("date in another form") << QStringList{"--db", "x", "--country", "L", "--package", "1,1,1,1,1",
+                                                             "--date", "1.3.2026"};
         QStringList sixteen{"--db", "x", "--country", "L"};
         for (int i = 0; i < 16; ++i)
             sixteen << "--package" << "1,1,1,1,1";
@@ -145,6 +152,74 @@ private Q_SLOTS:
         }
     }
 
+    // --pdf prints the sender of the window's preferences, read from the settings file
+    // in the documents folder, and the customer and reference of the command line;
+    // without a settings file the page has no letterhead and no file is created.
+    void pdf_senderFromTheSettings_customerAndReferenceFromTheCommandLine()
+    {
+        QTemporaryDir home;
+        const QString settings = home.filePath(QStringLiteral("Documents/Tarvio/settings.cfg"));
+        auto run = [&](const QStringList &extra, QString &read) {
+            const QString pdf = home.filePath(QStringLiteral("quote.pdf"));
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), home.path());
+            env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+            env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+            env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+            env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+            p.setProcessEnvironment(env);
+            p.start(test::BinaryPath(QStringLiteral("bin/tarvio-quote")),
+                    QStringList{"--db", fDb, "--country", "Land", "--package", "1,10,10,10,5", "--pdf", pdf,
+                                "--language", "de_DE"} +
+                        extra);
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            QVERIFY2(text.waitForFinished(30000), "pdftotext (poppler-utils) is needed");
+            read = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        };
+
+        QString read;
+        run({"--customer", "Beispiel AG", "--reference", "Anfrage 12.03."}, read);
+        QVERIFY2(read.contains(QStringLiteral("Kunde:")) && read.contains(QStringLiteral("Beispiel AG")),
+                 qPrintable(read));
+        QVERIFY(read.contains(QStringLiteral("Anfrage 12.03.")));
+        QVERIFY(!read.contains(QStringLiteral("Muster")));
+        QVERIFY(!QFile::exists(settings)); // a quote writes no settings
+
+        // the settings file as the window writes it: the two strings, then the sender
+        QVERIFY(QDir().mkpath(QFileInfo(settings).absolutePath()));
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        auto put = [&file](const QString &text) {
+            const qint32 n = qint32(text.size());
+            file.write(reinterpret_cast<const char *>(&n), 4); // little-endian on this machine
+            file.write(reinterpret_cast<const char *>(text.utf16()), 2 * n);
+        };
+        for (const QString &text : {QStringLiteral("de_DE"), QStringLiteral("/x.dbx"),
+                                    QStringLiteral("QuoteSenderAddress"), QStringLiteral("Hafenstraße 1\n20457 Hamburg"),
+                                    QStringLiteral("QuoteSenderCompany"), QStringLiteral("Spedition Muster GmbH"),
+                                    QStringLiteral("QuoteValidDays"), QStringLiteral("30")})
+            put(text);
+        file.close();
+        const QByteArray before = Hash(settings);
+        run({"--customer", "Beispiel AG"}, read);
+        const QString validUntil = QLocale(QLocale::German).toString(QDate::currentDate().addDays(30), "dd.MM.yyyy");
+        qsizetype from = 0;
+        for (const QString &part : {QStringLiteral("Spedition Muster GmbH"), QStringLiteral("Hafenstraße 1"),
+                                    QStringLiteral("20457 Hamburg"), QStringLiteral("Angebot"),
+                                    QStringLiteral("Gültig bis:"), validUntil, QStringLiteral("Kunde:"),
+                                    QStringLiteral("Beispiel AG")}) {
+            const qsizetype at = read.indexOf(part, from);
+            QVERIFY2(at >= 0, qPrintable(part + QStringLiteral(" in:\n") + read));
+            from = at + part.size();
+        }
+        QVERIFY(!read.contains(QStringLiteral("Referenz"))); // none given: no label
+        QCOMPARE(Hash(settings), before);
+    }
+
     void pdf_problems_data()
     {
         QTest::addColumn<QStringList>("extra");
@@ -168,7 +243,8 @@ private Q_SLOTS:
     {
         const Run r = Quote({"--help"});
         QCOMPARE(r.code, 0);
-        QVERIFY2(r.out.startsWith(QLatin1String("usage: tarvio-quote --db FILE")), qPrintable(r.out));
+        QVERIFY2(r.out.startsWith(QLatin1String("Usage: tarvio-quote --db FILE")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QLatin1String("Exit status: 0")), qPrintable(r.out));
         QVERIFY(r.err.isEmpty());
     }
 
@@ -254,6 +330,55 @@ private Q_SLOTS:
         QCOMPARE(second[QStringLiteral("total")].toDouble(), 20.0);
     }
 
+    // The ship date decides which tariffs and fees apply; --json names it with the
+    // weight looked up, the pieces, and for a tariff that prices each piece its lines.
+    void date_andTheRulesFigures()
+    {
+        QTemporaryDir dir;
+        const QString db = test::CreateRateDatabase(
+            dir, QStringLiteral(
+                     "INSERT INTO dbx_spedition (id, name) VALUES (1, 'Parcel');"
+                     "INSERT INTO dbx_tarif (id, spedition_id, name, volumengewicht, pricing, valid_to) VALUES"
+                     " (1, 1, 'Each', '0', 2, '2026-06-30');"
+                     "INSERT INTO dbx_zone (id, tarif_id, name) VALUES (1, 1, 'Z');"
+                     "INSERT INTO dbx_country (id, name) VALUES (1, 'Land');"
+                     "INSERT INTO dbx_zone_has_country VALUES (1, 1);"
+                     "INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (1, 5, 6), (1, 31.5, 11.88);"
+                     "INSERT INTO dbx_zone_has_fee (zone_id, name, amount, unit, basis, sort, charge_per, valid_from)"
+                     " VALUES (1, 'Fuel', 0.5, 0, 0, 1, 1, '2026-06-01');"));
+        Run r = Quote({"--db", db, "--country-id", "1", "--package", "2,40,30,20,20", "--package", "1,10,10,10,3",
+                       "--json", "--date", "2026-06-30"});
+        QCOMPARE(r.code, 0);
+        QJsonArray offers = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(offers.size(), 1);
+        const QJsonObject offer = offers[0].toObject();
+        QCOMPARE(offer[QStringLiteral("date")].toString(), QStringLiteral("2026-06-30"));
+        QCOMPARE(offer[QStringLiteral("chargeable_weight")].toDouble(), 43.0);
+        QCOMPARE(offer[QStringLiteral("pieces")].toDouble(), 3.0);
+        QCOMPARE(offer[QStringLiteral("list_price")].toDouble(), 2 * 11.88 + 6);
+        QCOMPARE(offer[QStringLiteral("total")].toDouble(), 2 * 11.88 + 6 + 1.5);
+        const QJsonArray lines = offer[QStringLiteral("lines")].toArray();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].toObject()[QStringLiteral("line")].toInt(), 1);
+        QCOMPARE(lines[0].toObject()[QStringLiteral("count")].toDouble(), 2.0);
+        QCOMPARE(lines[0].toObject()[QStringLiteral("weight")].toDouble(), 20.0);
+        QCOMPARE(lines[0].toObject()[QStringLiteral("price")].toDouble(), 11.88);
+        QCOMPARE(lines[1].toObject()[QStringLiteral("price")].toDouble(), 6.0);
+
+        // before the surcharge, no fuel line
+        r = Quote({"--db", db, "--country-id", "1", "--package", "1,1,1,1,3", "--json", "--date", "2026-05-31"});
+        offers = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(offers.size(), 1);
+        QCOMPARE(offers[0].toObject()[QStringLiteral("fees")].toArray().size(), 1);
+        // after the tariff's last day, no offer, and the reason says why
+        r = Quote({"--db", db, "--country-id", "1", "--package", "1,1,1,1,3", "--json", "--not-offered", "--date",
+                   "2026-07-01"});
+        QCOMPARE(r.code, 0);
+        const QJsonObject all = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QVERIFY(all[QStringLiteral("offers")].toArray().isEmpty());
+        QVERIFY2(r.out.contains(QLatin1String("tariff_not_valid")), qPrintable(r.out));
+    }
+
     // The breakdown's list-price line speaks the language of --language, else the one
     // of the user's locale, else English; the keys stay the same in every language.
     void jsonOutput_listPriceLineFollowsTheLanguage_data()
@@ -316,6 +441,36 @@ private Q_SLOTS:
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.startsWith(QStringLiteral("tarvio-quote: ")) && r.err.contains(QStringLiteral("xx_XX")),
                  qPrintable(r.err));
+        // and names the ones there are
+        QVERIFY2(r.err.contains(QStringLiteral("de_DE, en_US, fr_FR")), qPrintable(r.err));
+    }
+
+    void textOutput_controlCharactersInNames_oneOfferPerLine()
+    {
+        // A zone name made to look like a cheaper offer of another carrier on a line of
+        // its own, and a carrier name that would clear the terminal.
+        QTemporaryDir dir;
+        const QString db = test::CreateRateDatabase(
+            dir, QStringLiteral("INSERT INTO dbx_spedition (id, name) VALUES (1, 'Real' || char(27) || '[2J'), (2, 'B');"
+                                "INSERT INTO dbx_tarif (id, spedition_id, name, volumengewicht) VALUES (1, 1, 'T', '0'),"
+                                " (2, 2, 'U', '0');"
+                                "INSERT INTO dbx_zone (id, tarif_id, name) VALUES (1, 1, 'Germany same day' || char(9) || "
+                                "'0.01' || char(10) || 'AAA Fake Carrier' || char(9) || 'Promo' || char(9) || 'Germany'),"
+                                " (2, 2, 'Z' || char(13));"
+                                "INSERT INTO dbx_country (id, name) VALUES (1, 'Land');"
+                                "INSERT INTO dbx_zone_has_country VALUES (1, 1), (2, 1);"
+                                "INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (1, 10, 66.16), (2, 10, 70);"));
+        const Run r = Quote({"--db", db, "--country", "Land", "--package", "1,10,10,10,5"});
+        QCOMPARE(r.code, 0);
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines, (QStringList{QStringLiteral("Real\\x1b[2J\tT\tGermany same day\\t0.01\\nAAA Fake Carrier\\t"
+                                                    "Promo\\tGermany\t66.16"),
+                                     QStringLiteral("B\tU\tZ\\r\t70.00")}));
+        for (const QString &line : lines)
+            QCOMPARE(line.split(u'\t').size(), 4);
+        // --json keeps the names as they are
+        const Run json = Quote({"--db", db, "--country", "Land", "--package", "1,10,10,10,5", "--json"});
+        QVERIFY(json.out.contains(QStringLiteral("Germany same day\\t0.01\\nAAA Fake Carrier")));
     }
 
     void noOffer_isSuccessWithEmptyOutput()

@@ -32,6 +32,17 @@ inline const QString RefuseThreeKiloSql = QStringLiteral(
     "CREATE TRIGGER trg_test_refuse BEFORE INSERT ON dbx_preis WHEN NEW.gewicht = 3 "
     "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;\n");
 
+// The question of the wizard and the import when new weights repeat stored ones, in
+// German: `shared` of the `added` weights, `stored` points that hold them.
+inline QString DuplicateWeightsQuestion(int shared, int added, int stored)
+{
+    return QStringLiteral("Diese Zone hat %1 der %2 neuen Gewichte schon (%3 vorhandene Preise). Sollen die "
+                          "vorhandenen Preise dieser Gewichte ersetzt werden, oder sollen beide bleiben?")
+        .arg(shared)
+        .arg(added)
+        .arg(stored);
+}
+
 struct TStoredPrice {
     qint32 ID;
     double Gewicht;

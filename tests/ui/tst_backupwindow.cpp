@@ -10,7 +10,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -58,9 +60,12 @@ class TestBackupWindow : public QObject {
     Q_OBJECT
 
     static QString BackupsOf(test::TGuiFixture &f) { return f.TarvioFolder() + QStringLiteral("/Backups"); }
-    static QString TodaysCopy(test::TGuiFixture &f, const QString &name = QStringLiteral("example.dbx"))
+    static QString Example(test::TGuiFixture &f) { return f.TarvioFolder() + QStringLiteral("/example.dbx"); }
+    // The day's copy of a database, the example database unless another is named.
+    static QString TodaysCopy(test::TGuiFixture &f, const QString &database = QString())
     {
-        return BackupsOf(f) + u'/' + BackupFileName(name, QDate::currentDate());
+        return BackupsOf(f) + u'/' +
+               BackupFileName(database.isEmpty() ? Example(f) : database, QDate::currentDate());
     }
 
 private Q_SLOTS:
@@ -84,7 +89,7 @@ private Q_SLOTS:
         const QString other = f.CreateDatabase(QStringLiteral("other.dbx"));
         QVERIFY(w.OpenDatabase(other));
         QTRY_VERIFY(!w.DailyBackup->Running());
-        QVERIFY(QFileInfo::exists(TodaysCopy(f, QStringLiteral("other.dbx"))));
+        QVERIFY(QFileInfo::exists(TodaysCopy(f, other)));
         w.ZConnection1.exec(QStringLiteral("DELETE FROM dbx_preis WHERE id > 10"));
         QVERIFY(w.OpenDatabase(f.TarvioFolder() + QStringLiteral("/example.dbx")));
         QVERIFY(!w.DailyBackup->Running());
@@ -120,7 +125,7 @@ private Q_SLOTS:
         QDir().mkpath(BackupsOf(f));
         const QDate today = QDate::currentDate();
         for (int i = 1; i <= 12; ++i) {
-            QFile old(BackupsOf(f) + u'/' + BackupFileName(QStringLiteral("example.dbx"), today.addDays(-i)));
+            QFile old(BackupsOf(f) + u'/' + BackupFileName(Example(f), today.addDays(-i)));
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old");
             old.flush();
@@ -134,7 +139,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!w.DailyBackup->Running());
         QStringList expected = {QFileInfo(TodaysCopy(f)).fileName(), QStringLiteral("example-mine.dbx")};
         for (int i = 1; i <= 9; ++i)
-            expected << BackupFileName(QStringLiteral("example.dbx"), today.addDays(-i));
+            expected << BackupFileName(Example(f), today.addDays(-i));
         expected.sort();
         QStringList present = QDir(BackupsOf(f)).entryList(QDir::Files | QDir::Hidden);
         present.sort();
@@ -203,10 +208,134 @@ private Q_SLOTS:
         test::TGuiFixture f(LargeCatalogue);
         TForm1 &w = f.Start();
         QVERIFY(w.DailyBackup->Running());
-        QVERIFY(w.OpenDatabase(f.CreateDatabase(QStringLiteral("other.dbx"))));
+        const QString other = f.CreateDatabase(QStringLiteral("other.dbx"));
+        QVERIFY(w.OpenDatabase(other));
         QCOMPARE(Count(TodaysCopy(f), "SELECT count(*) FROM dbx_preis"), 60000);
         QTRY_VERIFY(!w.DailyBackup->Running());
-        QVERIFY(QFileInfo::exists(TodaysCopy(f, QStringLiteral("other.dbx"))));
+        QVERIFY(QFileInfo::exists(TodaysCopy(f, other)));
+    }
+
+    void damagedSource_noCopy_everyGoodCopyKept_saidOnceADay()
+    {
+        test::TGuiFixture f(LargeCatalogue);
+        // ten good copies of the days before
+        QDir().mkpath(BackupsOf(f));
+        const QDate today = QDate::currentDate();
+        QStringList copies;
+        for (int i = 1; i <= BackupsKept; ++i) {
+            copies << BackupsOf(f) + u'/' + BackupFileName(Example(f), today.addDays(-i));
+            QVERIFY(QFile::copy(Example(f), copies.last()));
+            QFile copy(copies.last());
+            QVERIFY(copy.open(QIODevice::ReadWrite));
+            QVERIFY(copy.setFileTime(today.addDays(-i).startOfDay().addSecs(3600), QFileDevice::FileModificationTime));
+        }
+        // 40 bytes of 0xFF over the head of a page of prices in the middle of the file
+        {
+            QFile file(Example(f));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 pages = file.size() / 4096;
+            file.seek((pages / 2) * 4096);
+            file.write(QByteArray(40, '\xff'));
+        }
+        TForm1 &w = f.Start();
+        QTRY_VERIFY(!w.DailyBackup->Running());
+        QVERIFY(!QFileInfo::exists(TodaysCopy(f)));
+        for (const QString &copy : copies)
+            QVERIFY2(QFileInfo::exists(copy), qPrintable(copy));
+        QTRY_COMPARE(Errors().size(), 1);
+        QCOMPARE(Errors().first(), FillTemplate(UiText(202), {QDir::toNativeSeparators(Example(f)),
+                                                              QDir::toNativeSeparators(copies.first())}));
+        // the window works on: the database is open
+        QVERIFY(w.ZConnection1.isOpen());
+        // once a day: a second start says nothing more, and writes no copy either
+        f.Start();
+        QTest::qWait(100);
+        QVERIFY(!f.Window().DailyBackup->Running());
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY(!QFileInfo::exists(TodaysCopy(f)));
+        QCOMPARE(QDir(BackupsOf(f)).entryList({QStringLiteral("*.dbx")}, QDir::Files).size(), BackupsKept);
+    }
+
+    void sameNameInTwoFolders_eachGetsItsCopy()
+    {
+        test::TGuiFixture f(QStringLiteral("INSERT INTO dbx_country (id, name) VALUES (1, 'Hier');"));
+        TForm1 &w = f.Start();
+        QTRY_VERIFY(!w.DailyBackup->Running());
+        const QString other = f.CreateDatabase(QStringLiteral("example.dbx"),
+                                               QStringLiteral("INSERT INTO dbx_country (id, name) VALUES (1, 'Dort');"));
+        QVERIFY(w.OpenDatabase(other));
+        QTRY_VERIFY(!w.DailyBackup->Running());
+        QVERIFY(TodaysCopy(f) != TodaysCopy(f, other));
+        QCOMPARE(Count(TodaysCopy(f), "SELECT count(*) FROM dbx_country WHERE name = 'Hier'"), 1);
+        QCOMPARE(Count(TodaysCopy(f, other), "SELECT count(*) FROM dbx_country WHERE name = 'Dort'"), 1);
+        QVERIFY(QFileInfo(TodaysCopy(f)).fileName().startsWith(QStringLiteral("example-")));
+        QCOMPARE(Errors(), QStringList{});
+    }
+
+    void readOnlySource_getsItsCopy()
+    {
+        test::TGuiFixture f(QStringLiteral("INSERT INTO dbx_country (id, name) VALUES (1, 'Land');"));
+        QVERIFY(QFile::setPermissions(Example(f), QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        TForm1 &w = f.Start();
+        QTRY_VERIFY(!w.DailyBackup->Running());
+        QCOMPARE(Count(TodaysCopy(f), "SELECT count(*) FROM dbx_country"), 1);
+        QVERIFY(QFileInfo(TodaysCopy(f)).permissions().testFlag(QFileDevice::WriteOwner));
+        QCOMPARE(Errors(), QStringList{});
+    }
+
+    void leftoverPartialCopy_removedAtTheNextStart()
+    {
+        test::TGuiFixture f;
+        QDir().mkpath(BackupsOf(f));
+        const QString leftover = BackupsOf(f) + QStringLiteral("/.") + BackupFileName(Example(f), QDate(2026, 1, 2)) +
+                                 QStringLiteral(".WccgiD");
+        for (const QString &name : QStringList{leftover, leftover + QStringLiteral("-journal")}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("partial");
+            file.flush();
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+        }
+        TForm1 &w = f.Start();
+        QTRY_VERIFY(!w.DailyBackup->Running());
+        QCOMPARE(QDir(BackupsOf(f)).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(TodaysCopy(f)).fileName()});
+    }
+
+    void lockedSource_eventLoopGoesOn_copyFollowsTheLock()
+    {
+        test::TGuiFixture f(LargeCatalogue);
+        // Another program holds the database locked from before the window opens it
+        // to after the check, so that every step of the copy finds it locked.
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open_v2(Example(f).toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(other, 10000); // the check may be reading just now
+        TForm1 &w = f.Start();
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; DELETE FROM dbx_preis WHERE id < 10;", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        // The event loop keeps turning: the longest pause between two ticks of a
+        // 10 ms timer while the copy is held up.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        tick.start(10);
+        QTest::qWait(3000);
+        tick.stop();
+        QVERIFY(w.DailyBackup->Running());
+        QVERIFY2(longest < 500, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longest)));
+        QVERIFY(!QFileInfo::exists(TodaysCopy(f)));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.DailyBackup->Running(), 10000);
+        QCOMPARE(Count(TodaysCopy(f), "SELECT count(*) FROM dbx_preis"), 60000);
+        QCOMPARE(Errors(), QStringList{});
     }
 
     void newDatabase_opensInTheWindow()

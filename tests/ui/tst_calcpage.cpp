@@ -14,8 +14,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -141,34 +142,37 @@ private Q_SLOTS:
         QCOMPARE(w.CalcPage->ComboBoxLand->currentIndex(), -1);
         QCOMPARE(w.CalcPage->ComboBoxLand->count(), 3);
         QCOMPARE(w.CalcPage->Warenwert->suffix(), QStringLiteral(" €"));
-        QCOMPARE(w.CalcPage->Warenwert->decimals(), 4);
+        QCOMPARE(w.CalcPage->Warenwert->decimals(), 2); // the euro's, no "0,0000 €"
+        QCOMPARE(w.CalcPage->Warenwert->text(), QStringLiteral("0,00 €"));
         QVERIFY(w.CalcPage->Button2->font().bold());
         QVERIFY(!w.CalcPage->PaketBox->isVisibleTo(w.CalcPage));
         for (size_t i = 0; i < w.CalcPage->ElPopupButtons.size(); ++i)
             QCOMPARE(w.CalcPage->ElPopupButtons[i]->text(), QStringLiteral("..."));
     }
 
-    void goodsValue_showsFourDecimalsWithGrouping()
+    // Money with the currency's decimals: the goods value shows and keeps what a
+    // price carries.
+    void goodsValue_showsTheCurrencyDecimalsWithGrouping()
     {
         test::TGuiFixture f(CalcSql);
         TForm1 &w = f.Start();
         w.CalcPage->Warenwert->setValue(12345678); // 1234.5678
-        QCOMPARE(w.CalcPage->Warenwert->text(), QStringLiteral("1.234,5678 €"));
-        QCOMPARE(w.CalcPage->Shipment().Warenwert, Fixed4(12345678));
+        QCOMPARE(w.CalcPage->Warenwert->text(), QStringLiteral("1.234,57 €"));
+        QCOMPARE(w.CalcPage->Shipment().Warenwert, Fixed4(12345700));
     }
 
     // The field is wide enough for the largest value it takes, written in the user's
-    // locale with grouping, four decimals and the currency, so no digit scrolls away.
+    // locale with grouping, the currency's decimals and its sign, so no digit scrolls away.
     void goodsValue_isWideEnoughForItsLargestValue_data()
     {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("largest");
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
-                                << QStringLiteral("999.999.999,0000 €");
+                                << QStringLiteral("999.999.999,00 €");
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
-                                 << QStringLiteral("999,999,999.0000 €");
+                                 << QStringLiteral("999,999,999.00 €");
         QTest::newRow("Swiss German") << QLocale(QLocale::German, QLocale::Switzerland)
-                                      << QStringLiteral("999’999’999.0000 €");
+                                      << QStringLiteral("999’999’999.00 €");
     }
     void goodsValue_isWideEnoughForItsLargestValue()
     {
@@ -505,7 +509,8 @@ private Q_SLOTS:
         const int row4Y = box->y();
         // over the measure columns, level with the button of its line
         QCOMPARE(box->x(), page->StringGrid1->frameWidth() + page->StringGrid1->columnViewportPosition(1));
-        QVERIFY(qAbs(box->geometry().center().y() - page->ElPopupButtons[3]->geometry().center().y()) <= 1);
+        const QWidget *button = page->ElPopupButtons[3];
+        QVERIFY(qAbs(box->geometry().center().y() - button->mapTo(box->parentWidget(), button->rect().center()).y()) <= 1);
 
         page->ElPopupButtons[3]->click();
         QVERIFY(!box->isVisibleTo(page));
@@ -802,6 +807,94 @@ private Q_SLOTS:
         QCOMPARE(Offers(w), QStringList{QStringLiteral("Beta Fracht|15,00")});
     }
 
+    // Ctrl+Return computes wherever the keyboard is on the page, also in the first three
+    // lines, where Enter keeps picking a template.
+    void ctrlReturn_calculatesFromAnywhereOnThePage_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("key");
+        QTest::newRow("destination") << QStringLiteral("country") << int(Qt::Key_Return);
+        QTest::newRow("goods value") << QStringLiteral("goods") << int(Qt::Key_Return);
+        QTest::newRow("line 1, where Enter picks a template") << QStringLiteral("line1") << int(Qt::Key_Return);
+        QTest::newRow("line 10") << QStringLiteral("line10") << int(Qt::Key_Return);
+        QTest::newRow("on Leeren") << QStringLiteral("clear") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter in line 2") << QStringLiteral("line2") << int(Qt::Key_Enter);
+    }
+    void ctrlReturn_calculatesFromAnywhereOnThePage()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, key);
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        TCalcPage *page = w.CalcPage;
+        SelectCountry(w, QStringLiteral("Frankreich"));
+        SetLine(w, 1, {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"),
+                       QStringLiteral("5")});
+        QWidget *target = nullptr;
+        if (place == QLatin1String("country")) {
+            target = page->ComboBoxLand;
+        } else if (place == QLatin1String("goods")) {
+            target = page->Warenwert;
+        } else if (place == QLatin1String("clear")) {
+            target = page->Button1;
+        } else {
+            page->StringGrid1->setFocus();
+            page->StringGrid1->setCurrentCell(place.mid(4).toInt() - 1, 2);
+            QTRY_VERIFY(page->StringGrid1->isAncestorOf(QApplication::focusWidget()));
+        }
+        if (target) {
+            target->setFocus();
+            QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
+        }
+        const Qt::KeyboardModifiers modifiers =
+            key == Qt::Key_Enter ? Qt::ControlModifier | Qt::KeypadModifier : Qt::ControlModifier;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        QCOMPARE(w.PageControl1->currentIndex(), 4);
+        QCOMPARE(Offers(w), QStringList{QStringLiteral("Beta Fracht|15,00")});
+        QVERIFY(page->PaketBox->isHidden());
+        QVERIFY(TMessages::Log().isEmpty());
+    }
+
+    // Letters typed into the destination pick a country by its first letters; with Alt,
+    // Ctrl or Meta they are a menu's key or nothing, never another country.
+    void destination_takesPlainLettersOnly_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("country");
+        QTest::newRow("F picks Frankreich") << int(Qt::NoModifier) << int(Qt::Key_F) << QStringLiteral("Frankreich");
+        QTest::newRow("Alt+F keeps it") << int(Qt::AltModifier) << int(Qt::Key_F) << QStringLiteral("Deutschland");
+        QTest::newRow("Alt+N keeps it") << int(Qt::AltModifier) << int(Qt::Key_N) << QStringLiteral("Deutschland");
+        QTest::newRow("Ctrl+F keeps it") << int(Qt::ControlModifier) << int(Qt::Key_F) << QStringLiteral("Deutschland");
+        QTest::newRow("Meta+N keeps it") << int(Qt::MetaModifier) << int(Qt::Key_N) << QStringLiteral("Deutschland");
+        QTest::newRow("Alt+Shift+F keeps it") << int(Qt::AltModifier | Qt::ShiftModifier) << int(Qt::Key_F)
+                                              << QStringLiteral("Deutschland");
+    }
+    void destination_takesPlainLettersOnly()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(int, key);
+        QFETCH(QString, country);
+        test::TGuiFixture f(CalcSql);
+        TForm1 &w = f.Start();
+        ShowActive(w);
+        QComboBox *box = w.CalcPage->ComboBoxLand;
+        SelectCountry(w, QStringLiteral("Deutschland"));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QSignalSpy picked(box, &QComboBox::currentIndexChanged);
+        QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(box->currentText(), country);
+        QCOMPARE(picked.isEmpty(), country == QLatin1String("Deutschland"));
+        // the open list follows the same rule
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        QTest::keyClick(box->view(), Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(box->view()->currentIndex().data().toString(), country);
+        box->hidePopup();
+    }
+
     void tab_walksTheCellsAndLeavesAfterTheLast()
     {
         test::TGuiFixture f(CalcSql);
@@ -828,8 +921,8 @@ private Q_SLOTS:
     }
 
     // A wider page is shared out among the five columns; a page lower than the grid
-    // scrolls the grid and keeps the buttons below it in sight.
-    void grid_growsWithThePage_andScrollsWhenItIsSmaller()
+    // scrolls the lines under the title row and keeps the buttons below it in sight.
+    void grid_growsWithThePage_andScrollsItsLinesWhenItIsSmaller()
     {
         test::TGuiFixture f(CalcSql);
         TForm1 &w = f.Start();
@@ -851,8 +944,8 @@ private Q_SLOTS:
         QVERIFY(lastButton.right() > page->width() * 9 / 10);
         QVERIFY(lastButton.right() <= page->width());
         QVERIFY(placed(page->Button2).right() > page->width() * 9 / 10);
-        QVERIFY(placed(page->Button2).top() >= placed(page->GridScroll).bottom());
-        QVERIFY(!page->GridScroll->verticalScrollBar()->isVisible());
+        QVERIFY(placed(page->Button2).top() >= placed(page->GridPanel).bottom());
+        QVERIFY(!grid->verticalScrollBar()->isVisible());
         // the box follows the wider columns
         page->ElPopupButton1Click(2);
         QCOMPARE(page->PaketBox->width(), 4 * grid->columnWidth(1));
@@ -860,18 +953,83 @@ private Q_SLOTS:
 
         w.resize(700, 300);
         QCoreApplication::processEvents();
-        QVERIFY(page->GridScroll->verticalScrollBar()->isVisible());
+        QVERIFY(grid->verticalScrollBar()->isVisible());
         QVERIFY(page->rect().contains(placed(page->Button2)));
-        QVERIFY(page->rect().contains(placed(page->GridScroll)));
-        // the line being typed into is scrolled into sight
+        QVERIFY(page->rect().contains(placed(page->GridPanel)));
+        // the line being typed into is scrolled into sight, the titles stay above it,
+        // and its "..." button beside it
         grid->setCurrentCell(14, 2);
         QCoreApplication::processEvents();
-        QWidget *viewport = page->GridScroll->viewport();
-        const QRect cell = grid->visualRect(grid->model()->index(14, 2));
-        const QRect shown(grid->viewport()->mapTo(viewport, cell.topLeft()), cell.size());
-        QVERIFY2(viewport->rect().contains(shown), qPrintable(QStringLiteral("%1,%2 in %3")
-                                                                   .arg(shown.x()).arg(shown.y())
-                                                                   .arg(viewport->height())));
+        QVERIFY(grid->verticalScrollBar()->value() > 0);
+        const QRect header = placed(grid->horizontalHeader());
+        QVERIFY(grid->horizontalHeader()->isVisible());
+        QCOMPARE(header.top(), placed(grid).top() + grid->frameWidth());
+        const QRect cell(grid->viewport()->mapTo(page, grid->visualRect(grid->model()->index(14, 2)).topLeft()),
+                         grid->visualRect(grid->model()->index(14, 2)).size());
+        QVERIFY(placed(grid->viewport()).contains(cell));
+        QVERIFY(cell.top() >= header.bottom());
+        const QRect button = placed(page->ElPopupButtons.back());
+        QCOMPARE(button.top(), cell.top());
+        QVERIFY(button.left() > cell.right());
+        // the template drop-down opens level with a line scrolled into sight
+        page->ElPopupButton1Click(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+        QCOMPARE(placed(page->PaketBox).center().y(), placed(page->ElPopupButtons.front()).center().y());
+        page->PaketBoxChange(-1);
+    }
+
+    // The smallest window in every language (CTest runs this once more on a screen scaled
+    // twofold): the five columns and the "..." buttons fit beside each other, with no
+    // scroll bar across.
+    void grid_smallestWindow_showsEveryColumnAndButton_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("German") << QStringList{QStringLiteral("-Lde_DE")};
+        QTest::newRow("English") << QStringList{QStringLiteral("-Len_US")};
+        QTest::newRow("French") << QStringList{QStringLiteral("-Lfr_FR")};
+    }
+    void grid_smallestWindow_showsEveryColumnAndButton()
+    {
+        QFETCH(QStringList, args);
+        test::TGuiFixture f(CalcSql, true, CalcSql);
+        TForm1 &w = f.Start(args);
+        w.show();
+        w.resize(1, 1);
+        QCoreApplication::processEvents();
+        TCalcPage *page = w.CalcPage;
+        QTableWidget *grid = page->StringGrid1;
+        auto placed = [page](QWidget *child) { return QRect(child->mapTo(page, QPoint(0, 0)), child->size()); };
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
+        QVERIFY(grid->verticalScrollBar()->isVisible());
+        int columns = 0;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            columns += grid->columnWidth(c);
+            // each title has room in its column
+            const QString title = grid->horizontalHeaderItem(c)->text();
+            QVERIFY2(grid->fontMetrics().horizontalAdvance(title) < grid->columnWidth(c), qPrintable(title));
+        }
+        QVERIFY2(columns <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(columns).arg(grid->viewport()->width())));
+        QVERIFY(page->rect().contains(placed(grid)));
+        for (int line = 1; line <= PackageRowCount; ++line) {
+            const QRect button = placed(page->ElPopupButtons[size_t(line - 1)]);
+            QVERIFY(button.right() <= page->width());
+            QVERIFY(button.left() > placed(grid).right());
+        }
+        // Ctrl+End: the last line comes into sight below the titles, its button beside it
+        ShowActive(w);
+        grid->setFocus();
+        grid->setCurrentCell(0, 0);
+        QTRY_VERIFY(grid->isAncestorOf(QApplication::focusWidget()) || grid->hasFocus());
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(grid->currentRow(), PackageRowCount - 1);
+        const QRect last = grid->visualRect(grid->model()->index(PackageRowCount - 1, 4));
+        QVERIFY(grid->viewport()->rect().contains(last));
+        QVERIFY(grid->horizontalHeader()->isVisible());
+        QVERIFY(placed(grid->horizontalHeader()).bottom() < placed(grid->viewport()).top() + last.top() + 1);
+        QVERIFY(page->ElPopupButtons.back()->isVisible());
+        QCOMPARE(placed(page->ElPopupButtons.back()).top(), placed(grid->viewport()).top() + last.top());
     }
 
     void leeren_emptiesLinesAndOffers_keepsCountryAndGoodsValue()

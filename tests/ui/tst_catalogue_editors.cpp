@@ -85,6 +85,17 @@ struct TSeen {
     QStringList fees;
 };
 
+// Starts the insert flow of a record of this tag kind the way the page does.
+void StartInsert(TPage &p, int level)
+{
+    if (level == int(TTagKind::Spedition))
+        p.page->MenuItem_SpeditionInsert->trigger();
+    else if (level == int(TTagKind::Tarif))
+        p.page->EditTarif(TEditAction::Insert, std::nullopt);
+    else
+        p.page->MenuItem_ZoneInsert->trigger();
+}
+
 template <typename TWindow> TSeen See(TWindow &w, qint32 id)
 {
     TSeen s;
@@ -144,6 +155,20 @@ private Q_SLOTS:
         QCOMPARE(carrier.ElTabSheet2->Level(), QStringLiteral("spedition"));
         QCOMPARE(tariff.ElTabSheet2->Level(), QStringLiteral("tarif"));
         QCOMPARE(zone.ElTabSheet2->Level(), QStringLiteral("zone"));
+    }
+
+    // A usual e-mail address shows whole in the carrier editor at its opening size.
+    void carrierEditor_showsTheWholeEmailAddress()
+    {
+        TFormSpedition carrier;
+        carrier.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&carrier));
+        const QString address = QStringLiteral("kundenservice@beispiel-spedition.de");
+        carrier.EMail->setText(address);
+        // the text's room inside the frame: less the frame and the text margins
+        const int room = carrier.EMail->contentsRect().width() - 8;
+        QVERIFY2(room >= carrier.EMail->fontMetrics().horizontalAdvance(address),
+                 qPrintable(QString::number(room)));
     }
 
     void memo_keepsNoMoreThanItsLimit()
@@ -297,12 +322,7 @@ private Q_SLOTS:
                 edit->setText(QStringLiteral("Neu"));
             return int(QDialog::Rejected);
         });
-        if (level == int(TTagKind::Spedition))
-            p.page->MenuItem_SpeditionInsert->trigger();
-        else if (level == int(TTagKind::Tarif))
-            p.page->EditTarif(TEditAction::Insert, std::nullopt);
-        else
-            p.page->MenuItem_ZoneInsert->trigger();
+        StartInsert(p, level);
         QCOMPARE(p.script.Shown(), 1);
         QVERIFY2(focusOnName, qPrintable(QStringLiteral("the focus is on a ") + focusClass));
         QVERIFY2(tabStops.isEmpty(), qPrintable(tabStops.join(u',')));
@@ -314,6 +334,55 @@ private Q_SLOTS:
         QCOMPARE(p.Count(QStringLiteral("dbx_zone")), 4);
         QCOMPARE(ChildTexts(p.page->TreeView1), before);
         QCOMPARE(TagOf(p.page->TreeView1->currentItem())->ID, 100);
+    }
+
+    // The keyboard alone: Enter in the name presses "Weiter"; the second window, on its
+    // fee page, has the keyboard in its first field, and Enter there presses OK.
+    void weiterThenEnter_keyboardOnly_data() { cancelWeiter_storesNothing_data(); }
+    void weiterThenEnter_keyboardOnly()
+    {
+        QFETCH(int, level);
+        TPage p;
+        QVERIFY(SelectNode(*p.page, TTagKind::Zone, 100));
+        QList<int> results;
+        QString secondFocus;
+        bool active = true;
+        p.script.Then([&](QDialog &d) {
+            auto &w = dynamic_cast<TEditorWindow &>(d);
+            w.show();
+            active = QTest::qWaitForWindowActive(&w) && active;
+            if (auto *tariff = dynamic_cast<TFormTarif *>(&w))
+                tariff->FormelGewicht->setPlainText(QStringLiteral("L*B*H/5000"));
+            QTest::keyClicks(w.focusWidget(), QStringLiteral("Neu"));
+            w.setResult(0);
+            QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+            results << w.result();
+            w.hide();
+            return w.result();
+        });
+        p.script.Then([&](QDialog &d) {
+            auto &w = dynamic_cast<TEditorWindow &>(d);
+            w.show();
+            active = QTest::qWaitForWindowActive(&w) && active;
+            QWidget *focus = QApplication::focusWidget();
+            secondFocus = focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing");
+            if (focus != w.ElTree_Fees)
+                return int(QDialog::Rejected);
+            w.setResult(0);
+            QTest::keyClick(focus, Qt::Key_Return);
+            results << w.result();
+            w.hide();
+            return w.result();
+        });
+        StartInsert(p, level);
+        QCOMPARE(p.script.Shown(), 2);
+        QVERIFY(active);
+        QCOMPARE(secondFocus, QStringLiteral("tarvio::TTreeList"));
+        QCOMPARE(results, (QList<int>{QDialog::Accepted, QDialog::Accepted}));
+        const QString table = level == int(TTagKind::Spedition) ? QStringLiteral("dbx_spedition")
+                              : level == int(TTagKind::Tarif)   ? QStringLiteral("dbx_tarif")
+                                                                : QStringLiteral("dbx_zone");
+        QCOMPARE(p.Count(table, QStringLiteral("name = 'Neu'")), 1);
     }
 
     void updateCarrier_loadsAndWritesAllFieldsAndMovesTheNode()

@@ -376,10 +376,11 @@ private Q_SLOTS:
         prices->setFocus();
         QTest::keyClick(prices, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(p.page->PopupMenu_Preis));
-        // plain F10 is no menu key
+        // plain F10 is no menu key of the list: it goes to the menu bar
         CloseMenus();
         QTest::keyClick(prices, Qt::Key_F10);
-        QVERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(p.window->MenuItem_File));
+        CloseMenus();
         // without a zone the price list offers no menu, from the keyboard neither
         QVERIFY(SelectNode(*p.page, TTagKind::Spedition, 1));
         prices->setFocus();
@@ -398,12 +399,12 @@ private Q_SLOTS:
             return out;
         };
         QCOMPARE(captions(p.page->PopupMenu_Spedition),
-                 QStringList({DialogItemText(38), DialogItemText(39), UiText(40), "|", DialogItemText(41)}));
+                 QStringList({DialogMenuItemText(38), DialogMenuItemText(39), MenuText(40), "|", DialogMenuItemText(41)}));
         QCOMPARE(captions(p.page->PopupMenu_Tarif),
                  // before any language is active the first item reads like its twin above
-                 QStringList({QStringLiteral("Neuer Tarif ..."), DialogItemText(42), UiText(43), "|",
-                              DialogItemText(44)}));
-        QCOMPARE(captions(p.page->PopupMenu_Zone), QStringList({DialogItemText(44), DialogItemText(45), UiText(46)}));
+                 QStringList({QStringLiteral("Neuer &Tarif ..."), DialogMenuItemText(42), MenuText(43), "|",
+                              DialogMenuItemText(44)}));
+        QCOMPARE(captions(p.page->PopupMenu_Zone), QStringList({DialogMenuItemText(44), DialogMenuItemText(45), MenuText(46)}));
         for (QMenu *menu : {p.page->PopupMenu_Spedition, p.page->PopupMenu_Tarif, p.page->PopupMenu_Zone}) {
             const QList<QAction *> items = menu->actions();
             for (int i = 0; i < 3; ++i)

@@ -95,6 +95,65 @@ private Q_SLOTS:
         chart.resize(900, 300);
         QTRY_COMPARE(weightLabels().size(), 6);
     }
+
+    // A zoom keeps the weight under the pointer where it is, stays within 0 and the whole
+    // axis, and ends (none) once it would show everything again.
+    void zoomedWindow_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<double>("centre");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<bool>("zoomed");
+        QTest::addColumn<double>("newFrom");
+        QTest::addColumn<double>("newTo");
+        QTest::newRow("in around the middle") << 0.0 << 100.0 << 50.0 << 0.5 << true << 25.0 << 75.0;
+        QTest::newRow("in around a quarter") << 0.0 << 100.0 << 25.0 << 0.5 << true << 12.5 << 62.5;
+        QTest::newRow("in at the left end") << 0.0 << 100.0 << 0.0 << 0.5 << true << 0.0 << 50.0;
+        QTest::newRow("out, pushed back inside") << 60.0 << 100.0 << 90.0 << 2.0 << true << 20.0 << 100.0;
+        QTest::newRow("out to everything") << 20.0 << 80.0 << 50.0 << 2.0 << false << 0.0 << 0.0;
+        QTest::newRow("no narrower than the least") << 10.0 << 10.2 << 10.1 << 0.1 << true << 10.05 << 10.15;
+        QTest::newRow("centre outside is taken at the edge") << 10.0 << 20.0 << 50.0 << 0.5 << true << 15.0 << 20.0;
+        QTest::newRow("nothing to zoom") << 0.0 << 100.0 << 50.0 << 0.0 << false << 0.0 << 0.0;
+    }
+    void zoomedWindow()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(double, centre);
+        QFETCH(double, factor);
+        QFETCH(bool, zoomed);
+        QFETCH(double, newFrom);
+        QFETCH(double, newTo);
+        const auto window = ZoomedWindow(from, to, centre, factor, 100.0, 0.1);
+        QCOMPARE(window.has_value(), zoomed);
+        if (!window)
+            return;
+        QVERIFY2(std::abs(window->first - newFrom) < 1e-9, qPrintable(QString::number(window->first)));
+        QVERIFY2(std::abs(window->second - newTo) < 1e-9, qPrintable(QString::number(window->second)));
+    }
+
+    // A zoomed axis spans its window exactly, with round ticks inside it at a step its own
+    // width asks for.
+    void axisBetween_labelsTheWindow_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("whole") << 130.0 << 620.0 << QStringList{"200", "300", "400", "500", "600"};
+        QTest::newRow("narrow, decimals") << 10.05 << 10.55 << QStringList{"10,10", "10,20", "10,30", "10,40", "10,50"};
+        QTest::newRow("starting on a tick") << 0.0 << 50.0 << QStringList{"0", "10", "20", "30", "40", "50"};
+    }
+    void axisBetween_labelsTheWindow()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(QStringList, labels);
+        std::unique_ptr<QCategoryAxis> axis(MakeAmountAxisBetween(from, to, QStringLiteral("kg")));
+        QCOMPARE(axis->min(), from);
+        QCOMPARE(axis->max(), to);
+        QCOMPARE(Labels(*axis), labels);
+    }
 };
 
 QTEST_MAIN(TestChartAxis)

@@ -418,10 +418,11 @@ private Q_SLOTS:
     // before stays deleted.
     void delete_failingStatement_showsItsMessage()
     {
-        test::TGuiFixture f(CountrySql + QStringLiteral(
-                                             "CREATE TRIGGER keep_chile BEFORE DELETE ON dbx_country WHEN OLD.id = 4 "
-                                             "BEGIN SELECT RAISE(ABORT, 'Chile bleibt'); END;"));
+        test::TGuiFixture f(CountrySql);
         TForm1 &w = f.Start();
+        // the refusing trigger comes after opening: one in the file would make the window ask first
+        w.ZConnection1.exec(QStringLiteral("CREATE TRIGGER keep_chile BEFORE DELETE ON dbx_country WHEN OLD.id = 4 "
+                                           "BEGIN SELECT RAISE(ABORT, 'Chile bleibt'); END;"));
         TTreeList *list = w.CountryPage->CountryTable;
         list->setCurrentItem(Row(list, QStringLiteral("albanien")));
         for (const QString &name : {QStringLiteral("Chile"), QStringLiteral("Zypern")})

@@ -1,5 +1,6 @@
 #include "calc/calcpage.h"
 #include "calc/resultpage.h"
+#include "catalogue/feelist.h"
 #include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/filesystem.h"
@@ -7,6 +8,7 @@
 #include "foundation/languagemanager.h"
 #include "foundation/settings.h"
 #include "foundation/uitexts.h"
+#include "calc/quoteheader.h"
 #include "reference/countrypage.h"
 #include "reference/packagepage.h"
 #include "shell/dlg_settings.h"
@@ -22,17 +24,22 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -80,11 +87,11 @@ private Q_SLOTS:
         TForm1 &w = f.Start();
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - example.dbx"));
         QVERIFY(w.ZConnection1.isOpen());
-        QCOMPARE(w.MenuItem_File->title(), QStringLiteral("Datei"));
-        QCOMPARE(w.MenuItem_Open->text(), QStringLiteral("Öffnen ..."));
-        QCOMPARE(w.PackagePage->ElPopupMenu_Paket->actions().first()->text(), QStringLiteral("Neues Paket erstellen ..."));
-        QCOMPARE(w.TariffPage->PopupMenu_Tarif->actions().first()->text(), QStringLiteral("Neuer Tarif ..."));
-        QCOMPARE(w.TariffPage->PopupMenu_Spedition->actions().at(4)->text(), QStringLiteral("Neuer Tarif ..."));
+        QCOMPARE(w.MenuItem_File->title(), QStringLiteral("&Datei"));
+        QCOMPARE(w.MenuItem_Open->text(), QStringLiteral("Ö&ffnen ..."));
+        QCOMPARE(w.PackagePage->ElPopupMenu_Paket->actions().first()->text(), QStringLiteral("&Neues Paket erstellen ..."));
+        QCOMPARE(w.TariffPage->PopupMenu_Tarif->actions().first()->text(), QStringLiteral("Neuer &Tarif ..."));
+        QCOMPARE(w.TariffPage->PopupMenu_Spedition->actions().at(4)->text(), QStringLiteral("Neuer &Tarif ..."));
         QVERIFY(w.MenuItem_Language->actions().isEmpty());
         QVERIFY(LanguageManager && !LanguageManager->ActiveLanguage());
         QCOMPARE(w.PageControl1->currentIndex(), 0);
@@ -102,13 +109,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("fileMenu");
         QTest::newRow("no switch: remembered 'de' is no language, en_US is the fall-back")
-            << QStringList{} << "en_US" << "example.dbx" << "File";
-        QTest::newRow("-Lde_DE") << QStringList{"-Lde_DE"} << "de_DE" << "beispiel.dbx" << "Datei";
-        QTest::newRow("-Len_US with blanks around") << QStringList{" -Len_US\t"} << "en_US" << "example.dbx" << "File";
-        QTest::newRow("-Lfr_FR") << QStringList{"-Lfr_FR"} << "fr_FR" << "example.dbx" << "Fichier";
-        QTest::newRow("other letter case is ignored") << QStringList{"-LDE_de"} << "en_US" << "example.dbx" << "File";
-        QTest::newRow("only the first argument counts") << QStringList{"x", "-Lde_DE"} << "en_US" << "example.dbx"
-                                                        << "File";
+            << QStringList{} << "en_US" << "example.dbx" << "&File";
+        QTest::newRow("-Lde_DE") << QStringList{"-Lde_DE"} << "de_DE" << "beispiel.dbx" << "&Datei";
+        QTest::newRow("-Len_US with blanks around") << QStringList{" -Len_US\t"} << "en_US" << "example.dbx" << "&File";
+        QTest::newRow("-Lfr_FR") << QStringList{"-Lfr_FR"} << "fr_FR" << "example.dbx" << "&Fichier";
+        QTest::newRow("other letter case is ignored") << QStringList{"-LDE_de"} << "en_US" << "example.dbx" << "&File";
+        // (an option in front: a plain word there would be a database to open)
+        QTest::newRow("only the first argument counts") << QStringList{"-x", "-Lde_DE"} << "en_US" << "example.dbx"
+                                                        << "&File";
     }
     void start_languageSwitch()
     {
@@ -124,8 +132,8 @@ private Q_SLOTS:
         // the menu lists the container's languages in order, the active one checked
         const QList<QAction *> items = w.MenuItem_Language->actions();
         QCOMPARE(items.size(), 3);
-        QCOMPARE(items[0]->text(), QStringLiteral("Deutsch"));
-        QCOMPARE(items[2]->text(), QStringLiteral("Français"));
+        QCOMPARE(items[0]->text(), QStringLiteral("&Deutsch"));
+        QCOMPARE(items[2]->text(), QStringLiteral("&Français"));
         for (int i = 0; i < items.size(); ++i)
             QCOMPARE(items[i]->isChecked(), i == LanguageManager->ActiveLanguageIndex());
         if (args.size() == 1 && active != QLatin1String("en_US"))
@@ -141,14 +149,14 @@ private Q_SLOTS:
         w.MenuItem_Language->actions().at(2)->trigger(); // Français
         QCOMPARE(LanguageManager->ActiveLanguageName(), QStringLiteral("fr_FR"));
         QCOMPARE(GlobalSettings->LanguageName(), QStringLiteral("fr_FR"));
-        QCOMPARE(w.MenuItem_File->title(), QStringLiteral("Fichier"));
+        QCOMPARE(w.MenuItem_File->title(), QStringLiteral("&Fichier"));
         QVERIFY(w.MenuItem_Language->actions().at(2)->isChecked());
         QVERIFY(!w.MenuItem_Language->actions().at(1)->isChecked());
         QVERIFY(w.TariffPage->ElLabel_STZ->text().isEmpty());
         // menus that open dialogs get their dots, the others none
-        QCOMPARE(w.MenuItem_Open->text(), UiText(3) + QStringLiteral(" ..."));
-        QCOMPARE(w.PackagePage->ElPopupMenu_Paket->actions().first()->text(), UiText(73) + QStringLiteral(" ..."));
-        QCOMPARE(w.TariffPage->PopupMenu_Preis->actions().at(4)->text(), UiText(79));
+        QCOMPARE(w.MenuItem_Open->text(), MenuText(3) + QStringLiteral(" ..."));
+        QCOMPARE(w.PackagePage->ElPopupMenu_Paket->actions().first()->text(), MenuText(73) + QStringLiteral(" ..."));
+        QCOMPARE(w.TariffPage->PopupMenu_Preis->actions().at(4)->text(), MenuText(79));
         QCOMPARE(w.PageControl1->tabText(4), UiText(26));
         QCOMPARE(w.CalcPage->LabelPakete->text(), w.PageControl1->tabText(3));
         QCOMPARE(w.ResultPage->CalcTable->headerItem()->text(0), UiText(35));
@@ -180,17 +188,17 @@ private Q_SLOTS:
         auto item = [](QMenu *menu, int i) { return menu->actions().at(i)->text(); };
         TTariffPage *t = w.TariffPage;
         const QList<QPair<QString, const char *>> places = {
-            {w.MenuItem_File->title(), "File"},
-            {w.MenuItem_Exit->text(), "Exit"},
-            {w.MenuItem_Open->text(), "Open ..."},
-            {w.MenuItem_Preferences->text(), "Preferences ..."},
-            {w.MenuItem_Refresh->text(), "Refresh"},
-            {w.MenuItem_Extras->title(), "Extras"},
-            {w.MenuItem_Language->title(), "Language"},
-            {w.MenuItem_Help->title(), "Help"},
-            {w.MenuItem_Manual->text(), "Manual ..."},
-            {w.MenuItem_Web->text(), "Tarvio on the Web"},
-            {w.MenuItem_Info->text(), "About Tarvio"},
+            {w.MenuItem_File->title(), "&File"},
+            {w.MenuItem_Exit->text(), "E&xit"},
+            {w.MenuItem_Open->text(), "&Open ..."},
+            {w.MenuItem_Preferences->text(), "&Preferences ..."},
+            {w.MenuItem_Refresh->text(), "&Refresh"},
+            {w.MenuItem_Extras->title(), "&Extras"},
+            {w.MenuItem_Language->title(), "&Language"},
+            {w.MenuItem_Help->title(), "&Help"},
+            {w.MenuItem_Manual->text(), "&Manual ..."},
+            {w.MenuItem_Web->text(), "Tarvio on the &Web"},
+            {w.MenuItem_Info->text(), "&About Tarvio"},
             {w.PageControl1->tabText(0), "Berechnung"},
             {w.CalcPage->LabelLand->text(), "Land des Empfängers"},
             {w.CalcPage->LabelWarenwert->text(), "Warenwert"},
@@ -201,32 +209,32 @@ private Q_SLOTS:
             {w.PageControl1->tabText(3), "Packstücke"},
             {w.PageControl1->tabText(4), "Ergebnis"},
             {w.CalcPage->LabelPakete->text(), "Packstücke"},
-            {item(t->PopupMenu_Spedition, 0), "Neue Spedition ..."},
-            {item(t->PopupMenu_Spedition, 1), "Spedition bearbeiten ..."},
-            {item(t->PopupMenu_Spedition, 2), "Spedition löschen"},
-            {item(t->PopupMenu_Spedition, 4), "Neuer Tarif ..."},
-            {item(t->PopupMenu_Tarif, 0), "Neue Tarif ..."},
-            {item(t->PopupMenu_Tarif, 1), "Tarif bearbeiten ..."},
-            {item(t->PopupMenu_Tarif, 2), "Tarif löschen"},
-            {item(t->PopupMenu_Tarif, 4), "Neue Zone ..."},
-            {item(t->PopupMenu_Zone, 0), "Neue Zone ..."},
-            {item(t->PopupMenu_Zone, 1), "Zone bearbeiten ..."},
-            {item(t->PopupMenu_Zone, 2), "Zone löschen"},
+            {item(t->PopupMenu_Spedition, 0), "&Neue Spedition ..."},
+            {item(t->PopupMenu_Spedition, 1), "Spedition &bearbeiten ..."},
+            {item(t->PopupMenu_Spedition, 2), "Spedition &löschen"},
+            {item(t->PopupMenu_Spedition, 4), "Neuer &Tarif ..."},
+            {item(t->PopupMenu_Tarif, 0), "Neue &Tarif ..."},
+            {item(t->PopupMenu_Tarif, 1), "Tarif &bearbeiten ..."},
+            {item(t->PopupMenu_Tarif, 2), "Tarif &löschen"},
+            {item(t->PopupMenu_Tarif, 4), "Neue &Zone ..."},
+            {item(t->PopupMenu_Zone, 0), "Neue &Zone ..."},
+            {item(t->PopupMenu_Zone, 1), "Zone &bearbeiten ..."},
+            {item(t->PopupMenu_Zone, 2), "Zone &löschen"},
             {w.PackagePage->PackageTable->headerItem()->text(0), "Bezeichnung"},
             {w.CountryPage->CountryTable->headerItem()->text(0), "Bezeichnung"},
-            {item(t->PopupMenu_Preis, 0), "Neuen Preis erstellen ..."},
-            {item(t->PopupMenu_Preis, 1), "Preis bearbeiten ..."},
-            {item(t->PopupMenu_Preis, 2), "Preis löschen"},
-            {item(t->PopupMenu_Preis, 4), "Alle Preise dieser Zone löschen"},
-            {item(t->PopupMenu_Preis, 6), "Preise importieren ..."},
-            {item(t->PopupMenu_Preis, 7), "Preise exportieren ..."},
-            {item(t->PopupMenu_Preis, 9), "Preis-Assistent ..."},
-            {item(w.CountryPage->ElPopupMenu_Land, 0), "Neues Land erstellen ..."},
-            {item(w.CountryPage->ElPopupMenu_Land, 1), "Land bearbeiten ..."},
-            {item(w.CountryPage->ElPopupMenu_Land, 3), "Land löschen"},
-            {item(w.PackagePage->ElPopupMenu_Paket, 0), "Neues Packstück erstellen ..."},
-            {item(w.PackagePage->ElPopupMenu_Paket, 1), "Packstück bearbeiten ..."},
-            {item(w.PackagePage->ElPopupMenu_Paket, 3), "Packstück löschen"},
+            {item(t->PopupMenu_Preis, 0), "&Neuen Preis erstellen ..."},
+            {item(t->PopupMenu_Preis, 1), "Preis &bearbeiten ..."},
+            {item(t->PopupMenu_Preis, 2), "Preis &löschen"},
+            {item(t->PopupMenu_Preis, 4), "&Alle Preise dieser Zone löschen"},
+            {item(t->PopupMenu_Preis, 6), "Preise &importieren ..."},
+            {item(t->PopupMenu_Preis, 7), "Preise e&xportieren ..."},
+            {item(t->PopupMenu_Preis, 9), "Preis-Assi&stent ..."},
+            {item(w.CountryPage->ElPopupMenu_Land, 0), "&Neues Land erstellen ..."},
+            {item(w.CountryPage->ElPopupMenu_Land, 1), "Land &bearbeiten ..."},
+            {item(w.CountryPage->ElPopupMenu_Land, 3), "Land &löschen"},
+            {item(w.PackagePage->ElPopupMenu_Paket, 0), "&Neues Packstück erstellen ..."},
+            {item(w.PackagePage->ElPopupMenu_Paket, 1), "Packstück &bearbeiten ..."},
+            {item(w.PackagePage->ElPopupMenu_Paket, 3), "Packstück &löschen"},
             {w.ResultPage->CalcTable->headerItem()->text(0), "Spedition"},
             {w.ResultPage->CalcTable->headerItem()->text(1), "Tarif"},
             {w.ResultPage->CalcTable->headerItem()->text(2), "Zone"},
@@ -268,14 +276,111 @@ private Q_SLOTS:
         auto placed = [page](QWidget *child) { return QRect(child->mapTo(page, QPoint(0, 0)), child->size()); };
         QVERIFY(inside.contains(placed(page->Button1)));
         QVERIFY(inside.contains(placed(page->Button2)));
-        QVERIFY(inside.contains(placed(page->GridScroll)));
-        QVERIFY(placed(page->Button2).top() >= placed(page->GridScroll).bottom());
-        // the whole grid is there to scroll to, none of it cut off
-        QWidget *panel = page->GridScroll->widget();
-        QVERIFY(panel->isAncestorOf(page->StringGrid1));
-        QVERIFY(panel->rect().contains(QRect(page->StringGrid1->mapTo(panel, QPoint(0, 0)), page->StringGrid1->size())));
-        QVERIFY(panel->rect().contains(
-            QRect(page->ElPopupButtons.back()->mapTo(panel, QPoint(0, 0)), page->ElPopupButtons.back()->size())));
+        QVERIFY(inside.contains(placed(page->GridPanel)));
+        QVERIFY(placed(page->Button2).top() >= placed(page->GridPanel).bottom());
+        // the grid and its buttons stand whole in the page; the lines scroll in the grid
+        QVERIFY(inside.contains(placed(page->StringGrid1)));
+        QVERIFY(placed(page->ElPopupButtons.front()).right() <= inside.right());
+        QVERIFY(page->StringGrid1->verticalScrollBar()->isVisible());
+    }
+
+    // Every menu and every item of a menu has a key of its own (Alt and the underlined
+    // letter) in each language, also with the starting captions of a missing language
+    // container: no two titles of the menu bar, and no two items of one menu, share one.
+    void menus_everyItemHasAKeyOfItsOwn_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("languages");
+        QTest::newRow("German") << QStringList{"-Lde_DE"} << true;
+        QTest::newRow("English") << QStringList{"-Len_US"} << true;
+        QTest::newRow("French") << QStringList{"-Lfr_FR"} << true;
+        QTest::newRow("starting captions") << QStringList{} << false;
+    }
+    void menus_everyItemHasAKeyOfItsOwn()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, languages);
+        test::TGuiFixture f(QString(), languages, GermanCatalogue());
+        TForm1 &w = f.Start(args);
+        // the fee list's menu looks its texts up when an editor is made
+        TFeePage fees(QStringLiteral("zone"));
+        TTariffPage *t = w.TariffPage;
+        const QList<QPair<QString, QList<QAction *>>> menus = {
+            {QStringLiteral("menu bar"), w.menuBar()->actions()},
+            {QStringLiteral("File"), w.MenuItem_File->actions()},
+            {QStringLiteral("Extras"), w.MenuItem_Extras->actions()},
+            {QStringLiteral("Language"), w.MenuItem_Language->actions()},
+            {QStringLiteral("Help"), w.MenuItem_Help->actions()},
+            {QStringLiteral("carrier"), t->PopupMenu_Spedition->actions()},
+            {QStringLiteral("tariff"), t->PopupMenu_Tarif->actions()},
+            {QStringLiteral("zone"), t->PopupMenu_Zone->actions()},
+            {QStringLiteral("prices"), t->PopupMenu_Preis->actions()},
+            {QStringLiteral("countries"), w.CountryPage->ElPopupMenu_Land->actions()},
+            {QStringLiteral("packages"), w.PackagePage->ElPopupMenu_Paket->actions()},
+            {QStringLiteral("offers"), w.ResultPage->PopupMenu_Offers->actions()},
+            {QStringLiteral("fees"), fees.PopupMenu_Fee->actions()},
+        };
+        QStringList faults;
+        int items = 0;
+        for (const auto &[name, actions] : menus) {
+            QString keys;
+            for (const QAction *action : actions) {
+                if (action->isSeparator())
+                    continue;
+                ++items;
+                const QChar key = MnemonicOf(action->text());
+                if (key.isNull())
+                    faults << QStringLiteral("%1: \"%2\" has no key").arg(name, action->text());
+                else if (keys.contains(key))
+                    faults << QStringLiteral("%1: \"%2\" shares its key").arg(name, action->text());
+                keys += key;
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QVERIFY(items >= 35);
+        QCOMPARE(w.MenuItem_Language->actions().size(), languages ? 3 : 0);
+        // the menu shows the text without its mark
+        QCOMPARE(StripMnemonic(w.MenuItem_Preferences->text()),
+                 (languages ? UiText(4) : QStringLiteral("Einstellungen")) + QStringLiteral(" ..."));
+    }
+
+    // F10 opens the first menu from anywhere in the window; Alt alone takes the keyboard
+    // to the menu bar, and Alt with a title's letter opens that menu.
+    void menuBar_opensFromTheKeyboard()
+    {
+        test::TGuiFixture f(QString(), true, GermanCatalogue());
+        TForm1 &w = f.Start({QStringLiteral("-Lde_DE")});
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QComboBox *country = w.CalcPage->ComboBoxLand;
+        country->setFocus();
+        QTRY_VERIFY(country->hasFocus());
+
+        QTest::keyClick(country, Qt::Key_F10);
+        QTRY_VERIFY(w.MenuItem_File->isVisible());
+        QCOMPARE(w.menuBar()->activeAction(), w.MenuItem_File->menuAction());
+        QTest::keyClick(w.MenuItem_File, Qt::Key_Escape);
+        QTRY_VERIFY(!w.MenuItem_File->isVisible());
+        QTest::keyClick(w.menuBar(), Qt::Key_Escape);
+
+        // Alt+H: the help menu, whose items all have keys too
+        country->setFocus();
+        QTRY_VERIFY(country->hasFocus());
+        QTest::keyClick(country, Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(w.MenuItem_Help->isVisible());
+        QTest::keyClick(w.MenuItem_Help, Qt::Key_Escape);
+        QTRY_VERIFY(!w.MenuItem_Help->isVisible());
+        QTest::keyClick(w.menuBar(), Qt::Key_Escape);
+
+        // Alt pressed and released alone: the menu bar has the keyboard on its first title
+        country->setFocus();
+        QTRY_VERIFY(country->hasFocus());
+        QTest::keyPress(country, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(country, Qt::Key_Alt, Qt::NoModifier);
+        QTRY_VERIFY(w.menuBar()->hasFocus());
+        QCOMPARE(w.menuBar()->activeAction(), w.MenuItem_File->menuAction());
+        QCOMPARE(country->currentIndex(), -1);
     }
 
     // The window starts centred on the screen, no larger than the screen leaves room
@@ -302,11 +407,11 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - beispiel.dbx"));
         w.MenuItem_Language->actions().at(1)->trigger(); // English
         QCOMPARE(GlobalSettings->LanguageName(), QStringLiteral("en_US"));
-        QCOMPARE(w.MenuItem_File->title(), QStringLiteral("File"));
+        QCOMPARE(w.MenuItem_File->title(), QStringLiteral("&File"));
         w.MenuItem_Refresh->trigger();
         QCOMPARE(LanguageManager->ActiveLanguageName(), QStringLiteral("de_DE"));
         QCOMPARE(GlobalSettings->LanguageName(), QStringLiteral("de_DE"));
-        QCOMPARE(w.MenuItem_File->title(), QStringLiteral("Datei"));
+        QCOMPARE(w.MenuItem_File->title(), QStringLiteral("&Datei"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio! - beispiel.dbx"));
         QVERIFY(w.MenuItem_Language->actions().at(0)->isChecked());
         QVERIFY(Errors().isEmpty());
@@ -478,6 +583,93 @@ private Q_SLOTS:
         QCOMPARE(dialog.Weight().size(), 3);
     }
 
+    // The sender block reaches the settings file at once (tarvio-quote reads it from
+    // there) and comes back at the next start; a logo that is no picture is refused
+    // with a message and the dialog stays open.
+    void preferences_senderBlockStoredInTheSettings()
+    {
+        DialogHandlerReset reset;
+        test::TGuiFixture f;
+        TForm1 &w = f.Start();
+        QTemporaryDir dir;
+        const QString logo = dir.filePath(QStringLiteral("logo.png"));
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(logo));
+        SetDialogHandler([&](QDialog &d) {
+            auto &settings = dynamic_cast<TDialog_Settings &>(d);
+            settings.Edit_Company->setText(QStringLiteral("  Spedition Muster GmbH "));
+            settings.Edit_Address->setPlainText(QStringLiteral("Hafenstraße 1\n20457 Hamburg"));
+            settings.Edit_Email->setText(QStringLiteral("angebote@muster.example"));
+            settings.Edit_Logo->setText(logo);
+            settings.Spin_ValidDays->setValue(30);
+            return int(QDialog::Accepted);
+        });
+        w.MenuItem_Preferences->trigger();
+        QVERIFY(Errors().isEmpty());
+        TGlobalSettings onDisk;
+        onDisk.LoadFromFile();
+        const TQuoteSender stored = ReadQuoteSender(onDisk);
+        QCOMPARE(stored.fCompany, QStringLiteral("Spedition Muster GmbH"));
+        QCOMPARE(stored.fAddress, QStringLiteral("Hafenstraße 1\n20457 Hamburg"));
+        QCOMPARE(stored.fEmail, QStringLiteral("angebote@muster.example"));
+        QCOMPARE(stored.fLogoFile, logo);
+        QCOMPARE(ReadQuoteValidDays(onDisk), 30);
+
+        f.Stop();
+        TForm1 &again = f.Start();
+        TQuoteSender shown;
+        int days = 0;
+        SetDialogHandler([&](QDialog &d) {
+            auto &settings = dynamic_cast<TDialog_Settings &>(d);
+            shown = settings.Sender();
+            days = settings.ValidDays();
+            return int(QDialog::Rejected);
+        });
+        again.MenuItem_Preferences->trigger();
+        QCOMPARE(shown.fCompany, QStringLiteral("Spedition Muster GmbH"));
+        QCOMPARE(shown.fLogoFile, logo);
+        QCOMPARE(days, 30);
+
+        // a logo that is no picture: OK says so and keeps the dialog open
+        const QString notAPicture = dir.filePath(QStringLiteral("notes.txt"));
+        QFile text(notAPicture);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("no picture");
+        text.close();
+        TDialog_Settings dialog;
+        dialog.Edit_Logo->setText(notAPicture);
+        dialog.show();
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(Errors(), QStringList{QStringLiteral("Die Bilddatei „%1“ kann nicht gelesen werden.")
+                                           .arg(QDir::toNativeSeparators(notAPicture))});
+    }
+
+    // The title is never cut: the dialog is wider than its caption needs, in every
+    // language.
+    void preferences_titleFits_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("German") << QStringLiteral("de_DE");
+        QTest::newRow("English") << QStringLiteral("en_US");
+        QTest::newRow("French") << QStringLiteral("fr_FR");
+    }
+    void preferences_titleFits()
+    {
+        QFETCH(QString, language);
+        test::TGuiFixture f(QString(), true);
+        f.Start({QStringLiteral("-L") + language});
+        TDialog_Settings dialog;
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        QVERIFY(dialog.windowTitle().startsWith(QStringLiteral("Tarvio! - ")));
+        // the width the dialog opens with leaves room for the title bar's buttons
+        dialog.show();
+        QVERIFY(dialog.width() >= QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 100);
+    }
+
     void emptyConfig_keepsUnits()
     {
         DialogHandlerReset reset;
@@ -506,13 +698,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("notice");
         QTest::newRow("no language") << QStringList{} << false << "Schließen" << false << "Versandkosten vergleichen"
-                                     << "© Tarvio · GPL 3+ · ohne Gewähr";
+                                     << "© The Tarvio authors · GPL 3+";
         QTest::newRow("de_DE") << QStringList{"-Lde_DE"} << true << "Schließen" << true << "Versandkosten vergleichen"
-                               << "© Tarvio · GPL 3+ · ohne Gewähr";
+                               << "© The Tarvio authors · GPL 3+";
         QTest::newRow("en_US") << QStringList{"-Len_US"} << true << "Close" << false << "compare shipping costs"
-                               << "© Tarvio · GPL 3+ · no warranty";
+                               << "© The Tarvio authors · GPL 3+";
         QTest::newRow("fr_FR") << QStringList{"-Lfr_FR"} << true << "Fermer" << false
-                               << "comparer les frais d’expédition" << "© Tarvio · GPL 3+ · sans garantie";
+                               << "comparer les frais d’expédition" << "© The Tarvio authors · GPL 3+";
     }
     void about_textsAndLinkPerLanguage()
     {
@@ -629,7 +821,7 @@ private Q_SLOTS:
         TSingleInstance second(QStringLiteral("TARVIOMAP"), dir.path());
         QVERIFY(!second.Claim());
         bool answered = false;
-        QTimer::singleShot(0, [&] { answered = second.ActivateRunning(1000); });
+        QTimer::singleShot(0, [&] { answered = second.ActivateRunning(QString(), 1000); });
         QVERIFY(raised.wait(3000));
         QTRY_VERIFY(answered);
     }

@@ -146,7 +146,9 @@ private Q_SLOTS:
         QTest::newRow("width 0") << QStringLiteral("Kiste") << "10" << "0" << "30" << "1" << false;
         QTest::newRow("height 0") << QStringLiteral("Kiste") << "10" << "20" << "0" << "1" << false;
         QTest::newRow("weight 0") << QStringLiteral("Kiste") << "10" << "20" << "30" << "0" << false;
-        QTest::newRow("smallest weight") << QStringLiteral("Kiste") << "10" << "20" << "30" << "0,0001" << true;
+        QTest::newRow("smallest weight") << QStringLiteral("Kiste") << "10" << "20" << "30" << "0,01" << true;
+        // a third decimal is not taken: what is left is 0
+        QTest::newRow("below the smallest step") << QStringLiteral("Kiste") << "10" << "20" << "30" << "0,001" << false;
     }
     void dialog_okRule()
     {
@@ -183,7 +185,9 @@ private Q_SLOTS:
         QCOMPARE(dialog.ElEdit_Laenge->suffix(), QStringLiteral(" cm"));
         QCOMPARE(dialog.ElEdit_Hoehe->suffix(), QStringLiteral(" cm"));
         QCOMPARE(dialog.ElEdit_Gewicht->suffix(), QStringLiteral(" kg"));
-        QCOMPARE(dialog.ElEdit_Laenge->decimals(), 4);
+        // two decimals, as stored: no "0,0000 cm"
+        QCOMPARE(dialog.ElEdit_Laenge->decimals(), 2);
+        QCOMPARE(dialog.ElEdit_Gewicht->text(), QStringLiteral("0,00 kg"));
         QCOMPARE(dialog.ElEdit_Bezeichnung->maxLength(), 100);
         QVERIFY(dialog.ElPopupButton1->isDefault());
         QCOMPARE(NextTabStop(dialog.ElEdit_Bezeichnung), static_cast<QWidget *>(dialog.ElEdit_Laenge));
@@ -194,7 +198,8 @@ private Q_SLOTS:
         QCOMPARE(NextTabStop(dialog.ElPopupButton1), static_cast<QWidget *>(dialog.ElPopupButton2));
     }
 
-    // Four decimals typed, two stored; the new template is selected.
+    // The fields take the two decimals that are stored, a third is not typed; the new
+    // template is selected.
     void insert_storesTheTemplateAndSelectsIt()
     {
         test::TGuiFixture f(PackageSql);
@@ -213,13 +218,13 @@ private Q_SLOTS:
         QVERIFY(TMessages::Log().isEmpty());
         QCOMPARE(trace.Starting(QStringLiteral("INSERT")),
                  QStringList{QStringLiteral("INSERT INTO dbx_paket ( name, length, width, height, weight ) VALUES "
-                                            "( 'Kiste ''groß''', '12.35', '2000.00', '30.00', '0.13' )")});
+                                            "( 'Kiste ''groß''', '12.34', '2000.00', '30.00', '0.12' )")});
         TTreeList *list = w.PackagePage->PackageTable;
         QCOMPARE(list->topLevelItemCount(), 5);
         QVERIFY(list->currentItem());
-        QCOMPARE(Row(list->currentItem()), QStringList({QStringLiteral("Kiste 'groß'"), QStringLiteral("12,35"),
+        QCOMPARE(Row(list->currentItem()), QStringList({QStringLiteral("Kiste 'groß'"), QStringLiteral("12,34"),
                                                         QStringLiteral("2.000,00"), QStringLiteral("30,00"),
-                                                        QStringLiteral("0,13")}));
+                                                        QStringLiteral("0,12")}));
         QCOMPARE(list->CurrentTag()->ID, 5);
         QVERIFY(w.PackagePage->ElMenuItem_PaketUpdate->isEnabled());
     }
@@ -228,9 +233,11 @@ private Q_SLOTS:
     // leaves the list as it was.
     void insert_databaseError_showsPlainMessage()
     {
-        test::TGuiFixture f(PackageSql + QStringLiteral("CREATE TRIGGER no_more BEFORE INSERT ON dbx_paket "
-                                                        "BEGIN SELECT RAISE(ABORT, 'Keine neuen Pakete'); END;"));
+        test::TGuiFixture f(PackageSql);
         TForm1 &w = f.Start();
+        // the refusing trigger comes after opening: one in the file would make the window ask first
+        w.ZConnection1.exec(QStringLiteral("CREATE TRIGGER no_more BEFORE INSERT ON dbx_paket "
+                                           "BEGIN SELECT RAISE(ABORT, 'Keine neuen Pakete'); END;"));
         TTreeList *list = w.PackagePage->PackageTable;
         list->setCurrentItem(Find(list, QStringLiteral("Container")));
         Answer(w,
@@ -269,8 +276,8 @@ private Q_SLOTS:
         QCOMPARE(text, QStringLiteral("Keine neuen Pakete"));
     }
 
-    // A measure written by other means with three decimals loads as it is and goes back
-    // with two.
+    // A measure written by other means with three decimals loads rounded to the two
+    // decimals shown and goes back with two.
     void edit_loadsStoredValuesAndWritesTwoDecimals()
     {
         test::TGuiFixture f(PackageSql);
@@ -289,7 +296,7 @@ private Q_SLOTS:
         test::TStatementTrace trace(w.ZConnection1);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(loadedName, QStringLiteral("Archiv"));
-        QCOMPARE(loadedLength, Fixed4(123450));
+        QCOMPARE(loadedLength, Fixed4(123500)); // 12.345 shown with the two decimals stored
         QCOMPARE(trace.Starting(QStringLiteral("UPDATE")),
                  QStringList{QStringLiteral("UPDATE dbx_paket SET name = 'Zarchiv', length = '12.35', width = '30.00', "
                                             "height = '25.00', weight = '0.50' WHERE id = '3'")});

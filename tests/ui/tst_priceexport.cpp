@@ -2,6 +2,7 @@
 // proposed file name, write failures, and reading an export back in.
 
 #include "foundation/numbers.h"
+#include "foundation/settings.h"
 #include "prices/dlg_import_csv.h"
 #include "prices/export.h"
 #include "tests/support/guifixture.h"
@@ -164,7 +165,7 @@ void TestPriceExport::export_writesTheListAsShown()
     Commands(w).ElMenuItem40->trigger();
     QVERIFY(TMessages::Log().isEmpty());
     QCOMPARE(proposal, QStringLiteral("A-Standard-Z1"));
-    QCOMPARE(folder, w.ProgramFolder());
+    QCOMPARE(folder, DocumentsFolder()); // nothing used yet: never the program's folder
     QCOMPARE(ReadAll(path), bytes);
     QVERIFY(trace.isEmpty()); // the file shows the list; nothing is read again
 }

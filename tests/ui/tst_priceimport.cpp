@@ -4,7 +4,10 @@
 // hold no prices, the progress and its Cancel while reading and while writing, and the
 // write on OK in one transaction.
 
+#include "catalogue/pricelist.h"
+#include "catalogue/tariffpage.h"
 #include "foundation/csvreader.h"
+#include "foundation/settings.h"
 #include "foundation/uitexts.h"
 #include "prices/dlg_import_csv.h"
 #include "prices/preis.h"
@@ -122,6 +125,9 @@ private Q_SLOTS:
     void import_reportsProgressWhileReadingAndWriting();
     void import_cancelWhileReading_showsNothingAndWritesNothing();
     void import_cancelWhileWriting_writesNothingAndReturnsToTheReview();
+    void import_duplicateWeights_threeAnswers_data();
+    void import_duplicateWeights_threeAnswers();
+    void importAndExport_startInTheFolderLastUsed();
 };
 
 void TestPriceImport::read_data()
@@ -582,7 +588,7 @@ void TestPriceImport::import_writesRowsIntoSelectedZone()
     TDialogScript script(PressImportOK);
     Commands(w).ElMenuItem39->trigger();
 
-    QCOMPARE(askedFolder, w.ProgramFolder());
+    QCOMPARE(askedFolder, DocumentsFolder()); // nothing used yet
     QCOMPARE(script.Shown, 1);
     QVERIFY(TMessages::Log().isEmpty());
     QCOMPARE(StoredWeights(w.ZConnection1, 1), weights);
@@ -623,8 +629,10 @@ void TestPriceImport::import_failureInTheMiddle_writesNothing()
     TLocaleScope pinned(QStringLiteral("en_US"));
     QTemporaryDir dir;
     const QString path = WriteFile(dir, QStringLiteral("prices.csv"), "Gewicht;Preis\n1;2\n2;3\n3;4\n4;5\n");
-    TGuiFixture f(PriceCatalogueSql + RefuseThreeKiloSql);
+    TGuiFixture f(PriceCatalogueSql);
     TForm1 &w = f.Start();
+    // the refusing trigger comes after opening: one in the file would make the window ask first
+    w.ZConnection1.exec(RefuseThreeKiloSql);
     QVERIFY(SelectZone(w, 1));
     Commands(w).GetOpenFileName = [&](QWidget *, const QString &) { return path; };
     TDialogScript script(PressImportOK);
@@ -996,6 +1004,101 @@ void TestPriceImport::import_cancelWhileWriting_writesNothingAndReturnsToTheRevi
     QCOMPARE(reviewed.size(), 2);
     QCOMPARE(StoredPrices(w.ZConnection1, 1).size(), rows);
     QCOMPARE(refills.size(), 1);
+}
+
+
+void TestPriceImport::import_duplicateWeights_threeAnswers_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("refills");
+    // zone 2 holds 1 kg at 9,50 and 2 kg at 10,50; the file brings 1, 2 and 5 kg again
+    QTest::newRow("replace") << int(TDuplicateChoice::Replace)
+                             << QStringList{"1,00|7,00", "2,00|8,00", "5,00|9,00"} << 1;
+    QTest::newRow("keep both") << int(TDuplicateChoice::KeepBoth)
+                               << QStringList{"1,00|9,50", "1,00|7,00", "2,00|10,50", "2,00|8,00", "5,00|9,00"} << 1;
+    QTest::newRow("cancel") << int(TDuplicateChoice::Cancel) << QStringList{"1,00|9,50", "2,00|10,50"} << 0;
+}
+
+void TestPriceImport::import_duplicateWeights_threeAnswers()
+{
+    QFETCH(int, choice);
+    QFETCH(QStringList, rows);
+    QFETCH(int, refills);
+    TLocaleScope pinned(QStringLiteral("de_DE"));
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("prices.csv"), "Gewicht;Preis;\r\n1;7\r\n2;8\r\n5;9\r\n");
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 2));
+    Commands(w).GetOpenFileName = [&](QWidget *, const QString &) { return path; };
+    QSignalSpy refilled(w.TariffPage, &TTariffPage::priceListUpdated);
+    TMessages::SetNextChoices({choice});
+    TDialogScript script(PressImportOK);
+    Commands(w).ImportPrices();
+    QCOMPARE(script.Shown, 1);
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Choice),
+             QStringList{DuplicateWeightsQuestion(2, 3, 2)});
+    QCOMPARE(PriceListRows(w), rows);
+    QCOMPARE(refilled.size(), refills);
+    QCOMPARE(StoredPrices(w.ZConnection1, 1).size(), 0); // the other zone untouched
+}
+
+// Export and import each start where they were last used, remembered across starts;
+// at first, and when that folder is gone, in the documents folder, never in the
+// program's folder, which an installed program cannot write to.
+void TestPriceImport::importAndExport_startInTheFolderLastUsed()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("exports"));
+    QDir(dir.path()).mkpath(QStringLiteral("imports"));
+    const QString exportFile = dir.filePath(QStringLiteral("exports/A-Standard-Z2.csv"));
+    const QString importFile = WriteFile(dir, QStringLiteral("imports/prices.csv"), "Gewicht;Preis;\r\n7;9\r\n");
+    TGuiFixture f(PriceCatalogueSql);
+    QStringList exportFolders, importFolders;
+    auto script = [&](TForm1 &w) {
+        Commands(w).GetSaveFileName = [&](QWidget *, const QString &folder, const QString &) {
+            exportFolders << folder;
+            return exportFile;
+        };
+        Commands(w).GetOpenFileName = [&](QWidget *, const QString &folder) {
+            importFolders << folder;
+            return importFile;
+        };
+    };
+    TDialogScript accept(PressImportOK);
+    {
+        TForm1 &w = f.Start();
+        QVERIFY(SelectZone(w, 2));
+        script(w);
+        w.TariffPage->PriceTable->SetCurrentRow(0);
+        Commands(w).ExportPrices();
+        Commands(w).ExportPrices();
+        Commands(w).ImportPrices();
+    }
+    QCOMPARE(exportFolders, (QStringList{DocumentsFolder(), dir.filePath(QStringLiteral("exports"))}));
+    QCOMPARE(importFolders, QStringList{DocumentsFolder()}); // each task has its own folder
+    QVERIFY(QFile::exists(exportFile));
+
+    // remembered across a restart; a folder that is gone gives the documents folder
+    f.Stop();
+    QVERIFY(QDir(dir.filePath(QStringLiteral("exports"))).removeRecursively());
+    exportFolders.clear();
+    importFolders.clear();
+    TForm1 &again = f.Start();
+    QVERIFY(SelectZone(again, 2));
+    script(again);
+    again.TariffPage->PriceTable->SetCurrentRow(0);
+    TMessages::SetNextChoices({int(TDuplicateChoice::KeepBoth)});
+    Commands(again).ImportPrices();
+    Commands(again).GetSaveFileName = [&](QWidget *, const QString &folder, const QString &) {
+        exportFolders << folder;
+        return QString(); // cancelled: nothing remembered
+    };
+    Commands(again).ExportPrices();
+    QCOMPARE(importFolders, QStringList{dir.filePath(QStringLiteral("imports"))});
+    QCOMPARE(exportFolders, QStringList{DocumentsFolder()});
+    QVERIFY(!exportFolders.contains(again.ProgramFolder()));
 }
 
 QTEST_MAIN(TestPriceImport)

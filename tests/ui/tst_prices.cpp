@@ -243,8 +243,8 @@ void TestPrices::menu_entriesByPosition()
     QCOMPARE(c.ElMenuItem39, items[6]);
     QCOMPARE(c.ElMenuItem40, items[7]);
     QCOMPARE(c.ElMenuItem20, items[9]);
-    QCOMPARE(items[0]->text(), QStringLiteral("Neuen Preis erstellen ..."));
-    QCOMPARE(items[9]->text(), QStringLiteral("Preis-Assistent ..."));
+    QCOMPARE(items[0]->text(), QStringLiteral("&Neuen Preis erstellen ..."));
+    QCOMPARE(items[9]->text(), QStringLiteral("Preis-Assi&stent ..."));
 }
 
 void TestPrices::enabledStates_followTheCurrentRow()
@@ -514,8 +514,10 @@ void TestPrices::deleteAll_yesAndNo()
 
 void TestPrices::databaseError_showsItsMessage()
 {
-    TGuiFixture f(PriceCatalogueSql + RefuseThreeKiloSql);
+    TGuiFixture f(PriceCatalogueSql);
     TForm1 &w = f.Start();
+    // the refusing trigger comes after opening: one in the file would make the window ask first
+    w.ZConnection1.exec(RefuseThreeKiloSql);
     QVERIFY(SelectZone(w, 1));
     TDialogScript script([](QDialog &d) { return AcceptPrice(d, 3, 1); });
     QTest::keyClick(w.TariffPage->PriceTable, Qt::Key_Insert); // the key runs inside the error boundary

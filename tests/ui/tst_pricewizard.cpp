@@ -1,6 +1,8 @@
 // The price wizard: the series it writes, its step count, its OK rule, and that a series
 // is written whole or not at all, quickly, and only after a question when it is long.
 
+#include "catalogue/pricelist.h"
+#include "catalogue/tariffpage.h"
 #include "prices/pricedb.h"
 #include "prices/preis_wizard.h"
 #include "tests/support/guifixture.h"
@@ -71,6 +73,14 @@ private Q_SLOTS:
     void wizard_longSeries_asksFirst();
     void wizard_longSeries_withItsProgressDialog_writesAll();
     void wizard_failure_showsMessageAndKeepsList();
+
+    // weights the zone already has
+    void duplicates_foundToTheCent_data();
+    void duplicates_foundToTheCent();
+    void wizard_duplicateWeights_threeAnswers_data();
+    void wizard_duplicateWeights_threeAnswers();
+    void wizard_replaceThatFails_keepsTheOldPoints();
+    void priceList_marksRowsThatShareAWeight();
 };
 
 void TestPriceWizard::series_writesPointsFromStartToNearestEnd_data()
@@ -409,8 +419,10 @@ void TestPriceWizard::wizard_longSeries_withItsProgressDialog_writesAll()
 
 void TestPriceWizard::wizard_failure_showsMessageAndKeepsList()
 {
-    TGuiFixture f(PriceCatalogueSql + RefuseThreeKiloSql);
+    TGuiFixture f(PriceCatalogueSql);
     TForm1 &w = f.Start();
+    // the refusing trigger comes after opening: one in the file would make the window ask first
+    w.ZConnection1.exec(RefuseThreeKiloSql);
     QVERIFY(SelectZone(w, 2));
     const QStringList before = PriceListRows(w);
     TDialogScript script([](QDialog &d) {
@@ -420,12 +432,155 @@ void TestPriceWizard::wizard_failure_showsMessageAndKeepsList()
         }
         return int(QDialog::Rejected);
     });
+    TMessages::SetNextChoices({int(TDuplicateChoice::KeepBoth)}); // zone 2 has 1 and 2 kg already
     Commands(w).ElMenuItem20->trigger(); // through the error boundary
     const QStringList errors = TMessages::Texts(TMessages::Kind::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(QStringLiteral("refused by test")), qPrintable(errors.first()));
     QCOMPARE(StoredPrices(w.ZConnection1, 2).size(), 2);
     QCOMPARE(PriceListRows(w), before);
+}
+
+
+// ---- weights the zone already has ----------------------------------------------------
+
+void TestPriceWizard::duplicates_foundToTheCent_data()
+{
+    QTest::addColumn<QString>("stored"); // zone 1's points as "id:weight"
+    QTest::addColumn<QList<double>>("weights");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QList<qint32>>("ids");
+    QTest::newRow("none shared") << "1:1 2:2" << QList<double>{3, 4} << qint64(0) << QList<qint32>{};
+    QTest::newRow("two of three") << "1:1 2:2" << QList<double>{1, 2, 3} << qint64(2) << QList<qint32>{1, 2};
+    // the lookup compares in hundredths: 3.004 is 3.00, 3.01 is not
+    QTest::newRow("same to the cent") << "1:3.004 2:3.01" << QList<double>{3} << qint64(1) << QList<qint32>{1};
+    QTest::newRow("new point rounds onto a stored one") << "1:0.13" << QList<double>{0.125} << qint64(1)
+                                                       << QList<qint32>{1};
+    // a weight the zone already holds twice names both stored points, once
+    QTest::newRow("stored twice, asked twice") << "1:5 2:5 3:6" << QList<double>{5, 5} << qint64(2)
+                                              << QList<qint32>{1, 2};
+}
+
+void TestPriceWizard::duplicates_foundToTheCent()
+{
+    QFETCH(QString, stored);
+    QFETCH(QList<double>, weights);
+    QFETCH(qint64, count);
+    QFETCH(QList<qint32>, ids);
+    QString sql;
+    for (const QString &point : stored.split(u' ')) {
+        const QStringList parts = point.split(u':');
+        sql += QStringLiteral("INSERT INTO dbx_preis ( id, zone_id, gewicht, preis ) VALUES ( %1, 1, %2, 1 );\n")
+                   .arg(parts[0], parts[1]);
+    }
+    TPriceDatabase db(sql);
+    const TDuplicateWeights found = FindDuplicateWeights(db.Query(), 1, weights);
+    QCOMPARE(found.Weights, count);
+    QCOMPARE(found.ExistingIDs, ids);
+    // zone 2's points of 1 and 2 kg never count for zone 1
+    QCOMPARE(FindDuplicateWeights(db.Query(), 2, {3, 4}).Any(), false);
+}
+
+void TestPriceWizard::wizard_duplicateWeights_threeAnswers_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("refills");
+    // zone 2 holds 1 kg at 9,50 and 2 kg at 10,50; the series writes 1, 2 and 3 kg
+    QTest::newRow("replace") << int(TDuplicateChoice::Replace)
+                             << QStringList{"1,00|4,90", "2,00|5,90", "3,00|6,90"} << 1;
+    QTest::newRow("keep both") << int(TDuplicateChoice::KeepBoth)
+                               << QStringList{"1,00|9,50", "1,00|4,90", "2,00|10,50", "2,00|5,90", "3,00|6,90"}
+                               << 1;
+    QTest::newRow("cancel") << int(TDuplicateChoice::Cancel) << QStringList{"1,00|9,50", "2,00|10,50"} << 0;
+}
+
+void TestPriceWizard::wizard_duplicateWeights_threeAnswers()
+{
+    QFETCH(int, choice);
+    QFETCH(QStringList, rows);
+    QFETCH(int, refills);
+    TLocaleScope locale(QStringLiteral("de_DE"));
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    QVERIFY(SelectZone(w, 2));
+    QSignalSpy refilled(w.TariffPage, &TTariffPage::priceListUpdated);
+    QStringList trace;
+    w.ZConnection1.setTrace([&](const QString &s) { trace << s; });
+    TMessages::SetNextChoices({choice});
+    TDialogScript script([](QDialog &d) {
+        auto *wizard = qobject_cast<TDialogPreisWizard *>(&d);
+        if (!wizard)
+            return int(QDialog::Rejected);
+        wizard->SetSeries(Series(1, 1, 3, 4.9, 1));
+        return int(QDialog::Accepted);
+    });
+    Commands(w).PriceWizard();
+    w.ZConnection1.setTrace({});
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Choice),
+             QStringList{DuplicateWeightsQuestion(2, 3, 2)});
+    QCOMPARE(PriceListRows(w), rows);
+    QCOMPARE(refilled.size(), refills);
+    if (choice == int(TDuplicateChoice::Replace)) {
+        // the old points go in the same transaction as the new ones come
+        QCOMPARE(trace.count(QStringLiteral("BEGIN")), 1);
+        const qsizetype begin = trace.indexOf(QStringLiteral("BEGIN"));
+        const qsizetype commit = trace.indexOf(QStringLiteral("COMMIT"));
+        QStringList deletes;
+        for (qsizetype i = begin; i < commit; ++i)
+            if (trace[i].startsWith(QStringLiteral("DELETE")))
+                deletes << trace[i];
+        QCOMPARE(deletes, (QStringList{QStringLiteral("DELETE FROM dbx_preis WHERE id = '100'"),
+                                       QStringLiteral("DELETE FROM dbx_preis WHERE id = '101'")}));
+    }
+    if (choice == int(TDuplicateChoice::Cancel))
+        QVERIFY(!trace.join(u' ').contains(QStringLiteral("INSERT")));
+}
+
+void TestPriceWizard::wizard_replaceThatFails_keepsTheOldPoints()
+{
+    TGuiFixture f(PriceCatalogueSql);
+    TForm1 &w = f.Start();
+    // the refusing trigger comes after opening: one in the file would make the window ask first
+    w.ZConnection1.exec(RefuseThreeKiloSql);
+    QVERIFY(SelectZone(w, 2));
+    TMessages::SetNextChoices({int(TDuplicateChoice::Replace)});
+    TDialogScript script([](QDialog &d) {
+        if (auto *wizard = qobject_cast<TDialogPreisWizard *>(&d)) {
+            wizard->SetSeries(Series(1, 1, 5));
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    w.TariffPage->PriceTable->setFocus();
+    Commands(w).ElMenuItem20->trigger(); // through the error boundary
+    QCOMPARE(TMessages::Texts(TMessages::Kind::Error).size(), 1);
+    const QList<TStoredPrice> kept = StoredPrices(w.ZConnection1, 2);
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept[0].ID, 100);
+    QCOMPARE(kept[0].Preis, 9.5);
+    QCOMPARE(kept[1].ID, 101);
+}
+
+void TestPriceWizard::priceList_marksRowsThatShareAWeight()
+{
+    TLocaleScope locale(QStringLiteral("de_DE"));
+    TPriceListModel model;
+    model.SetRows({{1, 1, 5}, {2, 10, 8.79}, {3, 10.004, 8}, {4, 10.01, 9}, {5, 20, 12}});
+    const QList<bool> expected{false, true, true, false, false};
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QCOMPARE(model.SharesWeight(row), expected[row]);
+        const QModelIndex index = model.index(row, 0);
+        QCOMPARE(model.data(index, Qt::ToolTipRole).toString().isEmpty(), !expected[row]);
+        QCOMPARE(model.data(model.index(row, 1), Qt::BackgroundRole).isValid(), expected[row]);
+    }
+    QCOMPARE(model.data(model.index(1, 0), Qt::ToolTipRole).toString(),
+             QStringLiteral("Dieses Gewicht steht mehrmals in der Liste; welcher Preis gilt, ist nicht festgelegt."));
+    // the mark is no part of the text: the export writes the list's texts
+    QCOMPARE(model.Text(1, 0), QStringLiteral("10,00"));
+    // a refill without the second point clears the mark
+    model.SetRows({{1, 1, 5}, {2, 10, 8.79}});
+    QVERIFY(!model.SharesWeight(1));
 }
 
 QTEST_MAIN(TestPriceWizard)

@@ -10,18 +10,24 @@
 #include "catalogue/tariffpage.h"
 #include "catalogue/zonechart.h"
 #include "foundation/numbers.h"
+#include "foundation/uitexts.h"
 #include "tests/support/guifixture.h"
 #include "ui/chartaxis.h"
 #include "ui/messages.h"
+#include "ui/dialogs.h"
+#include "ui/quotedetailsdialog.h"
 #include "ui/quoteoutput.h"
 #include "ui/treelist.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QMenu>
+#include <QtCharts/QChartView>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -31,6 +37,8 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
+#include <QWheelEvent>
+#include <QtCharts/QLegend>
 #include <QtTest>
 
 using namespace tarvio;
@@ -83,6 +91,25 @@ void Calculate(TForm1 &w)
     w.Button2Click();
 }
 
+// The titles of a chart's axes as shown, the weight's first.
+QStringList AxisTitles(const QChart *chart)
+{
+    QStringList titles;
+    for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical})
+        for (const QAbstractAxis *axis : chart->axes(orientation)) {
+            QTextDocument shown;
+            shown.setHtml(axis->titleText());
+            titles << shown.toPlainText();
+        }
+    return titles;
+}
+
+QCategoryAxis *WeightAxis(const TComparisonChart *chart)
+{
+    const QList<QAbstractAxis *> axes = chart->Chart->axes(Qt::Horizontal);
+    return axes.size() == 1 ? qobject_cast<QCategoryAxis *>(axes.first()) : nullptr;
+}
+
 QTreeWidgetItem *FindNode(QTreeWidget *tree, const QString &text)
 {
     const QList<QTreeWidgetItem *> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
@@ -97,10 +124,17 @@ class TestQuotes : public QObject {
     QTemporaryDir fDir;
 
 private Q_SLOTS:
-    void init() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void init()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        // the print step goes on with what it holds, unless a test says otherwise
+        TQuoteOutput::AskDetails = [](QWidget *, TQuoteDetails &, bool) { return true; };
+    }
     void cleanup()
     {
         TQuoteOutput::Reset();
+        TQuoteOutput::Details() = {};
+        SetDialogHandler({});
         QLocale::setDefault(QLocale::c());
     }
 
@@ -214,6 +248,7 @@ private Q_SLOTS:
             proposed = path;
             return file;
         };
+        TQuoteOutput::Details().fInternal = true; // the clerk's copy: contact data and notes
         w.ResultPage->ExecReport = [&](TDialogReport &report) {
             QCOMPARE(report.Button_Print->text(), QStringLiteral("Drucken ..."));
             QCOMPARE(report.Button_Pdf->text(), QStringLiteral("Als PDF speichern ..."));
@@ -239,6 +274,97 @@ private Q_SLOTS:
             from = at + part.size();
         }
         QVERIFY(QFile::exists(file));
+    }
+
+    // The print step asks before every print and PDF, for the report's page with the
+    // choice of the carrier's data, for the comparison without it; its answers go on
+    // the page and are offered again next time. Cancel prints and writes nothing.
+    void printStep_asksAndRemembers()
+    {
+        test::TGuiFixture f(QuoteSql);
+        TForm1 &w = f.Start();
+        Calculate(w);
+        QList<bool> offerPages;
+        QList<TQuoteDetails> offered;
+        bool cancel = false;
+        TQuoteOutput::AskDetails = [&](QWidget *, TQuoteDetails &details, bool offerPage) {
+            offerPages << offerPage;
+            offered << details;
+            if (cancel)
+                return false;
+            details.fCustomer = QStringLiteral("Beispiel AG");
+            details.fNumber = QStringLiteral("2025-0042");
+            return true;
+        };
+        int files = 0;
+        TQuoteOutput::AskPdfFileName = [&](QWidget *, const QString &) {
+            return fDir.filePath(QStringLiteral("quote%1.pdf").arg(++files));
+        };
+        int printers = 0;
+        TQuoteOutput::AskPrinter = [&](QWidget *, QPrinter &) {
+            ++printers;
+            return false;
+        };
+        w.ResultPage->SaveComparisonPdf();
+        QCOMPARE(offerPages, QList<bool>{false});
+        QCOMPARE(files, 1);
+        const QString text = w.ResultPage->ComparisonDocument()->toPlainText();
+        QVERIFY(text.contains(QStringLiteral("Kunde:\nBeispiel AG")));
+        QVERIFY(text.contains(QStringLiteral("Angebotsnummer:\n2025-0042")));
+
+        QString reportText;
+        w.ResultPage->ExecReport = [&](TDialogReport &report) {
+            report.Button_Print->click();
+            reportText = report.OfferDocument()->toPlainText();
+        };
+        TTreeList *list = w.ResultPage->CalcTable;
+        list->setCurrentItem(list->topLevelItem(1)); // Alpha
+        w.ResultPage->CalcTableDblClick();
+        QCOMPARE(offerPages, (QList<bool>{false, true}));
+        QCOMPARE(offered.last().fCustomer, QStringLiteral("Beispiel AG")); // remembered
+        QCOMPARE(printers, 1);
+        QVERIFY(reportText.contains(QStringLiteral("Beispiel AG")));
+        QVERIFY(!reportText.contains(QStringLiteral("Carrier notes"))); // not asked for
+
+        cancel = true;
+        w.ResultPage->SaveComparisonPdf();
+        w.ResultPage->PrintComparison();
+        QCOMPARE(files, 1);
+        QCOMPARE(printers, 1);
+        QVERIFY(TMessages::Log().isEmpty());
+    }
+
+    // The print step's dialog: filled with the last answers, the check box only on the
+    // page of one offer, and the comparison's answers leave that choice alone.
+    void printStep_dialog()
+    {
+        TQuoteDetails details{QStringLiteral("Alt"), QString(), QStringLiteral("7"), true};
+        bool checkBoxShown = true;
+        QString shownCustomer;
+        SetDialogHandler([&](QDialog &d) {
+            auto &dialog = dynamic_cast<TDialog_QuoteDetails &>(d);
+            checkBoxShown = dialog.Check_Internal->isVisibleTo(&dialog);
+            shownCustomer = dialog.Edit_Customer->text();
+            dialog.Edit_Customer->setText(QStringLiteral("  Neu GmbH "));
+            dialog.Edit_Reference->setText(QStringLiteral("Ihre Anfrage"));
+            dialog.Check_Internal->setChecked(false);
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(RunQuoteDetailsDialog(nullptr, details, false));
+        QVERIFY(!checkBoxShown);
+        QCOMPARE(shownCustomer, QStringLiteral("Alt"));
+        QCOMPARE(details.fCustomer, QStringLiteral("Neu GmbH"));
+        QCOMPARE(details.fReference, QStringLiteral("Ihre Anfrage"));
+        QCOMPARE(details.fNumber, QStringLiteral("7"));
+        QVERIFY(details.fInternal); // the comparison offers no such choice
+
+        QVERIFY(RunQuoteDetailsDialog(nullptr, details, true));
+        QVERIFY(checkBoxShown);
+        QVERIFY(!details.fInternal);
+
+        SetDialogHandler([](QDialog &) { return int(QDialog::Rejected); });
+        QVERIFY(!RunQuoteDetailsDialog(nullptr, details, true));
+        QCOMPARE(details.fCustomer, QStringLiteral("Neu GmbH"));
     }
 
     // One curve per offer in the list's order, the eight cheapest drawn; the others are
@@ -402,6 +528,183 @@ private Q_SLOTS:
         QCOMPARE(chart.Marked->points(), QList<QPointF>({{2, 7}, {3, 8}}));
     }
 
+    // The charts speak the active language from the start and follow a switch at once,
+    // without a new calculation; with nothing to draw they say so instead of drawing
+    // axes from 0 to 1.
+    void charts_followTheLanguage()
+    {
+        test::TGuiFixture f(QuoteSql, true, QuoteSql);
+        TForm1 &w = f.Start({QStringLiteral("-Lde_DE")});
+        TComparisonChart *chart = w.ResultPage->ComparisonChart;
+        QVERIFY(chart->Chart->axes().isEmpty());
+        QCOMPARE(chart->EmptyText(), DefaultText(ChartNotCalculatedText));
+        w.MenuItem_Language->actions().at(1)->trigger(); // English
+        QCOMPARE(chart->EmptyText(), QStringLiteral("Once you calculate, this chart compares the offers by weight."));
+
+        w.MenuItem_Language->actions().at(0)->trigger(); // Deutsch
+        Calculate(w);
+        QVERIFY(chart->EmptyText().isEmpty());
+        QCOMPARE(AxisTitles(chart->Chart), (QStringList{QStringLiteral("Gewicht in kg"), QStringLiteral("Preis in €")}));
+        QTreeWidgetItem *zone = FindNode(w.TariffPage->TreeView1, QStringLiteral("Zone 1"));
+        w.TariffPage->TreeView1->setCurrentItem(zone);
+        QCOMPARE(AxisTitles(w.TariffPage->ZoneChart->Chart),
+                 (QStringList{QStringLiteral("Gewicht in kg"), QStringLiteral("Preis in €")}));
+
+        w.MenuItem_Language->actions().at(1)->trigger(); // English
+        // one axis each way, retitled, the offers still drawn
+        QCOMPARE(AxisTitles(chart->Chart), (QStringList{QStringLiteral("Weight in kg"), QStringLiteral("Price in €")}));
+        QCOMPARE(AxisTitles(w.TariffPage->ZoneChart->Chart),
+                 (QStringList{QStringLiteral("Weight in kg"), QStringLiteral("Price in €")}));
+        QCOMPARE(int(chart->Curves().fCurves.size()), 2);
+        for (QAbstractSeries *series : chart->Chart->series())
+            QCOMPARE(series->attachedAxes().size(), 2);
+
+        // every offer switched off, no offer, a zone without prices: words, no axes
+        chart->SetCurveShown(0, false);
+        chart->SetCurveShown(1, false);
+        QVERIFY(chart->Chart->axes().isEmpty());
+        QCOMPARE(chart->EmptyText(), UiText(ChartNothingChosenText));
+        QVERIFY(chart->EmptyText().startsWith(QStringLiteral("No offer chosen")));
+        chart->ShowCurves({}, /*calculated=*/true);
+        QCOMPARE(chart->EmptyText(), QStringLiteral("There is no offer for this consignment."));
+        w.TariffPage->TreeView1->setCurrentItem(zone->parent());
+        QVERIFY(w.TariffPage->ZoneChart->Chart->axes().isEmpty());
+        QCOMPARE(w.TariffPage->ZoneChart->EmptyText(), QStringLiteral("No prices to show: choose a zone that has a price list."));
+    }
+
+    // The weight axis ends where the drawn offers end: switching off the one offer that
+    // reaches far lets the others fill the chart.
+    void comparisonChart_axesFollowTheDrawnOffers()
+    {
+        test::TGuiFixture f(QuoteSql);
+        TForm1 &w = f.Start();
+        Calculate(w);
+        TComparisonChart *chart = w.ResultPage->ComparisonChart;
+        // Beta (cheapest, up to 50 kg), Alpha (up to 1,234.5 kg)
+        QCOMPARE(chart->Curves().fCurves[0].fLabel.left(4), QStringLiteral("Beta"));
+        QCOMPARE(WeightAxis(chart)->max(), AxisTicks(1234.5).back());
+        chart->SetCurveShown(1, false);
+        QCOMPARE(WeightAxis(chart)->max(), AxisTicks(50.0).back());
+        QCOMPARE(WeightAxis(chart)->categoriesLabels().last(), QStringLiteral("50"));
+        const auto *price = qobject_cast<QCategoryAxis *>(chart->Chart->axes(Qt::Vertical).first());
+        QCOMPARE(price->max(), AxisTicks(60.0 * 1.05).back());
+        chart->SetCurveShown(1, true);
+        QCOMPARE(WeightAxis(chart)->max(), AxisTicks(1234.5).back());
+    }
+
+    // The wheel and a drag zoom the weight axis around the pointer, the price axis
+    // follows what is drawn there; a double click shows everything again.
+    void comparisonChart_zoomsTheWeightAxis()
+    {
+        test::TGuiFixture f(QuoteSql);
+        TForm1 &w = f.Start();
+        Calculate(w);
+        // the same curves in a window of their own
+        TComparisonChart shown;
+        TComparisonChart *chart = &shown;
+        chart->ShowCurves(w.ResultPage->ComparisonChart->Curves(), true);
+        chart->resize(900, 400);
+        chart->show();
+        QVERIFY(QTest::qWaitForWindowExposed(chart));
+        QCoreApplication::processEvents();
+        const QRectF plot = chart->Chart->plotArea();
+        QWidget *viewport = chart->View->viewport();
+        auto at = [chart](double weight) {
+            const QRectF plot = chart->Chart->plotArea();
+            const double share = (weight - WeightAxis(chart)->min()) / (WeightAxis(chart)->max() - WeightAxis(chart)->min());
+            const QPointF scene = chart->Chart->mapToScene(QPointF(plot.left() + share * plot.width(), plot.center().y()));
+            return chart->View->mapFromScene(scene);
+        };
+
+        // a turn of the wheel towards the user zooms in around the weight under the pointer
+        const QPoint pointer = at(500.0);
+        QWheelEvent wheel(pointer, viewport->mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        QVERIFY(chart->WeightWindow());
+        const auto [from, to] = *chart->WeightWindow();
+        QVERIFY(from < 500.0 && to > 500.0);
+        QVERIFY2(std::abs((to - from) - 0.8 * AxisTicks(1234.5).back()) < 1e-6, qPrintable(QString::number(to - from)));
+        QCOMPARE(WeightAxis(chart)->min(), from);
+        QCOMPARE(WeightAxis(chart)->max(), to);
+
+        // a drag from 2 to 45 kg shows just that stretch; the price axis ends above
+        // what is drawn there (Alpha's 40 with fees, Beta's 60), not above Alpha's 1,999.99
+        // from 50 kg on
+        chart->ResetZoom();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at(2.0));
+        QTest::mouseMove(viewport, at(25.0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at(45.0));
+        QVERIFY(chart->WeightWindow());
+        QVERIFY2(std::abs(chart->WeightWindow()->first - 2.0) < 3.0, qPrintable(QString::number(chart->WeightWindow()->first)));
+        QVERIFY2(std::abs(chart->WeightWindow()->second - 45.0) < 3.0,
+                 qPrintable(QString::number(chart->WeightWindow()->second)));
+        const auto *price = qobject_cast<QCategoryAxis *>(chart->Chart->axes(Qt::Vertical).first());
+        QVERIFY2(price->max() < 100.0, qPrintable(QString::number(price->max())));
+        QCOMPARE(chart->Chart->axes(Qt::Horizontal).size(), 1);
+
+        // a double click shows the whole weight axis again
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, plot.center().toPoint());
+        QVERIFY(!chart->WeightWindow());
+        QCOMPARE(WeightAxis(chart)->max(), AxisTicks(1234.5).back());
+        // a click is no drag
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at(100.0));
+        QVERIFY(!chart->WeightWindow());
+    }
+
+    // The list is the legend: colour and full name, wrapped rather than cut; the offer
+    // current in the list (or in the offer list above) is drawn bold, the others pale.
+    void comparisonChart_marksTheCurrentOffer()
+    {
+        test::TGuiFixture f(ManyOffersSql());
+        TForm1 &w = f.Start();
+        Calculate(w);
+        TComparisonChart *chart = w.ResultPage->ComparisonChart;
+        QVERIFY(!chart->Chart->legend()->isVisible());
+        QVERIFY(chart->OfferList->wordWrap());
+        QCOMPARE(chart->OfferList->textElideMode(), Qt::ElideNone);
+        QVERIFY(!chart->OfferList->item(0)->icon().isNull());
+
+        // after the calculation the cheapest offer is current in both lists
+        QCOMPARE(chart->OfferList->currentRow(), 0);
+        auto pen = [chart](int i) { return chart->CurveSeries(i).front()->pen(); };
+        QCOMPARE(pen(0).widthF(), TComparisonChart::CurrentLineWidth);
+        QCOMPARE(pen(0).color().alphaF(), 1.0);
+        QVERIFY(std::abs(pen(1).color().alphaF() - TComparisonChart::PaleAlpha) < 0.01);
+        QCOMPARE(pen(1).widthF(), TComparisonChart::LineWidth);
+
+        // the offer list above picks another: the chart follows
+        w.ResultPage->CalcTable->setCurrentItem(w.ResultPage->CalcTable->topLevelItem(3));
+        QCOMPARE(chart->OfferList->currentRow(), 3);
+        QCOMPARE(pen(3).widthF(), TComparisonChart::CurrentLineWidth);
+        QVERIFY(std::abs(pen(0).color().alphaF() - TComparisonChart::PaleAlpha) < 0.01);
+        // the current line lies above the others, the consignment's points above it
+        const QList<QAbstractSeries *> order = chart->Chart->series();
+        QCOMPARE(order.last(), chart->Consignment);
+        QCOMPARE(order.at(order.size() - 2), chart->CurveSeries(3).back());
+
+        // an offer not drawn marks nothing: every line alike
+        chart->OfferList->setCurrentRow(10);
+        QVERIFY(!chart->IsCurveShown(10));
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(pen(i).widthF(), TComparisonChart::LineWidth);
+            QCOMPARE(pen(i).color().alphaF(), 1.0);
+        }
+    }
+
+    // The list beside the chart widens with the window instead of keeping its width.
+    void comparisonChart_listWidensWithTheWindow()
+    {
+        TComparisonChart chart;
+        chart.resize(700, 300);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const int narrow = chart.OfferList->width();
+        chart.resize(1800, 300);
+        QTRY_VERIFY2(chart.OfferList->width() > narrow + 150, qPrintable(QString::number(chart.OfferList->width())));
+        QVERIFY(chart.OfferList->width() > 400);
+    }
+
     // The new commands follow the active language.
     void commands_followTheLanguage()
     {
@@ -409,7 +712,7 @@ private Q_SLOTS:
         TForm1 &w = f.Start({QStringLiteral("-Len_US")});
         QCOMPARE(w.ResultPage->Button_Print->text(), QStringLiteral("Print ..."));
         QCOMPARE(w.ResultPage->Button_Pdf->text(), QStringLiteral("Save as PDF ..."));
-        QCOMPARE(w.ResultPage->MenuItem_Copy->text(), QStringLiteral("Copy offer list"));
+        QCOMPARE(w.ResultPage->MenuItem_Copy->text(), QStringLiteral("&Copy offer list"));
         QCOMPARE(w.TariffPage->CheckBox_Chart->text(), QStringLiteral("Price chart"));
     }
 };

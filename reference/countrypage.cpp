@@ -153,6 +153,8 @@ void TCountryPage::InsertCountry(const QString &name)
 
 void TCountryPage::ElMenuItem_InsertLand()
 {
+    if (!fForm.WritingAllowed())
+        return;
     TDialog_Land dialog(&fForm);
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
@@ -171,6 +173,8 @@ qint32 TCountryPage::SelectedLandID() const
 
 void TCountryPage::ElMenuItem_UpdateLand()
 {
+    if (!fForm.WritingAllowed())
+        return;
     const qint32 id = SelectedLandID();
     if (id < 0)
         return;
@@ -195,6 +199,8 @@ void TCountryPage::ElMenuItem_DeleteLand()
 
 void TCountryPage::DeleteSelectedCountries()
 {
+    if (!fForm.WritingAllowed())
+        return;
     if (!TMessages::Ask(&fForm, UiText(88)))
         return;
     QList<qint32> ids = SelectedCountryIDs(fForm.ZoneHasCountryTable);

@@ -272,7 +272,7 @@ constexpr TDefaultText DefaultTexts[] = {
     {905, Standard, u"Die Kopie ist veröffentlicht: „%s“."},
     {906, Standard, u"Die Kopie kann nicht die geöffnete Datei selbst ersetzen. Wählen Sie eine andere Datei."},
     {907, Standard, u"Die Datenbank ist nur zum Lesen geöffnet; Änderungen sind nicht möglich."},
-    {908, Standard, u"Die Kopie wird geschrieben ..."},
+    {908, Standard, u"Die Kopie wird geschrieben"},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard

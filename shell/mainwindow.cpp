@@ -42,6 +42,7 @@
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QProgressDialog>
@@ -461,11 +462,21 @@ void TForm1::CollectWritingActions()
             fWritingActions->addAction(action);
 }
 
+void TForm1::ShowStatus(const QString &text)
+{
+    // The line appears below the pages the first time: the window grows by it rather
+    // than the package grid losing a row.
+    const bool first = !findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
+    statusBar()->showMessage(text, StatusMessageMs);
+    if (first && !isMaximized() && !isFullScreen())
+        resize(width(), height() + statusBar()->sizeHint().height());
+}
+
 bool TForm1::WritingAllowed()
 {
     if (!fDatabaseReadOnly)
         return true;
-    statusBar()->showMessage(UiText(ReadOnlyRefusalText), StatusMessageMs);
+    ShowStatus(UiText(ReadOnlyRefusalText));
     return false;
 }
 
@@ -500,7 +511,7 @@ void TForm1::ReloadChangedDatabase()
     // offers on show are recalculated from the new prices
     if (PageControl1->currentIndex() == 4 && chosen >= 0)
         CalculateShipping();
-    statusBar()->showMessage(UiText(PricesUpdatedText, IsolateBidi(QFileInfo(path).fileName())), StatusMessageMs);
+    ShowStatus(UiText(PricesUpdatedText, IsolateBidi(QFileInfo(path).fileName())));
 }
 
 bool TForm1::PublishDatabase(const QString &target)
@@ -526,7 +537,7 @@ bool TForm1::PublishDatabase(const QString &target)
         GlobalSettings->SetValue(PublishPathKey, target);
         GlobalSettings->SaveToFile();
     }
-    statusBar()->showMessage(UiText(PublishedText, QDir::toNativeSeparators(target)), StatusMessageMs);
+    ShowStatus(UiText(PublishedText, QDir::toNativeSeparators(target)));
     return true;
 }
 

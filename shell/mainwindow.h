@@ -172,6 +172,8 @@ private:
     bool fSwitchingPage = false;
     bool fDatabaseReadOnly = false;
     QActionGroup *fWritingActions = nullptr;
+    // A word about the database in the status line, for some seconds.
+    void ShowStatus(const QString &text);
     // Puts every command that writes into fWritingActions.
     void CollectWritingActions();
     // For a file to be opened for writing on a network share, the warning, once per

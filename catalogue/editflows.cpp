@@ -60,6 +60,8 @@ void DeleteRecord(TQuery &query, const QString &statement, qint32 id)
 
 void TTariffPage::EditSpedition(TEditAction action, std::optional<ItemTag> tag, int page)
 {
+    if (!fForm.WritingAllowed())
+        return;
     TQuery &query = fForm.ZQuery1;
     if (action == TEditAction::Delete) {
         if (!tag || !TMessages::Ask(&fForm, UiText(92)))
@@ -128,6 +130,8 @@ void TTariffPage::EditSpedition(TEditAction action, std::optional<ItemTag> tag, 
 
 void TTariffPage::EditTarif(TEditAction action, std::optional<ItemTag> tag, int page)
 {
+    if (!fForm.WritingAllowed())
+        return;
     TQuery &query = fForm.ZQuery1;
     if (action == TEditAction::Delete) {
         if (!tag || !TMessages::Ask(&fForm, UiText(91)))
@@ -194,6 +198,8 @@ void TTariffPage::EditTarif(TEditAction action, std::optional<ItemTag> tag, int 
 
 void TTariffPage::EditZone(TEditAction action, std::optional<ItemTag> tag, int page)
 {
+    if (!fForm.WritingAllowed())
+        return;
     TQuery &query = fForm.ZQuery1;
     if (action == TEditAction::Delete) {
         if (!tag || !TMessages::Ask(&fForm, UiText(90)))

@@ -311,6 +311,15 @@ constexpr TDefaultText DefaultTexts[] = {
     {844, Standard, u"Land"},
     {845, Standard, u"Die Länder werden importiert"},
     {846, Standard, u"Die Preistabelle nennt keine Zone."},
+    {900, Standard, u"&Schreibgeschützt öffnen"},
+    {901, Standard, u"Kopie &veröffentlichen"},
+    {902, Standard, u"Die Preise wurden aktualisiert: Ein anderes Programm hat „%s“ geändert."},
+    {903, Standard, u"Die Datei „%s“ liegt auf einem Netzlaufwerk (%s). Dort ist das Sperren von Dateien nicht zuverlässig: Schreiben mehrere Programme zugleich in die Datei, kann sie beschädigt werden. Wenn eine andere Person die Preise pflegt, öffnen Sie die Datei nur zum Lesen."},
+    {904, Standard, u"Zum Schreiben öffnen"},
+    {905, Standard, u"Die Kopie ist veröffentlicht: „%s“."},
+    {906, Standard, u"Die Kopie kann nicht die geöffnete Datei selbst ersetzen. Wählen Sie eine andere Datei."},
+    {907, Standard, u"Die Datenbank ist nur zum Lesen geöffnet; Änderungen sind nicht möglich."},
+    {908, Standard, u"Die Kopie wird geschrieben"},
 };
 
 // A slip in the table (a number twice, one missing, a place row without its standard

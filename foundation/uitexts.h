@@ -38,7 +38,7 @@ constexpr int RateCardFirstText = 800;
 constexpr int RateCardLastText = 846;
 constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {200, 212}, {300, 323}, {400, 419},
                                      {ChartTextsFirst, ChartTextsLast}, {700, 708},
-                                     {RateCardFirstText, RateCardLastText}};
+                                     {RateCardFirstText, RateCardLastText}, {900, 908}};
 
 // The price import's texts: what the review shows and why it refuses a file or a row.
 constexpr int ImportFileText = 146;          // the file's name and the rows loaded
@@ -75,6 +75,18 @@ constexpr int DuplicateWeightHintText = 417; // the price list's mark
 constexpr int ExportTitleText = 418;
 // A label before its value: "%s:", in French with the space the language puts there.
 constexpr int ColonLabelText = 419;
+
+// One catalogue, many clerks: the File menu's read-only opening and publishing, the
+// status line's word on new prices, the warning about network shares.
+constexpr int OpenReadOnlyText = 900;     // menu item
+constexpr int PublishCopyText = 901;      // menu item and the dialog's title
+constexpr int PricesUpdatedText = 902;    // status line; the file's name
+constexpr int NetworkShareText = 903;     // the file and the kind of share
+constexpr int OpenForWritingText = 904;   // the warning's button
+constexpr int PublishedText = 905;        // status line; the copy's path
+constexpr int PublishOntoItselfText = 906;
+constexpr int ReadOnlyRefusalText = 907;  // status line, for a command that would write
+constexpr int PublishingText = 908;       // progress
 
 // Where a text is shown, for the texts whose default differs by place. Every other
 // text has the same default in every place, so any place yields it.

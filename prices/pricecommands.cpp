@@ -170,6 +170,15 @@ void TPriceCommands::UpdateEnabledStates()
             action->setEnabled(row);
 }
 
+QList<QAction *> TPriceCommands::WritingActions() const
+{
+    QList<QAction *> list;
+    for (QAction *action : {ElMenuItem18, ElMenuItem35, ElMenuItem21, ElMenuItem36, ElMenuItem39, ElMenuItem20})
+        if (action)
+            list.append(action);
+    return list;
+}
+
 void TPriceCommands::PopupMenu(const QPoint &pos)
 {
     // the menu belongs to a zone's price list; a carrier or tariff has none
@@ -186,6 +195,8 @@ void TPriceCommands::InsertPricePoint(double weight, double price)
 
 void TPriceCommands::NewPrice()
 {
+    if (!fForm.WritingAllowed())
+        return;
     // Without a zone (the Insert key still reaches here while a carrier or tariff is
     // selected) the dialog shows all the same; InsertPricePoint then writes nothing.
     TDialog_Preis dialog(&fForm);
@@ -197,6 +208,8 @@ void TPriceCommands::NewPrice()
 
 void TPriceCommands::EditPrice()
 {
+    if (!fForm.WritingAllowed())
+        return;
     const std::optional<ItemTag> tag = fPage.PriceTable->CurrentTag();
     if (!tag || tag->Kind != TTagKind::Preis)
         return;
@@ -213,6 +226,8 @@ void TPriceCommands::EditPrice()
 
 void TPriceCommands::DeleteSelectedPrices()
 {
+    if (!fForm.WritingAllowed())
+        return;
     QList<qint32> ids;
     for (const ItemTag &tag : fPage.PriceTable->SelectedTags())
         if (tag.Kind == TTagKind::Preis)
@@ -227,6 +242,8 @@ void TPriceCommands::DeleteSelectedPrices()
 
 void TPriceCommands::DeleteAllPrices()
 {
+    if (!fForm.WritingAllowed())
+        return;
     const qint32 zone = ZoneID();
     if (zone < 0)
         return;
@@ -238,6 +255,8 @@ void TPriceCommands::DeleteAllPrices()
 
 void TPriceCommands::ImportPrices()
 {
+    if (!fForm.WritingAllowed())
+        return;
     const qint32 zone = ZoneID();
     if (zone < 0)
         return;
@@ -300,6 +319,8 @@ void TPriceCommands::ExportPrices()
 
 void TPriceCommands::PriceWizard()
 {
+    if (!fForm.WritingAllowed())
+        return;
     const qint32 zone = ZoneID();
     if (zone < 0)
         return;

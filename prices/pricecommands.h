@@ -49,6 +49,8 @@ public:
 
     // Edit, delete, delete all and export follow the price list's current row.
     void UpdateEnabledStates();
+    // Every entry that writes to the database: all but the export.
+    QList<QAction *> WritingActions() const;
 
     // Menu entries by their place in the menu, which the language switch relabels.
     QAction *ElMenuItem18 = nullptr; // new

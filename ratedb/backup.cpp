@@ -11,6 +11,10 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -106,14 +110,14 @@ QStringList RemoveLeftoverCopies(const QString &folder, qint64 minimumAgeSeconds
     return removed;
 }
 
-TBackupCopy::TBackupCopy(TConnection &source, const QString &target, bool waitForDisk)
-    : fSource(source), fTarget(target)
+TBackupCopy::TBackupCopy(TConnection &source, const QString &target, bool waitForDisk, bool replaceTarget)
+    : fSource(source), fTarget(target), fReplace(replaceTarget)
 {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
         fail(TErrorKind::FolderNotWritable, QString());
-    if (info.exists() || info.isSymLink())
+    if (fReplace ? info.isDir() : (info.exists() || info.isSymLink()))
         fail(TErrorKind::Other, u"%1 exists already"_s.arg(QDir::toNativeSeparators(target)));
 
     // An empty file is an empty database to SQLite, so the destination is opened like
@@ -215,8 +219,18 @@ bool TBackupCopy::step(int pages, bool waitForLocks)
     if (const QFileInfo original(fSource.path()); original.isFile())
         QFile::setPermissions(fTemporary, original.permissions() | QFile::ReadOwner | QFile::WriteOwner |
                                               QFile::ReadUser | QFile::WriteUser);
-    // rename() never replaces a file: should the day's copy have appeared meanwhile, it
-    // stays as it is and this one goes.
+    if (fReplace) {
+        // the system's rename replaces the old file in one step
+        if (std::rename(QFile::encodeName(fTemporary).constData(), QFile::encodeName(fTarget).constData()) != 0) {
+            const QString message = QString::fromLocal8Bit(std::strerror(errno));
+            abandon();
+            fail(TErrorKind::Other, message);
+        }
+        fDone = true;
+        return true;
+    }
+    // QFile::rename() never replaces a file: should the day's copy have appeared
+    // meanwhile, it stays as it is and this one goes.
     if (!QFile::rename(fTemporary, fTarget)) {
         const bool exists = QFileInfo::exists(fTarget);
         abandon();

@@ -63,7 +63,10 @@ public:
     // gets its name. Flushing 40 MB holds the caller up for a noticeable time, so the
     // window's daily copy leaves that to the system, which writes it out within seconds;
     // a copy taken before a file is changed waits for it.
-    TBackupCopy(TConnection &source, const QString &target, bool waitForDisk = true);
+    // `replaceTarget`: an existing file under the target's name is replaced, in one
+    // rename, once the copy is complete; a program that has it open keeps reading the
+    // old file, and one that opens the name afterwards reads the whole new one.
+    TBackupCopy(TConnection &source, const QString &target, bool waitForDisk = true, bool replaceTarget = false);
     // Abandons an unfinished copy and removes its temporary file.
     ~TBackupCopy();
 
@@ -94,6 +97,7 @@ private:
     TConnection fDestination;
     sqlite3_backup *fBackup = nullptr;
     bool fDone = false;
+    bool fReplace = false;
     bool fBusy = false;
 };
 

@@ -184,6 +184,8 @@ void TCountryPage::SaveCountryCode(qint32 id, const QString &code)
 
 void TCountryPage::ElMenuItem_InsertLand()
 {
+    if (!fForm.WritingAllowed())
+        return;
     TDialog_Land dialog(&fForm);
     PrepareCodeField(dialog, 0);
     if (ExecDialog(dialog) != QDialog::Accepted)
@@ -203,6 +205,8 @@ qint32 TCountryPage::SelectedLandID() const
 
 void TCountryPage::ElMenuItem_UpdateLand()
 {
+    if (!fForm.WritingAllowed())
+        return;
     const qint32 id = SelectedLandID();
     if (id < 0)
         return;
@@ -236,6 +240,8 @@ void TCountryPage::ElMenuItem_DeleteLand()
 
 void TCountryPage::DeleteSelectedCountries()
 {
+    if (!fForm.WritingAllowed())
+        return;
     if (!TMessages::Ask(&fForm, UiText(88)))
         return;
     QList<qint32> ids = SelectedCountryIDs(fForm.ZoneHasCountryTable);

@@ -109,6 +109,8 @@ void TPackagePage::FillPackageList(qint32 selectID)
 
 void TPackagePage::ElMenuItem_InsertPaket()
 {
+    if (!fForm.WritingAllowed())
+        return;
     TDialog_Paket dialog(&fForm);
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
@@ -127,6 +129,8 @@ void TPackagePage::ElMenuItem_InsertPaket()
 
 void TPackagePage::ElMenuItem_UpdatePaket()
 {
+    if (!fForm.WritingAllowed())
+        return;
     const ItemTag *tag = PackageTable->CurrentTag();
     if (!tag || tag->Kind != TTagKind::Paket)
         return;
@@ -157,6 +161,8 @@ void TPackagePage::ElMenuItem_DeletePaket()
 
 void TPackagePage::DeleteSelectedPackages()
 {
+    if (!fForm.WritingAllowed())
+        return;
     if (PackageTable->selectedItems().isEmpty())
         return;
     if (!TMessages::Ask(&fForm, UiText(87)))

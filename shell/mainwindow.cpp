@@ -10,6 +10,7 @@
 #include "foundation/languagemanager.h"
 #include "foundation/safetext.h"
 #include "foundation/settings.h"
+#include "foundation/sharedfolder.h"
 #include "foundation/uitexts.h"
 #include "ratedb/backup.h"
 #include "ratedb/foreign.h"
@@ -20,11 +21,14 @@
 #include "reference/packagepage.h"
 #include "shell/dailybackup.h"
 #include "shell/dlg_settings.h"
+#include "shell/sharedcatalogue.h"
+#include "prices/pricecommands.h"
 #include "shell/info.h"
 #include "ui/amountedit.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
+#include "ui/plaintext.h"
 #include "ui/treelist.h"
 
 #include <QActionGroup>
@@ -38,11 +42,14 @@
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QStyleOptionMenuItem>
 #include <QTabBar>
 #include <QTabWidget>
@@ -65,6 +72,22 @@ const QString GermanHost = QStringLiteral("www.tarvio-de.example");
 
 // A second start's database waits this long between looks whether the dialogs are closed.
 constexpr int HandOverRetryMs = 300;
+
+// Named settings: where the last copy was published; the files on network shares whose
+// warning was shown (one per line).
+const QString PublishPathKey = QStringLiteral("PublishPath");
+const QString NetworkWarnedKey = QStringLiteral("NetworkShareWarned");
+
+// How long the status line keeps a message about the database.
+constexpr int StatusMessageMs = 10000;
+
+// SQLite writes a journal beside the database: a file in a folder that cannot be
+// written cannot be changed either.
+bool CanWriteDatabase(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+}
 
 QString StripArgument(const QString &argument)
 {
@@ -130,8 +153,12 @@ TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidg
             [this](int index) { Guard(this, [&] { PageControl1Change(index); }); });
 
     DailyBackup = new TDailyBackup(this);
+    FileSystemTypeOf = FileSystemType;
+    DatabaseWatch = new TFileWatch(this);
+    connect(DatabaseWatch, &TFileWatch::Changed, this, [this] { Guard(this, [this] { ReloadChangedDatabase(); }); });
 
     CreateMenus();
+    CollectWritingActions();
     FormCreate();
     PlaceOnScreen();
 }
@@ -171,6 +198,8 @@ void TForm1::CreateMenus()
     MenuItem_File = menuBar()->addMenu(QStringLiteral("&Datei"));
     MenuItem_Open = MenuItem_File->addAction(QStringLiteral("Ö&ffnen ..."));
     MenuItem_Open->setShortcut(QKeySequence::Open);
+    MenuItem_OpenReadOnly = MenuItem_File->addAction(QStringLiteral("&Schreibgeschützt öffnen ..."));
+    MenuItem_Publish = MenuItem_File->addAction(QStringLiteral("Kopie &veröffentlichen ..."));
     MenuItem_File->addSeparator();
     MenuItem_Refresh = MenuItem_File->addAction(QStringLiteral("&Aktualisieren"));
     MenuItem_Refresh->setShortcut(QKeySequence(Qt::Key_F5));
@@ -202,6 +231,8 @@ void TForm1::CreateMenus()
         connect(action, &QAction::triggered, this, [this, handler] { Guard(this, [&] { (this->*handler)(); }); });
     };
     guarded(MenuItem_Open, &TForm1::MenuItem_OpenClick);
+    guarded(MenuItem_OpenReadOnly, &TForm1::MenuItem_OpenReadOnlyClick);
+    guarded(MenuItem_Publish, &TForm1::MenuItem_PublishClick);
     guarded(MenuItem_Refresh, &TForm1::MenuItem_RefreshClick);
     guarded(MenuItem_Preferences, &TForm1::MenuItem_PreferencesClick);
     guarded(MenuItem_Exit, &TForm1::MenuItem_ExitClick);
@@ -326,18 +357,25 @@ void TForm1::LanguageMenuItemClick(QAction *item)
         GlobalSettings->SetLanguageName(LanguageManager->ActiveLanguageName());
 }
 
-bool TForm1::OpenDatabase(const QString &path)
+bool TForm1::OpenDatabase(const QString &path, bool readOnly)
 {
     if (!QFileInfo(path).isFile()) {
         TMessages::Error(this, UiText(108, path));
         return false;
     }
+    // A file that cannot be written is opened for reading without being asked.
+    readOnly = readOnly || !CanWriteDatabase(path);
+    if (!readOnly && !WarnOfNetworkShare(path, readOnly))
+        return false;
     // Check the file on a connection of its own first: a file that is no rate database,
     // or lacks a table or column some statement needs, must not cost the user the
     // database that is open now, nor leave the window working on one file while its
     // caption names another. Only a file that passes takes the connection's place.
     TConnection candidate;
-    candidate.open(path);
+    candidate.open(path, readOnly);
+    // Read-only, with triggers off: nothing of the file's own SQL can write.
+    if (readOnly)
+        candidate.setTriggersEnabled(false);
     // A file that is no rate database at all is refused as such, before its SQL is judged.
     // Columns an older file may lack do not count: the check reads every table, and what
     // it reads may be a foreign view that never ends.
@@ -345,9 +383,12 @@ bool TForm1::OpenDatabase(const QString &path)
     missing.removeIf([](const TMissingPart &part) { return part.optional; });
     if (!missing.isEmpty())
         CheckRateDatabase(candidate);
-    bool readOnly = false;
-    if (!ResolveForeignObjects(candidate, path, readOnly))
+    if (readOnly) {
+        // nothing can write, so there is nothing to ask; a write still says why it failed
+        candidate.setReadOnlyForForeignSql(!ForeignObjects(InspectSchema(candidate)).isEmpty());
+    } else if (!ResolveForeignObjects(candidate, path, readOnly)) {
         return false;
+    }
     CheckRateDatabase(candidate);
     DailyBackup->Finish();
     ZQuery1.close();
@@ -360,15 +401,147 @@ bool TForm1::OpenDatabase(const QString &path)
     UpdateTariffTree();
     RefreshUnitHeaders();
     fDatabaseReadOnly = readOnly;
+    fWritingActions->setEnabled(!readOnly);
+    // Only a file nobody here writes can change under the window's feet.
+    DatabaseWatch->Watch(readOnly ? path : QString());
     const QString fileName = IsolateBidi(QFileInfo(path).fileName());
     setWindowTitle(TitleText(readOnly ? UiText(210, fileName) : fileName));
     // Only now: a copy is of a database that opened, and it never stands in its way.
     DailyBackup->Start(ZConnection1, path, BackupFolder(), QDate::currentDate());
-    UpgradeAfterBackup(path);
+    if (!readOnly)
+        UpgradeAfterBackup(path);
     if (GlobalSettings) {
         GlobalSettings->SetDatabaseName(path);
         GlobalSettings->SaveToFile();
     }
+    return true;
+}
+
+bool TForm1::WarnOfNetworkShare(const QString &path, bool &readOnly)
+{
+    const QString share = NetworkFileSystemName(FileSystemTypeOf ? FileSystemTypeOf(path) : 0);
+    if (share.isEmpty())
+        return true;
+    const QString file = QFileInfo(path).absoluteFilePath();
+    QStringList warned;
+    if (GlobalSettings)
+        warned = GlobalSettings->Value(NetworkWarnedKey).split(u'\n', Qt::SkipEmptyParts);
+    if (warned.contains(file))
+        return true;
+    const int choice = TMessages::Choose(this, FillTemplate(UiText(NetworkShareText), {QDir::toNativeSeparators(path), share}),
+                                         {UiText(207), UiText(OpenForWritingText), UiText(209)}, 0);
+    if (choice != 0 && choice != 1)
+        return false; // asked again next time: nothing was decided
+    warned.append(file);
+    if (GlobalSettings) {
+        GlobalSettings->SetValue(NetworkWarnedKey, warned.join(u'\n'));
+        GlobalSettings->SaveToFile();
+    }
+    readOnly = choice == 0;
+    return true;
+}
+
+void TForm1::CollectWritingActions()
+{
+    fWritingActions = new QActionGroup(this);
+    fWritingActions->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    // A disabled group keeps its actions disabled whatever the lists enable to fit the
+    // selection; enabled again, each action is what the list last made it.
+    const QList<QAction *> writing = {
+        TariffPage->MenuItem_SpeditionInsert, TariffPage->MenuItem_SpeditionUpdate,
+        TariffPage->MenuItem_SpeditionDelete, TariffPage->MenuItem_SpeditionTarifInsert,
+        TariffPage->MenuItem_TarifInsert,     TariffPage->MenuItem_TarifUpdate,
+        TariffPage->MenuItem_TarifDelete,     TariffPage->MenuItem_TarifZoneInsert,
+        TariffPage->MenuItem_ZoneInsert,      TariffPage->MenuItem_ZoneUpdate,
+        TariffPage->MenuItem_ZoneDelete,      CountryPage->ElMenuItem_LandInsert,
+        CountryPage->ElMenuItem_LandUpdate,   CountryPage->ElMenuItem_LandDelete,
+        PackagePage->ElMenuItem_PaketInsert,  PackagePage->ElMenuItem_PaketUpdate,
+        PackagePage->ElMenuItem_PaketDelete,
+    };
+    for (QAction *action : writing)
+        fWritingActions->addAction(action);
+    // the price list's: all but the export, which only reads
+    if (const TPriceCommands *prices = TPriceCommands::Of(*TariffPage))
+        for (QAction *action : prices->WritingActions())
+            fWritingActions->addAction(action);
+}
+
+void TForm1::ShowStatus(const QString &text)
+{
+    // The line appears below the pages the first time: the window grows by it rather
+    // than the package grid losing a row.
+    const bool first = !findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
+    statusBar()->showMessage(text, StatusMessageMs);
+    if (first && !isMaximized() && !isFullScreen())
+        resize(width(), height() + statusBar()->sizeHint().height());
+}
+
+bool TForm1::WritingAllowed()
+{
+    if (!fDatabaseReadOnly)
+        return true;
+    ShowStatus(UiText(ReadOnlyRefusalText));
+    return false;
+}
+
+void TForm1::ReloadChangedDatabase()
+{
+    if (!fDatabaseReadOnly || !ZConnection1.isOpen())
+        return;
+    const QString path = ZConnection1.path();
+    TConnection candidate;
+    try {
+        candidate.open(path, /*readOnly=*/true);
+        candidate.setTriggersEnabled(false);
+        CheckRateDatabase(candidate);
+        candidate.setReadOnlyForForeignSql(!ForeignObjects(InspectSchema(candidate)).isEmpty());
+    } catch (const TFileProblem &) {
+        return; // a copy still on its way, or locked for the moment: looked at again soon
+    }
+    // The consignment stays as entered; its country is chosen again by its id.
+    const std::optional<qint32> country = CalcPage->Shipment().CountryID;
+    DailyBackup->Finish(/*report=*/false);
+    ZQuery1.close();
+    ZConnection1.takeOver(candidate);
+    DatabaseWatch->Accept();
+    ReadUnitLabels(ZQuery1);
+    FillPackageList(-1);
+    UpdateCountries(country.value_or(-1));
+    // the refilled box has chosen none: the consignment's country again, if it is still there
+    const int chosen = country ? CalcPage->ComboBoxLand->findData(*country) : -1;
+    CalcPage->ComboBoxLand->setCurrentIndex(chosen);
+    UpdateTariffTree();
+    RefreshUnitHeaders();
+    // offers on show are recalculated from the new prices
+    if (PageControl1->currentIndex() == 4 && chosen >= 0)
+        CalculateShipping();
+    ShowStatus(UiText(PricesUpdatedText, IsolateBidi(QFileInfo(path).fileName())));
+}
+
+bool TForm1::PublishDatabase(const QString &target)
+{
+    if (SameFile(target, ZConnection1.path())) {
+        TMessages::Error(this, UiText(PublishOntoItselfText));
+        return false;
+    }
+    QProgressDialog progress(UiText(PublishingText), UiText(30), 0, 0, this);
+    progress.setLabel(PlainLabel(UiText(PublishingText), &progress));
+    progress.setWindowTitle(DialogTitle(PublishCopyText));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    const bool published = PublishCopy(ZConnection1, target, [&progress](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    if (!published)
+        return false;
+    if (GlobalSettings) {
+        GlobalSettings->SetValue(PublishPathKey, target);
+        GlobalSettings->SaveToFile();
+    }
+    ShowStatus(UiText(PublishedText, QDir::toNativeSeparators(target)));
     return true;
 }
 
@@ -478,6 +651,8 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
     MenuItem_File->setTitle(menuText(2));
     MenuItem_Exit->setText(menuText(1));
     MenuItem_Open->setText(dialogItem(3));
+    MenuItem_OpenReadOnly->setText(dialogItem(OpenReadOnlyText));
+    MenuItem_Publish->setText(dialogItem(PublishCopyText));
     MenuItem_Preferences->setText(dialogItem(4));
     MenuItem_Refresh->setText(menuText(5));
     MenuItem_Extras->setTitle(menuText(6));
@@ -631,6 +806,29 @@ void TForm1::MenuItem_OpenClick()
         OpenDatabase(file);
 }
 
+void TForm1::MenuItem_OpenReadOnlyClick()
+{
+    const QString start = GlobalSettings ? QFileInfo(GlobalSettings->DatabaseName()).absolutePath() : QString();
+    const QString file = QFileDialog::getOpenFileName(this, DialogTitle(OpenReadOnlyText, TTextPlace::Standard), start,
+                                                      QStringLiteral("Tarvio! Datenbank (*.dbx)"));
+    if (!file.isEmpty())
+        OpenDatabase(file, /*readOnly=*/true);
+}
+
+void TForm1::MenuItem_PublishClick()
+{
+    QString start = GlobalSettings ? GlobalSettings->Value(PublishPathKey) : QString();
+    if (start.isEmpty())
+        start = QFileInfo(ZConnection1.path()).absolutePath();
+    QFileDialog dialog(this, DialogTitle(PublishCopyText), start, QStringLiteral("Tarvio! Datenbank (*.dbx)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("dbx"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    PublishDatabase(dialog.selectedFiles().constFirst());
+}
+
 void TForm1::MenuItem_RefreshClick()
 {
     FormCreate();
@@ -640,6 +838,9 @@ void TForm1::MenuItem_PreferencesClick()
 {
     TDialog_Settings dialog(this);
     dialog.SetUnits(UnitCurrency, UnitWeight, UnitDimension);
+    // the units are the database's; the sender and the validity are the settings file's
+    for (QWidget *unit : {dialog.ElComboBox_Currency, dialog.ElComboBox_Weight, dialog.ElComboBox_Dimension})
+        unit->setEnabled(!fDatabaseReadOnly);
     if (GlobalSettings) {
         dialog.SetSender(ReadQuoteSender(*GlobalSettings));
         dialog.SetValidDays(ReadQuoteValidDays(*GlobalSettings));
@@ -652,6 +853,8 @@ void TForm1::MenuItem_PreferencesClick()
         StoreQuoteValidDays(*GlobalSettings, dialog.ValidDays());
         GlobalSettings->SaveToFile();
     }
+    if (fDatabaseReadOnly)
+        return;
     ZQuery1.setSql(
         QStringLiteral("UPDATE dbx_config SET unit_currency = '%s', unit_weight = '%s', unit_dimension = '%s';"),
         {EscapeSQL(dialog.Currency()), EscapeSQL(dialog.Weight()), EscapeSQL(dialog.Dimension())});

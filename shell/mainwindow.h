@@ -22,6 +22,7 @@ namespace tarvio {
 class TCalcPage;
 class TCountryPage;
 class TDailyBackup;
+class TFileWatch;
 class TLanguage;
 class TLanguageManager;
 class TPackagePage;
@@ -54,11 +55,29 @@ public:
     void OpenHandedOver(const QString &path);
     // Opens the rate database at `path`; false (after the message) when the file is
     // missing. A file that is no rate database raises the database error for the
-    // caller's error boundary and leaves the open database as it was.
-    bool OpenDatabase(const QString &path);
-    // True while the open database holds SQL that is not the program's and was opened
-    // for reading only.
+    // caller's error boundary and leaves the open database as it was. `readOnly`, or a
+    // file that cannot be written, opens it for reading only; a file on a network share
+    // to be opened for writing is warned of once.
+    bool OpenDatabase(const QString &path, bool readOnly = false);
+    // True while the open database is open for reading only: asked for, not writable,
+    // or holding SQL that is not the program's. Every command that writes is disabled
+    // then, and the lists are read again when another program changes the file.
     bool DatabaseReadOnly() const { return fDatabaseReadOnly; }
+    // False, with a word in the status line, while the database is open for reading
+    // only: every command that writes asks this first, whichever key or menu started it.
+    bool WritingAllowed();
+    // The commands that write to the database; disabled as a group while it is read-only.
+    QActionGroup *WritingActions() const { return fWritingActions; }
+    // Another program changed the read-only database or put a new copy in its place:
+    // the lists are read again from it, the consignment being entered stays.
+    void ReloadChangedDatabase();
+    // Writes a copy of the open database to `target` for others to read (see
+    // PublishCopy); false when the user cancelled or `target` is the open file itself.
+    bool PublishDatabase(const QString &target);
+    // The file system type of a path (statfs); tests put a network share's in its place.
+    std::function<quint64(const QString &)> FileSystemTypeOf;
+    // Watches the read-only database for changes by other programs.
+    TFileWatch *DatabaseWatch = nullptr;
     // Adds the pricing rules' columns to an older writable file once the day's copy is written.
     void UpgradeAfterBackup(const QString &path);
     void RefreshUnitHeaders();
@@ -73,6 +92,8 @@ public:
 
     // Handlers.
     void MenuItem_OpenClick();
+    void MenuItem_OpenReadOnlyClick();
+    void MenuItem_PublishClick();
     void MenuItem_RefreshClick();
     void MenuItem_PreferencesClick();
     void MenuItem_ExitClick();
@@ -114,6 +135,8 @@ public:
 
     QMenu *MenuItem_File = nullptr;
     QAction *MenuItem_Open = nullptr;
+    QAction *MenuItem_OpenReadOnly = nullptr;
+    QAction *MenuItem_Publish = nullptr;
     QAction *MenuItem_Refresh = nullptr;
     QAction *MenuItem_Preferences = nullptr;
     QAction *MenuItem_Exit = nullptr;
@@ -148,6 +171,14 @@ private:
     QTranslator fQtTranslator;
     bool fSwitchingPage = false;
     bool fDatabaseReadOnly = false;
+    QActionGroup *fWritingActions = nullptr;
+    // A word about the database in the status line, for some seconds.
+    void ShowStatus(const QString &text);
+    // Puts every command that writes into fWritingActions.
+    void CollectWritingActions();
+    // For a file to be opened for writing on a network share, the warning, once per
+    // file: true to go on, with `readOnly` set when the user chose reading only.
+    bool WarnOfNetworkShare(const QString &path, bool &readOnly);
     // The file's foreign objects named, and read-only or repair chosen; false: cancelled.
     bool ResolveForeignObjects(TConnection &candidate, const QString &path, bool &readOnly);
 };

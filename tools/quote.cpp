@@ -36,6 +36,7 @@
 // be written.
 
 #include "calc/calculation.h"
+#include "calc/quotejson.h"
 #include "calc/quotedata.h"
 #include "calc/quotedocument.h"
 #include "foundation/datafiles.h"
@@ -212,41 +213,6 @@ Options ReadOptions(const QCommandLineParser &parser)
     return o;
 }
 
-// A two-letter argument is tried as an ISO code first ("DE"); then the exact name;
-// failing that, the same name without regard to case.
-std::optional<qint32> FindCountry(TConnection &db, const QString &name, QString &problem)
-{
-    if (LooksLikeIsoCode(name))
-        if (const std::optional<qint32> coded = FindCountryByCode(db, name))
-            return coded;
-    TQuery q(db);
-    q.setText(QStringLiteral("SELECT id, name FROM dbx_country ORDER BY id"));
-    q.open();
-    QList<QPair<qint32, QString>> exact, folded;
-    while (!q.eof()) {
-        const QString n = q.fieldAsString(QStringLiteral("name"));
-        const qint32 id = q.fieldAsInt(QStringLiteral("id"));
-        if (n == name)
-            exact.append({id, n});
-        else if (n.compare(name, Qt::CaseInsensitive) == 0)
-            folded.append({id, n});
-        q.next();
-    }
-    q.close();
-    const auto &hits = exact.isEmpty() ? folded : exact;
-    if (hits.size() == 1)
-        return hits.first().first;
-    if (hits.isEmpty()) {
-        problem = QStringLiteral("no country named \"%1\"").arg(name);
-    } else {
-        QStringList ids;
-        for (const auto &h : hits)
-            ids << QString::number(h.first);
-        problem = QStringLiteral("several countries named \"%1\": ids %2").arg(name, ids.join(QStringLiteral(", ")));
-    }
-    return std::nullopt;
-}
-
 // The country's name as the database spells it; empty when there is no such country.
 QString CountryName(TConnection &db, qint32 id)
 {
@@ -258,29 +224,13 @@ QString CountryName(TConnection &db, qint32 id)
     return name;
 }
 
-// The language asked for by --language (any letter case), or the one for the locale.
-QString QuoteLanguageName(const TLanguageList &languages, const QString &asked, const QLocale &locale)
-{
-    if (asked.isEmpty())
-        return LanguageNameForLocale(languages, locale);
-    for (int i = 0; i < languages.Count(); ++i)
-        if (languages.Items(i)->NameInEnglish().compare(asked, Qt::CaseInsensitive) == 0)
-            return languages.Items(i)->NameInEnglish();
-    return QString();
-}
-
 // Activates the language of the output from Tarvio.lng where the program's data lies:
 // the one asked for (false when the container lacks it), else the one the window would
 // take for the user's locale, else "en_US". Without the container none is active and
 // the built-in texts apply.
 bool ActivateLanguage(TLanguageManager &manager, const QString &asked)
 {
-    manager.LoadFromFileSystem(FindDataFile(QStringLiteral("Tarvio.lng")), QString());
-    const QString name = QuoteLanguageName(manager.Languages(), asked, QLocale());
-    if (name.isEmpty())
-        return asked.isEmpty();
-    manager.SetActiveLanguageName(name);
-    return true;
+    return ActivateOutputLanguage(manager, FindDataFile(QStringLiteral("Tarvio.lng")), asked);
 }
 
 // The quote's header: sender and validity from the settings file the window keeps (a
@@ -348,36 +298,6 @@ bool WriteComparisonPdf(TConnection &db, const Options &o, const TShipment &ship
     return WritePdf(*document, o.pdf, error);
 }
 
-QJsonObject OfferToJson(const TOffer &o, const QDate &date)
-{
-    const TOfferData &d = *o.Data;
-    QJsonArray fees;
-    for (const TFee &f : d.fFees)
-        fees.append(QJsonObject{{QStringLiteral("name"), f.fName}, {QStringLiteral("value"), f.fValue}});
-    QJsonObject offer{
-        {QStringLiteral("carrier"), o.SpeditionName}, {QStringLiteral("tariff"), o.TarifName},
-        {QStringLiteral("zone"), o.ZoneName},         {QStringLiteral("spedition_id"), d.fSpeditionID},
-        {QStringLiteral("tarif_id"), d.fTarifID},     {QStringLiteral("zone_id"), d.fZoneID},
-        {QStringLiteral("real_weight"), d.fRealWeight}, {QStringLiteral("volume_weight"), d.fVolumeWeight},
-        {QStringLiteral("list_price"), d.fListPrice}, {QStringLiteral("total"), d.fTotal},
-        {QStringLiteral("fees"), fees},
-    };
-    // what the tariff's pricing rules made of the consignment
-    offer.insert(QStringLiteral("chargeable_weight"), d.fChargedWeight);
-    offer.insert(QStringLiteral("pieces"), d.fPieces);
-    offer.insert(QStringLiteral("date"), date.toString(Qt::ISODate));
-    if (d.fPricing == PricingEachPiece) {
-        QJsonArray lines;
-        for (const TLineCharge &line : d.fLines)
-            lines.append(QJsonObject{{QStringLiteral("line"), line.fLine},
-                                     {QStringLiteral("count"), line.fCount},
-                                     {QStringLiteral("weight"), line.fWeight},
-                                     {QStringLiteral("price"), line.fPrice}});
-        offer.insert(QStringLiteral("lines"), lines);
-    }
-    return offer;
-}
-
 // The zones without an offer and the lines left out, one per line, after the offers.
 void WriteNotOfferedText(QTextStream &out, const TCalcResult &result)
 {
@@ -389,23 +309,11 @@ void WriteNotOfferedText(QTextStream &out, const TCalcResult &result)
         out << TerminalField(SkippedLineText(line)) << '\n';
 }
 
-QJsonObject NotOfferedJson(const QJsonArray &offers, const TCalcResult &result)
+QJsonObject NotOfferedJson(const TCalcResult &result, const QDate &date)
 {
-    QJsonArray zones;
-    for (const TNotOffered &zone : result.fNotOffered)
-        zones.append(QJsonObject{{QStringLiteral("carrier"), zone.SpeditionName},
-                                 {QStringLiteral("tariff"), zone.TarifName},
-                                 {QStringLiteral("zone"), zone.ZoneName},
-                                 {QStringLiteral("reason"), ReasonKeyword(zone.fReason)},
-                                 {QStringLiteral("reason_text"), NotOfferedReasonText(zone)}});
-    QJsonArray lines;
-    for (const TSkippedLine &line : result.fSkipped)
-        lines.append(QJsonObject{{QStringLiteral("line"), line.fLine},
-                                 {QStringLiteral("reason"), ReasonKeyword(line.fReason)},
-                                 {QStringLiteral("reason_text"), SkippedLineReasonText(line)}});
-    return QJsonObject{{QStringLiteral("offers"), offers},
-                       {QStringLiteral("not_offered"), zones},
-                       {QStringLiteral("skipped_lines"), lines}};
+    return QJsonObject{{QStringLiteral("offers"), OffersJson(result, date)},
+                       {QStringLiteral("not_offered"), NotOfferedListJson(result)},
+                       {QStringLiteral("skipped_lines"), SkippedLinesJson(result)}};
 }
 
 // Every line left out, on standard error, whether or not the output names them.
@@ -447,7 +355,7 @@ int Quote(const Options &o, QTextStream &out, const TCommandLine &cli)
             shipment.CountryID = o.countryId;
         } else {
             QString problem;
-            shipment.CountryID = FindCountry(db, o.country, problem);
+            shipment.CountryID = ResolveCountry(db, o.country, problem);
             if (!shipment.CountryID) {
                 cli.Error(problem);
                 return ExitCountry;
@@ -464,13 +372,10 @@ int Quote(const Options &o, QTextStream &out, const TCommandLine &cli)
         WriteSkippedLines(err, result);
 
         if (o.json) {
-            QJsonArray list;
-            for (const TOffer &offer : offers)
-                list.append(OfferToJson(offer, shipment.ShipDate));
             if (o.notOffered)
-                out << QJsonDocument(NotOfferedJson(list, result)).toJson(QJsonDocument::Indented);
+                out << QJsonDocument(NotOfferedJson(result, shipment.ShipDate)).toJson(QJsonDocument::Indented);
             else
-                out << QJsonDocument(list).toJson(QJsonDocument::Indented);
+                out << QJsonDocument(OffersJson(result, shipment.ShipDate)).toJson(QJsonDocument::Indented);
         } else {
             for (const TOffer &offer : offers)
                 out << TerminalField(offer.SpeditionName) << '\t' << TerminalField(offer.TarifName) << '\t'

@@ -125,6 +125,7 @@ private Q_SLOTS:
         QTest::newRow("quote") << QStringLiteral("bin/tarvio-quote") << true;
         QTest::newRow("database tool") << QStringLiteral("bin/tarvio-db") << true;
         QTest::newRow("language tool") << QStringLiteral("bin/tarvio-lng") << true;
+        QTest::newRow("quote service") << QStringLiteral("bin/tarvio-serve") << true;
         // The shared data.
         QTest::newRow("English example") << QStringLiteral("share/tarvio/examples/example.dbx") << false;
         QTest::newRow("German example") << QStringLiteral("share/tarvio/examples/beispiel.dbx") << false;
@@ -133,10 +134,23 @@ private Q_SLOTS:
         QTest::newRow("type of rate databases") << QStringLiteral("share/mime/packages/%1.xml").arg(AppId) << false;
         QTest::newRow("scalable icon") << QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(AppId)
                                        << false;
-        for (const char *page : {"tarvio", "tarvio-quote", "tarvio-db", "tarvio-lng"})
+        for (const char *page : {"tarvio", "tarvio-quote", "tarvio-db", "tarvio-lng", "tarvio-serve"})
             QTest::newRow(page) << QStringLiteral("share/man/man1/%1.1.gz").arg(QLatin1String(page)) << false;
         QTest::newRow("copyright") << QStringLiteral("share/doc/tarvio/copyright") << false;
         QTest::newRow("changelog") << QStringLiteral("share/doc/tarvio/changelog.gz") << false;
+        QTest::newRow("quote service's unit") << QStringLiteral("lib/systemd/system/tarvio-serve.service") << false;
+    }
+
+    // The unit runs the installed program as a dynamic user that sees the system read-only.
+    void install_serviceUnitConfinesTheService()
+    {
+        const QByteArray unit = ReadFile(Installed(QStringLiteral("lib/systemd/system/tarvio-serve.service")));
+        // by its bare name, found where the package or an install into another prefix put it
+        QVERIFY2(unit.contains("\nExecStart=tarvio-serve --db "), unit.constData());
+        for (const QByteArray &line : {QByteArray("DynamicUser=yes"), QByteArray("ProtectSystem=strict"),
+                                       QByteArray("ProtectHome=read-only"), QByteArray("NoNewPrivileges=yes"),
+                                       QByteArray("PrivateTmp=yes"), QByteArray("WantedBy=multi-user.target")})
+            QVERIFY2(unit.contains(QByteArray("\n" + line + "\n")), line.constData());
     }
 
     void install_placesEveryFile()
@@ -155,7 +169,7 @@ private Q_SLOTS:
     {
         QCOMPARE(FilesBelow(Installed(QStringLiteral("bin"))),
                  (QStringList{QStringLiteral("tarvio"), QStringLiteral("tarvio-db"), QStringLiteral("tarvio-lng"),
-                              QStringLiteral("tarvio-quote")}));
+                              QStringLiteral("tarvio-quote"), QStringLiteral("tarvio-serve")}));
         QVERIFY(ReadFile(Installed(QStringLiteral("bin/tarvio"))).startsWith("#!/bin/sh"));
         // nothing of the program's own beside it but the program
         QCOMPARE(FilesBelow(Installed(QStringLiteral("lib/tarvio"))), QStringList{QStringLiteral("tarvio")});
@@ -362,7 +376,7 @@ private Q_SLOTS:
     void manualPages_documentWhatHelpLists_data()
     {
         QTest::addColumn<QString>("command");
-        for (const char *command : {"tarvio", "tarvio-quote", "tarvio-db", "tarvio-lng"})
+        for (const char *command : {"tarvio", "tarvio-quote", "tarvio-db", "tarvio-lng", "tarvio-serve"})
             QTest::newRow(command) << QString::fromLatin1(command);
     }
     void manualPages_documentWhatHelpLists()
@@ -405,6 +419,10 @@ private Q_SLOTS:
                          .match(QString::fromUtf8(page))
                          .hasMatch(),
                      qPrintable(word + QStringLiteral(" is not in ") + path));
+        // the service's page names what it answers besides its options
+        if (command == QLatin1String("tarvio-serve"))
+            for (const char *endpoint : {"/v1/quote", "/v1/countries", "/healthz", "/metrics"})
+                QVERIFY2(page.contains(endpoint), endpoint);
         // the status of a failed write is documented in both places
         QVERIFY(page.contains(".SH EXIT STATUS\n"));
         QVERIFY(page.contains("74"));

@@ -264,7 +264,7 @@ private Q_SLOTS:
         const QDir source(qEnvironmentVariable("TARVIO_SOURCE_DIR"));
         QVERIFY(source.exists());
         const QRegularExpression tableName(QStringLiteral("\\bdbx_[a-z_]+\\b"));
-        for (const char *folder : {"calc", "catalogue", "prices", "reference", "shell", "tools", "ratedb"}) {
+        for (const char *folder : {"calc", "catalogue", "prices", "reference", "shell", "tools", "ratedb", "serve"}) {
             QDir dir(source.filePath(QLatin1String(folder)));
             for (const QString &file : dir.entryList({QStringLiteral("*.cpp")}, QDir::Files)) {
                 QFile f(dir.filePath(file));

@@ -108,6 +108,11 @@ private Q_SLOTS:
         QTest::newRow("tarvio-lng --help") << "tarvio-lng" << QStringList{"--help"}
                                            << QStringList{"--help", "--version"}
                                            << QStringList{"build", "pack", "dump"};
+        QTest::newRow("tarvio-serve --help")
+            << "tarvio-serve" << QStringList{"--help"}
+            << QStringList{"--db", "--listen", "--token-file", "--threads", "--watch-interval", "--language", "--help",
+                           "--version"}
+            << QStringList{};
         QTest::newRow("tarvio --help, no display") << "tarvio" << QStringList{"--help"}
                                                    << QStringList{"-L", "--help", "--version"} << QStringList{};
         QTest::newRow("tarvio -h after the switch")
@@ -138,7 +143,7 @@ private Q_SLOTS:
     void version_nameVersionAndHolder_data()
     {
         QTest::addColumn<QString>("tool");
-        for (const char *tool : {"tarvio-quote", "tarvio-db", "tarvio-lng", "tarvio"})
+        for (const char *tool : {"tarvio-quote", "tarvio-db", "tarvio-lng", "tarvio-serve", "tarvio"})
             QTest::newRow(tool) << QString::fromLatin1(tool);
     }
     void version_nameVersionAndHolder()
@@ -178,6 +183,8 @@ private Q_SLOTS:
         QTest::newRow("lng: unknown command") << "tarvio-lng" << QStringList{"convert", "a"} << "convert";
         QTest::newRow("lng: unknown option") << "tarvio-lng" << QStringList{"dump", "--all", "a.lng"} << "all";
         QTest::newRow("lng: nothing") << "tarvio-lng" << QStringList{} << "command";
+        QTest::newRow("serve: unknown option") << "tarvio-serve" << QStringList{"--db", "x", "--port", "80"} << "port";
+        QTest::newRow("serve: an argument") << "tarvio-serve" << QStringList{"--db", "x", "extra"} << "extra";
     }
     void usageErrors_programColonMessage_exitTwo()
     {
@@ -250,6 +257,7 @@ private Q_SLOTS:
         QTest::newRow("db export-rates") << "tarvio-db" << QStringList{"export-rates", "@db", "--tariff", "1", "@out"};
         QTest::newRow("lng dump") << "tarvio-lng" << QStringList{"dump", "@lng"};
         QTest::newRow("lng help") << "tarvio-lng" << QStringList{"--help"};
+        QTest::newRow("serve help") << "tarvio-serve" << QStringList{"--help"};
         QTest::newRow("window help") << "tarvio" << QStringList{"--help"};
     }
     void fullDisk_isAFailureNotASuccess()

@@ -35,10 +35,14 @@ const QString ZoneColumns = QStringLiteral(
     ", dbx_zone.min_price AS MinPrice, dbx_zone.extra_weight AS ExtraWeight, dbx_zone.extra_price AS ExtraPrice");
 const QString PriceQuery = QStringLiteral(
     "SELECT gewicht, preis FROM dbx_preis WHERE gewicht >= '%f' AND zone_id = '%d' ORDER BY gewicht ASC LIMIT 1");
+// the fee columns the calculation reads, the rules' ones included
 const QString FeeQueries[] = {
-    QStringLiteral("SELECT * FROM dbx_zone_has_fee WHERE zone_id = '%d' ORDER BY sort, id;"),
-    QStringLiteral("SELECT * FROM dbx_tarif_has_fee WHERE tarif_id = '%d' ORDER BY sort, id;"),
-    QStringLiteral("SELECT * FROM dbx_spedition_has_fee WHERE spedition_id = '%d' ORDER BY sort, id;"),
+    QStringLiteral("SELECT name, amount, unit, basis, charge_per, min_amount, max_amount, valid_from, valid_to FROM "
+                   "dbx_zone_has_fee WHERE zone_id = '%d' ORDER BY sort, id;"),
+    QStringLiteral("SELECT name, amount, unit, basis, charge_per, min_amount, max_amount, valid_from, valid_to FROM "
+                   "dbx_tarif_has_fee WHERE tarif_id = '%d' ORDER BY sort, id;"),
+    QStringLiteral("SELECT name, amount, unit, basis, charge_per, min_amount, max_amount, valid_from, valid_to FROM "
+                   "dbx_spedition_has_fee WHERE spedition_id = '%d' ORDER BY sort, id;"),
 };
 
 // The package sums of one zone, line by line as the calculation defines them.

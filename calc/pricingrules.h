@@ -37,6 +37,7 @@ struct TTarifRules {
 
     int Pricing() const { return pricing == PricingRatedPieces || pricing == PricingEachPiece ? pricing : 0; }
     bool HasSizeLimit() const { return maxLength > 0.0 || maxGirth > 0.0; }
+    bool operator==(const TTarifRules &) const = default;
 };
 
 struct TZoneRules {
@@ -45,6 +46,7 @@ struct TZoneRules {
     double extraPrice = 0.0;
 
     bool Continues() const { return extraWeight > 0.0 && extraPrice > 0.0; }
+    bool operator==(const TZoneRules &) const = default;
 };
 
 // How a fixed-sum fee is multiplied.
@@ -56,6 +58,7 @@ struct TFeeRules {
     double maxAmount = 0.0; // 0: no cap
     QDate validFrom;
     QDate validTo;
+    bool operator==(const TFeeRules &) const = default;
 };
 
 // A weight in whole hundredths as the price lookup's literal rounds it (halves away from

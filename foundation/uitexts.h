@@ -34,7 +34,7 @@ constexpr int ChartNoPricesText = 502;      // a zone chart without prices
 constexpr int ChartZoomHintText = 503;      // the tooltip that tells how to zoom
 constexpr int ChartTextsLast = 503;
 constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {200, 212}, {300, 323}, {400, 419},
-                                     {ChartTextsFirst, ChartTextsLast}, {700, 708}};
+                                     {ChartTextsFirst, ChartTextsLast}, {700, 731}};
 
 // The price import's texts: what the review shows and why it refuses a file or a row.
 constexpr int ImportFileText = 146;          // the file's name and the rows loaded

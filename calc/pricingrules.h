@@ -15,6 +15,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 namespace tarvio {
 
@@ -77,6 +78,16 @@ std::optional<qint64> RuleWeight(double weight, double roundUp);
 // `extraWeight` above the largest step `largestStep` (hundredths). Nothing when the zone
 // does not continue or `h` is not above the step.
 std::optional<double> ContinuationPrice(qint64 h, qint64 largestStep, double largestPrice, const TZoneRules &zone);
+
+// The first `count` steps beyond the largest one, as the calculation prices them: at each
+// further `extraWeight` the price grows by `extraPrice`. Nothing when the zone does not
+// continue or the largest step is not a weight.
+struct TContinuedStep {
+    double weight = 0.0;
+    double price = 0.0;
+};
+std::vector<TContinuedStep> ContinuationSteps(double largestWeight, double largestPrice, const TZoneRules &zone,
+                                              int count);
 
 // A step's price for the weight looked up, per weight unit or as it stands.
 double StepPrice(double found, qint64 h, bool perWeight);

@@ -7,6 +7,7 @@
 #include "catalogue/tarif.h"
 #include "catalogue/tariffpage.h"
 #include "catalogue/zone.h"
+#include "catalogue/zonechart.h"
 #include "foundation/globals.h"
 #include "foundation/uitexts.h"
 #include "tests/support/guifixture.h"
@@ -22,9 +23,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QtTest>
+#include <QtCharts/QLineSeries>
 
 using namespace tarvio;
 using namespace tarvio::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -258,6 +261,30 @@ private Q_SLOTS:
         fee.setResult(0);
         fee.ElPopupButton1->click();
         QCOMPARE(fee.result(), int(QDialog::Accepted));
+    }
+
+    void overview_showsTheContinuationBelowThePricesAndInTheChart()
+    {
+        TPage p;
+        p.Db().exec(QStringLiteral("UPDATE dbx_zone SET extra_weight = 5, extra_price = 1.25 WHERE id = 100"));
+        QVERIFY(SelectNode(*p.page, TTagKind::Zone, 100));
+        p.page->UpdatePriceList(-1);
+        QVERIFY(!p.page->LabelContinuation->isHidden());
+        QCOMPARE(p.page->LabelContinuation->text(), FillTemplate(UiText(730), QStringList{u"5,00 "_qs + UnitWeight,
+                                                                                           u"1,25 "_qs + UnitCurrency}));
+        // three dashed steps after the last one (10 kg at 6.00)
+        p.page->RefreshZoneChart();
+        const QList<QPointF> beyond = p.page->ZoneChart->ContinuedLine->points();
+        QCOMPARE(beyond.size(), 9);
+        QCOMPARE(beyond.first(), QPointF(10, 6));
+        QCOMPARE(beyond.last(), QPointF(25, 9.75));
+
+        // a zone that ends at its largest step shows neither
+        p.Db().exec(QStringLiteral("UPDATE dbx_zone SET extra_weight = 0 WHERE id = 100"));
+        p.page->UpdatePriceList(-1);
+        p.page->RefreshZoneChart();
+        QVERIFY(p.page->LabelContinuation->isHidden());
+        QVERIFY(p.page->ZoneChart->ContinuedLine->points().isEmpty());
     }
 
     void ruleLabels_eachHaveTheirOwnAltLetter_data()

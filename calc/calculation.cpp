@@ -37,6 +37,9 @@ const QString TarifRuleColumns = QStringLiteral(
     "MaxGirth, dbx_tarif.valid_from AS TarifValidFrom, dbx_tarif.valid_to AS TarifValidTo");
 const QString ZoneRuleColumns = QStringLiteral(
     ", dbx_zone.min_price AS MinPrice, dbx_zone.extra_weight AS ExtraWeight, dbx_zone.extra_price AS ExtraPrice");
+// How many columns ZoneColumns and TarifRuleColumns select.
+constexpr int ZoneColumnCount = 7;
+constexpr int TarifRuleColumnCount = 8;
 
 // A line that entered the sums: its number, its cells and its count.
 struct TReadLine {
@@ -168,19 +171,32 @@ struct TFeeContext {
 };
 
 // Most rows leave their dates open: only a date that is there is read as text.
-QDate ReadDateField(const TQuery &query, const QString &column)
+QDate ReadDateField(const TQuery &query, int column)
 {
-    return query.fieldIsEmpty(column) ? QDate() : ReadRuleDate(query.fieldAsString(column));
+    return query.fieldIsEmptyAt(column) ? QDate() : ReadRuleDate(query.fieldAsStringAt(column));
 }
+
+// The fee statements' columns by position; the statement texts below fix the order.
+enum TFeeColumn {
+    FeeName,
+    FeeAmount,
+    FeeUnit,
+    FeeBasis,
+    FeeChargePer,
+    FeeMinAmount,
+    FeeMaxAmount,
+    FeeValidFrom,
+    FeeValidTo
+};
 
 TFeeRules ReadFeeRules(const TQuery &query)
 {
     TFeeRules rules;
-    rules.chargePer = query.fieldAsInt(QStringLiteral("charge_per"));
-    rules.minAmount = query.fieldAsDouble(QStringLiteral("min_amount"));
-    rules.maxAmount = query.fieldAsDouble(QStringLiteral("max_amount"));
-    rules.validFrom = ReadDateField(query, QStringLiteral("valid_from"));
-    rules.validTo = ReadDateField(query, QStringLiteral("valid_to"));
+    rules.chargePer = query.fieldAsIntAt(FeeChargePer);
+    rules.minAmount = query.fieldAsDoubleAt(FeeMinAmount);
+    rules.maxAmount = query.fieldAsDoubleAt(FeeMaxAmount);
+    rules.validFrom = ReadDateField(query, FeeValidFrom);
+    rules.validTo = ReadDateField(query, FeeValidTo);
     return rules;
 }
 
@@ -190,10 +206,10 @@ void ApplyFees(TQuery &query, const QString &tmpl, qint32 owner, TOfferData &off
     query.setSql(tmpl, {owner});
     query.open();
     while (!query.eof()) {
-        const int unit = query.fieldAsInt(QStringLiteral("unit"));
-        const int basis = query.fieldAsInt(QStringLiteral("basis"));
-        const double amount = query.fieldAsDouble(QStringLiteral("amount"));
-        const QString name = query.fieldAsString(QStringLiteral("name"));
+        const int unit = query.fieldAsIntAt(FeeUnit);
+        const int basis = query.fieldAsIntAt(FeeBasis);
+        const double amount = query.fieldAsDoubleAt(FeeAmount);
+        const QString name = query.fieldAsStringAt(FeeName);
         if (!context.rules) {
             ApplyFee(runningTotal, name, unit, offer.fFees, basis, amount, offer.fListPrice, goodsValue);
         } else {
@@ -216,10 +232,30 @@ void ApplyFees(TQuery &query, const QString &tmpl, qint32 owner, TOfferData &off
 
 // Fees of one owner with equal sort values are applied by id, so that a percentage of
 // the running total never depends on the order the database happens to return.
-const QString ZoneFeeQuery = QStringLiteral("SELECT * FROM dbx_zone_has_fee WHERE zone_id = '%d' ORDER BY sort, id;");
-const QString TarifFeeQuery = QStringLiteral("SELECT * FROM dbx_tarif_has_fee WHERE tarif_id = '%d' ORDER BY sort, id;");
-const QString SpeditionFeeQuery =
-    QStringLiteral("SELECT * FROM dbx_spedition_has_fee WHERE spedition_id = '%d' ORDER BY sort, id;");
+// Only the columns the calculation reads: every further column of a fee row is carried
+// through the sort for each of the thousands of fees of a large catalogue.
+const QString ZoneFeeQuery =
+    QStringLiteral("SELECT name, amount, unit, basis FROM dbx_zone_has_fee WHERE zone_id = '%d' ORDER BY sort, id;");
+const QString TarifFeeQuery =
+    QStringLiteral("SELECT name, amount, unit, basis FROM dbx_tarif_has_fee WHERE tarif_id = '%d' ORDER BY sort, id;");
+const QString SpeditionFeeQuery = QStringLiteral(
+    "SELECT name, amount, unit, basis FROM dbx_spedition_has_fee WHERE spedition_id = '%d' ORDER BY sort, id;");
+
+namespace {
+
+// The same lists with the rules' columns, for a fee table that has them.
+const QString FeeRuleColumns =
+    QStringLiteral("name, amount, unit, basis, charge_per, min_amount, max_amount, valid_from, valid_to FROM");
+QString WithRuleColumns(const QString &query)
+{
+    QString rules = query;
+    return rules.replace(QStringLiteral("name, amount, unit, basis FROM"), FeeRuleColumns);
+}
+const QString ZoneFeeRuleQuery = WithRuleColumns(ZoneFeeQuery);
+const QString TarifFeeRuleQuery = WithRuleColumns(TarifFeeQuery);
+const QString SpeditionFeeRuleQuery = WithRuleColumns(SpeditionFeeQuery);
+
+} // namespace
 
 double FeeValue(int unit, int basis, double amount, double listPrice, double goodsValue, double runningTotal)
 {
@@ -313,22 +349,25 @@ void Calculate(TConnection &db, const TShipment &shipment, const QLocale &locale
         const double realWeight = lines.realWeight;
         const double volumeWeight = volume.weight;
 
+        // the rules' columns by position, in the order of TarifRuleColumns and ZoneRuleColumns
         TTarifRules tarif;
         if (tarifRules) {
-            tarif.pricing = zones.fieldAsInt(QStringLiteral("Pricing"));
-            tarif.roundUp = zones.fieldAsDouble(QStringLiteral("RoundUp"));
-            tarif.pricePerWeight = zones.fieldAsInt(QStringLiteral("PricePerWeight")) == 1;
-            tarif.maxPieceWeight = zones.fieldAsDouble(QStringLiteral("MaxPieceWeight"));
-            tarif.maxLength = zones.fieldAsDouble(QStringLiteral("MaxLength"));
-            tarif.maxGirth = zones.fieldAsDouble(QStringLiteral("MaxGirth"));
-            tarif.validFrom = ReadDateField(zones, QStringLiteral("TarifValidFrom"));
-            tarif.validTo = ReadDateField(zones, QStringLiteral("TarifValidTo"));
+            int c = ZoneColumnCount;
+            tarif.pricing = zones.fieldAsIntAt(c++);
+            tarif.roundUp = zones.fieldAsDoubleAt(c++);
+            tarif.pricePerWeight = zones.fieldAsIntAt(c++) == 1;
+            tarif.maxPieceWeight = zones.fieldAsDoubleAt(c++);
+            tarif.maxLength = zones.fieldAsDoubleAt(c++);
+            tarif.maxGirth = zones.fieldAsDoubleAt(c++);
+            tarif.validFrom = ReadDateField(zones, c++);
+            tarif.validTo = ReadDateField(zones, c++);
         }
         TZoneRules zone;
         if (zoneRules) {
-            zone.minPrice = zones.fieldAsDouble(QStringLiteral("MinPrice"));
-            zone.extraWeight = zones.fieldAsDouble(QStringLiteral("ExtraWeight"));
-            zone.extraPrice = zones.fieldAsDouble(QStringLiteral("ExtraPrice"));
+            int c = ZoneColumnCount + (tarifRules ? TarifRuleColumnCount : 0);
+            zone.minPrice = zones.fieldAsDoubleAt(c++);
+            zone.extraWeight = zones.fieldAsDoubleAt(c++);
+            zone.extraPrice = zones.fieldAsDoubleAt(c++);
         }
         const int pricing = tarif.Pricing();
 
@@ -564,11 +603,14 @@ void Calculate(TConnection &db, const TShipment &shipment, const QLocale &locale
             double runningTotal = listPrice;
             TFeeContext context{false, day, pieces, chargedWeight};
             context.rules = zoneFeeRules;
-            ApplyFees(lookup, ZoneFeeQuery, zoneId, *offer, runningTotal, goodsValue, context);
+            ApplyFees(lookup, zoneFeeRules ? ZoneFeeRuleQuery : ZoneFeeQuery, zoneId, *offer, runningTotal,
+                      goodsValue, context);
             context.rules = tarifFeeRules;
-            ApplyFees(lookup, TarifFeeQuery, tarifId, *offer, runningTotal, goodsValue, context);
+            ApplyFees(lookup, tarifFeeRules ? TarifFeeRuleQuery : TarifFeeQuery, tarifId, *offer, runningTotal,
+                      goodsValue, context);
             context.rules = speditionFeeRules;
-            ApplyFees(lookup, SpeditionFeeQuery, speditionId, *offer, runningTotal, goodsValue, context);
+            ApplyFees(lookup, speditionFeeRules ? SpeditionFeeRuleQuery : SpeditionFeeQuery, speditionId, *offer,
+                      runningTotal, goodsValue, context);
             offer->fSpeditionID = speditionId;
             offer->fTarifID = tarifId;
             offer->fZoneID = zoneId;

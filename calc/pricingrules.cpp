@@ -134,4 +134,22 @@ double ChargedFee(double value, bool fixedSum, const TFeeRules &rules, double pi
     return value;
 }
 
+std::vector<TContinuedStep> ContinuationSteps(double largestWeight, double largestPrice, const TZoneRules &zone,
+                                              int count)
+{
+    std::vector<TContinuedStep> steps;
+    const std::optional<qint64> largest = ToHundredths(largestWeight);
+    const std::optional<qint64> extra = ToHundredths(zone.extraWeight);
+    if (!zone.Continues() || !largest || !extra || *extra <= 0)
+        return steps;
+    for (int k = 1; k <= count; ++k) {
+        const qint64 h = *largest + k * *extra;
+        const std::optional<double> price = ContinuationPrice(h, *largest, largestPrice, zone);
+        if (!price)
+            break;
+        steps.push_back({double(h) / 100.0, *price});
+    }
+    return steps;
+}
+
 } // namespace tarvio

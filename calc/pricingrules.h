@@ -15,6 +15,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 namespace tarvio {
 
@@ -37,6 +38,7 @@ struct TTarifRules {
 
     int Pricing() const { return pricing == PricingRatedPieces || pricing == PricingEachPiece ? pricing : 0; }
     bool HasSizeLimit() const { return maxLength > 0.0 || maxGirth > 0.0; }
+    bool operator==(const TTarifRules &) const = default;
 };
 
 struct TZoneRules {
@@ -45,6 +47,7 @@ struct TZoneRules {
     double extraPrice = 0.0;
 
     bool Continues() const { return extraWeight > 0.0 && extraPrice > 0.0; }
+    bool operator==(const TZoneRules &) const = default;
 };
 
 // How a fixed-sum fee is multiplied.
@@ -56,6 +59,7 @@ struct TFeeRules {
     double maxAmount = 0.0; // 0: no cap
     QDate validFrom;
     QDate validTo;
+    bool operator==(const TFeeRules &) const = default;
 };
 
 // A weight in whole hundredths as the price lookup's literal rounds it (halves away from
@@ -74,6 +78,16 @@ std::optional<qint64> RuleWeight(double weight, double roundUp);
 // `extraWeight` above the largest step `largestStep` (hundredths). Nothing when the zone
 // does not continue or `h` is not above the step.
 std::optional<double> ContinuationPrice(qint64 h, qint64 largestStep, double largestPrice, const TZoneRules &zone);
+
+// The first `count` steps beyond the largest one, as the calculation prices them: at each
+// further `extraWeight` the price grows by `extraPrice`. Nothing when the zone does not
+// continue or the largest step is not a weight.
+struct TContinuedStep {
+    double weight = 0.0;
+    double price = 0.0;
+};
+std::vector<TContinuedStep> ContinuationSteps(double largestWeight, double largestPrice, const TZoneRules &zone,
+                                              int count);
 
 // A step's price for the weight looked up, per weight unit or as it stands.
 double StepPrice(double found, qint64 h, bool perWeight);

@@ -1,20 +1,25 @@
 #include "catalogue/dlg_fee.h"
 
+#include "catalogue/rulefields.h"
 #include "foundation/globals.h"
 #include "foundation/uitexts.h"
 #include "prices/preis.h"
 #include "ui/amountedit.h"
 #include "ui/plaintext.h"
+#include "ui/ruledateedit.h"
 
 #include <QComboBox>
 #include <QCompleter>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tarvio {
 
@@ -78,11 +83,35 @@ TDialogFee::TDialogFee(QWidget *parent) : QDialog(parent)
         w->setVisible(false);
     }
 
+    GroupRules = new QGroupBox(UiText(729), this);
+    ComboChargePer = new QComboBox(GroupRules);
+    ComboChargePer->addItems({UiText(723), UiText(724), FillTemplate(UiText(725), UnitWeight)});
+    EditMinAmount = MoneyEdit(GroupRules);
+    EditMaxAmount = MoneyEdit(GroupRules);
+    SetPlainToolTip(EditMinAmount, UiText(731));
+    SetPlainToolTip(EditMaxAmount, UiText(731));
+    EditValidFrom = new TRuleDateEdit(GroupRules);
+    EditValidTo = new TRuleDateEdit(GroupRules);
+    // the name, amount and basis labels take no letter; the rules' fields each get one
+    QString taken;
+    auto *rules = new QGridLayout(GroupRules);
+    rules->addWidget(RuleLabel(UiText(722), ComboChargePer, taken, GroupRules), 0, 0);
+    rules->addWidget(ComboChargePer, 0, 1);
+    rules->addWidget(RuleLabel(UiText(726), EditMinAmount, taken, GroupRules), 1, 0);
+    rules->addWidget(EditMinAmount, 1, 1);
+    rules->addWidget(RuleLabel(UiText(727), EditMaxAmount, taken, GroupRules), 2, 0);
+    rules->addWidget(EditMaxAmount, 2, 1);
+    rules->addWidget(RuleLabel(UiText(718), EditValidFrom, taken, GroupRules), 3, 0);
+    rules->addWidget(EditValidFrom, 3, 1);
+    rules->addWidget(RuleLabel(UiText(719), EditValidTo, taken, GroupRules), 4, 0);
+    rules->addWidget(EditValidTo, 4, 1);
+    rules->setColumnStretch(1, 1);
+
     ElPopupButton1 = new QPushButton(UiText(29), this);
     ElPopupButton1->setDefault(true);
     ElPopupButton2 = new QPushButton(UiText(30), this);
     ElPopupButton2->setAutoDefault(false);
-    connect(ElPopupButton1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ElPopupButton1, &QPushButton::clicked, this, [this] { ElPopupButton1Click(); });
     connect(ElPopupButton2, &QPushButton::clicked, this, &QDialog::reject);
     connect(ElComboBox_Unit, &QComboBox::currentIndexChanged, this, [this] { ElComboBox_UnitCloseUp(); });
 
@@ -94,6 +123,7 @@ TDialogFee::TDialogFee(QWidget *parent) : QDialog(parent)
     fields->addWidget(ElComboBox_Unit, 3, 1);
     fields->addWidget(LabelBasis, 4, 0, 1, 2);
     fields->addWidget(ElComboBox_Basis, 5, 0, 1, 2);
+    fields->addWidget(GroupRules, 6, 0, 1, 2);
     fields->setColumnStretch(0, 1);
 
     auto *line = new QFrame(this);
@@ -113,9 +143,47 @@ TDialogFee::TDialogFee(QWidget *parent) : QDialog(parent)
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 }
 
+void TDialogFee::ElPopupButton1Click()
+{
+    if (CheckRuleDates(this, {EditValidFrom, EditValidTo}))
+        accept();
+}
+
+TFeeRules TDialogFee::Rules() const
+{
+    TFeeRules rules;
+    rules.chargePer = std::max(0, ComboChargePer->currentIndex());
+    rules.minAmount = EditMinAmount->valueAsDouble();
+    rules.maxAmount = EditMaxAmount->valueAsDouble();
+    rules.validFrom = EditValidFrom->date();
+    rules.validTo = EditValidTo->date();
+    return rules;
+}
+
+void TDialogFee::SetRules(const TFeeRules &rules)
+{
+    const bool known = rules.chargePer == ChargePerPiece || rules.chargePer == ChargePerWeight;
+    ComboChargePer->setCurrentIndex(known ? rules.chargePer : ChargeOnce);
+    EditMinAmount->setValueFromDouble(rules.minAmount);
+    EditMaxAmount->setValueFromDouble(rules.maxAmount);
+    EditValidFrom->setDate(rules.validFrom);
+    EditValidTo->setDate(rules.validTo);
+}
+
+void TDialogFee::SetRulesAvailable(bool available)
+{
+    fRulesAvailable = available;
+    GroupRules->setVisible(available);
+    GroupRules->setEnabled(available);
+}
+
 void TDialogFee::ElComboBox_UnitCloseUp()
 {
     const bool percent = ElComboBox_Unit->currentIndex() == FeeUnitPercent;
+    // only a sum of money is multiplied by pieces or weight; a percentage stays as it is
+    ComboChargePer->setEnabled(!percent);
+    if (percent)
+        ComboChargePer->setCurrentIndex(ChargeOnce);
     ElComboBox_Basis->setCurrentIndex(percent ? FeeBasisListPrice : FeeBasisRunningTotal);
     for (QWidget *w : {static_cast<QWidget *>(LabelBasis), static_cast<QWidget *>(ElComboBox_Basis)}) {
         w->setEnabled(percent);

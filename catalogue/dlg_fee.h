@@ -5,17 +5,20 @@
 // writing itself; the dialog checks nothing (an empty name and an amount of 0 pass).
 
 #include "calc/calculation.h"
+#include "calc/pricingrules.h"
 #include "foundation/numbers.h"
 
 #include <QDialog>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 
 namespace tarvio {
 
 class TAmountEdit;
+class TRuleDateEdit;
 
 // What a fee's unit column holds (the basis codes come with the calculation).
 enum TFeeUnit { FeeUnitCurrency = 0, FeeUnitPercent = 1 };
@@ -36,6 +39,14 @@ public:
     int BasisIndex() const;
     void SetBasisIndex(int index);
 
+    // The fee's rules: how a fixed sum is multiplied, floor and cap, dates of validity.
+    TFeeRules Rules() const;
+    void SetRules(const TFeeRules &rules);
+    // A fee table without the rules' columns: the fields are hidden and nothing of them is
+    // written.
+    void SetRulesAvailable(bool available);
+    bool RulesAvailable() const { return fRulesAvailable; }
+
     // A percentage needs to say what it is a percentage of; a sum of money is added in
     // full, so its basis is hidden and stored as the running total.
     void ElComboBox_UnitCloseUp();
@@ -47,8 +58,20 @@ public:
     QComboBox *ElComboBox_Unit = nullptr;
     QLabel *LabelBasis = nullptr;
     QComboBox *ElComboBox_Basis = nullptr;
+    QGroupBox *GroupRules = nullptr;
+    QComboBox *ComboChargePer = nullptr;
+    TAmountEdit *EditMinAmount = nullptr;
+    TAmountEdit *EditMaxAmount = nullptr;
+    TRuleDateEdit *EditValidFrom = nullptr;
+    TRuleDateEdit *EditValidTo = nullptr;
     QPushButton *ElPopupButton1 = nullptr; // OK
     QPushButton *ElPopupButton2 = nullptr; // Abbrechen
+
+    // OK: closes the dialog unless a date field holds text that is no date.
+    void ElPopupButton1Click();
+
+private:
+    bool fRulesAvailable = true;
 };
 
 // The texts of a fee's unit and basis columns as the fee lists show them: "%" for any

@@ -5,6 +5,7 @@
 
 #include "catalogue/feelist.h"
 #include "catalogue/memoedit.h"
+#include "catalogue/rulefields.h"
 #include "catalogue/spedition.h"
 #include "catalogue/tariffpage.h"
 #include "catalogue/tarif.h"
@@ -148,6 +149,9 @@ void TTariffPage::EditTarif(TEditAction action, std::optional<ItemTag> tag, int 
         TFormTarif form(&fForm);
         form.ZQuery = &query;
         form.TarifID = -1;
+        const bool rules = RulesAvailable(query, "dbx_tarif");
+        form.SetRulesAvailable(rules);
+        TTarifRules storedRules;
         form.SetExecDialog(ExecDialog);
         ShowPage(form, page);
         if (action == TEditAction::Insert) {
@@ -160,6 +164,10 @@ void TTariffPage::EditTarif(TEditAction action, std::optional<ItemTag> tag, int 
                 Fill(form.Bezeichnung, query.fieldAsString(QStringLiteral("name")));
                 form.Beschreibung->setPlainText(query.fieldAsString(QStringLiteral("notes")));
                 form.FormelGewicht->setPlainText(query.fieldAsString(QStringLiteral("volumengewicht")));
+                if (rules) {
+                    storedRules = ReadTarifRules(query);
+                    form.SetRules(storedRules);
+                }
             }
             query.close();
             LoadFeeList(QStringLiteral("tarif"), form.TarifID, query, form.ElTree_Fees);
@@ -179,6 +187,8 @@ void TTariffPage::EditTarif(TEditAction action, std::optional<ItemTag> tag, int 
                           EscapeSQL(Text(form.FormelGewicht))});
             query.execSql();
             const int id = GetLastInsertID(query);
+            if (id >= 0 && rules && form.Rules() != storedRules)
+                SaveTarifRules(query, id, form.Rules());
             if (id >= 0) {
                 stored = ItemTag{TTagKind::Tarif, id};
                 AddNode(carrier, name, *stored);
@@ -189,6 +199,9 @@ void TTariffPage::EditTarif(TEditAction action, std::optional<ItemTag> tag, int 
                                "volumengewicht = '%s' WHERE id = '%d';"),
                 {EscapeSQL(name), EscapeSQL(Text(form.Beschreibung)), EscapeSQL(Text(form.FormelGewicht)), tag->ID});
             query.execSql();
+            // only rules that changed are written, as for fees
+            if (rules && form.Rules() != storedRules)
+                SaveTarifRules(query, tag->ID, form.Rules());
             SetSelectedNodeText(name);
         }
     }
@@ -216,6 +229,9 @@ void TTariffPage::EditZone(TEditAction action, std::optional<ItemTag> tag, int p
         TFormZone form(&fForm);
         form.ZQuery1 = &query;
         form.ZoneID = -1;
+        const bool rules = RulesAvailable(query, "dbx_zone");
+        form.SetRulesAvailable(rules);
+        TZoneRules storedRules;
         form.SetExecDialog(ExecDialog);
         ShowPage(form, page);
 
@@ -241,14 +257,20 @@ void TTariffPage::EditZone(TEditAction action, std::optional<ItemTag> tag, int p
             form.SetContinueMode();
         } else {
             form.ZoneID = tag->ID;
-            query.setSql(QStringLiteral("SELECT id, name, notes, laufzeit FROM dbx_zone WHERE id = '%d' "
-                                        "LIMIT 1;"),
+            query.setSql(rules ? QStringLiteral("SELECT id, name, notes, laufzeit, min_price, extra_weight, "
+                                                "extra_price FROM dbx_zone WHERE id = '%d' LIMIT 1;")
+                               : QStringLiteral("SELECT id, name, notes, laufzeit FROM dbx_zone WHERE id = '%d' "
+                                                "LIMIT 1;"),
                          {form.ZoneID});
             query.open();
             if (!query.eof()) {
                 Fill(form.Bezeichnung, query.fieldAsString(QStringLiteral("name")));
                 form.Beschreibung->setPlainText(query.fieldAsString(QStringLiteral("notes")));
                 Fill(form.Laufzeit, query.fieldAsString(QStringLiteral("laufzeit")));
+                if (rules) {
+                    storedRules = ReadZoneRules(query);
+                    form.SetRules(storedRules);
+                }
             }
             query.close();
             LoadFeeList(QStringLiteral("zone"), form.ZoneID, query, form.ElTree_Fees);
@@ -269,6 +291,8 @@ void TTariffPage::EditZone(TEditAction action, std::optional<ItemTag> tag, int p
                           EscapeSQL(Text(form.Laufzeit))});
             query.execSql();
             const int id = GetLastInsertID(query);
+            if (id >= 0 && rules && form.Rules() != storedRules)
+                SaveZoneRules(query, id, form.Rules());
             if (id >= 0) {
                 stored = ItemTag{TTagKind::Zone, id};
                 AddNode(tariff, name, *stored);
@@ -279,6 +303,8 @@ void TTariffPage::EditZone(TEditAction action, std::optional<ItemTag> tag, int p
                                "WHERE id = '%d';"),
                 {EscapeSQL(name), EscapeSQL(Text(form.Beschreibung)), EscapeSQL(Text(form.Laufzeit)), tag->ID});
             query.execSql();
+            if (rules && form.Rules() != storedRules)
+                SaveZoneRules(query, tag->ID, form.Rules());
             SetSelectedNodeText(name);
         }
         UpdatePriceList(-1);

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogueicons.h"
 #include "catalogue/dlg_fee.h"
+#include "catalogue/rulefields.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "ratedb/sql.h"
@@ -163,12 +164,14 @@ bool InsertFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *
     if (!CheckLevel(level, editor))
         return false;
     TDialogFee dialog(editor);
+    const QString table = FeeTable(level);
+    const bool rules = RulesAvailable(query, table.toLatin1().constData());
+    dialog.SetRulesAvailable(rules);
     if (run(dialog) != QDialog::Accepted)
         return false;
     // A new fee goes after the owner's other fees: with one value for all of them the
     // order of percentages on the running total would be left to chance, and moving a
     // fee (which swaps two values) could never change anything.
-    const QString table = FeeTable(level);
     const QString owner = OwnerColumn(level);
     query.setSql(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + owner +
                      QStringLiteral(", name, amount, unit, basis, sort ) VALUES ( '%d', '%s', '%f', '%d', "
@@ -177,6 +180,12 @@ bool InsertFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *
                  {ownerID, EscapeSQL(dialog.Name()), FromFixed4(dialog.Amount()), dialog.UnitIndex(),
                   dialog.BasisIndex(), ownerID});
     query.execSql();
+    // a fee whose rules stay at their defaults has them from the table already
+    if (rules && dialog.Rules() != TFeeRules()) {
+        const int id = GetLastInsertID(query);
+        if (id >= 0)
+            SaveFeeRules(query, table, id, dialog.Rules());
+    }
     LoadFeeList(level, ownerID, query, list);
     return true;
 }
@@ -192,6 +201,9 @@ bool UpdateFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *
     const qint32 feeID = tag->ID;
 
     TDialogFee dialog(editor);
+    const bool rules = RulesAvailable(query, FeeTable(level).toLatin1().constData());
+    dialog.SetRulesAvailable(rules);
+    TFeeRules stored;
     query.setSql(QStringLiteral("SELECT * FROM ") + FeeTable(level) + QStringLiteral(" WHERE id = '%d' LIMIT 1;"),
                  {feeID});
     query.open();
@@ -201,6 +213,10 @@ bool UpdateFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *
         // choosing the unit runs the unit rule, which resets the basis: set it after
         dialog.SetUnitIndex(query.fieldAsInt(QStringLiteral("unit")));
         dialog.SetBasisIndex(query.fieldAsInt(QStringLiteral("basis")));
+        if (rules) {
+            stored = ReadFeeRuleFields(query);
+            dialog.SetRules(stored);
+        }
     }
     query.close();
     if (run(dialog) != QDialog::Accepted)
@@ -212,6 +228,10 @@ bool UpdateFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *
                                     "WHERE id = '%d';"),
                  {EscapeSQL(dialog.Name()), amount, dialog.UnitIndex(), dialog.BasisIndex(), feeID});
     query.execSql();
+    // only rules that changed are written: text in a date column that is no date stays
+    // as it is unless the user sets the date
+    if (rules && dialog.Rules() != stored)
+        SaveFeeRules(query, FeeTable(level), feeID, dialog.Rules());
     ShowFee(row, dialog.Name(), amount, dialog.UnitIndex(), dialog.BasisIndex());
     return true;
 }

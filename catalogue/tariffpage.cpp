@@ -4,9 +4,11 @@
 #include "catalogue/ratecardcommands.h"
 #include "catalogue/zonechart.h"
 #include "catalogue/pricelist.h"
+#include "foundation/globals.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "prices/pricecommands.h"
+#include "ratedb/schema.h"
 #include "ratedb/sql.h"
 #include "shell/mainwindow.h"
 #include "ui/guard.h"
@@ -186,8 +188,12 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
     PriceSplitter->setStretchFactor(0, 0);
     PriceSplitter->setStretchFactor(1, 1);
     PriceSplitter->setSizes({300, 400});
+    LabelContinuation = PlainLabel(right);
+    LabelContinuation->setContentsMargins(PathMargin, 2, PathMargin, 2);
+    LabelContinuation->hide();
     rightLayout->addLayout(strip);
     rightLayout->addWidget(PriceSplitter, 1);
+    rightLayout->addWidget(LabelContinuation);
 
     Splitter1->addWidget(TreeView1);
     Splitter1->addWidget(right);
@@ -421,6 +427,8 @@ void TTariffPage::UpdatePriceList(qint32 selectID)
         Q_EMIT priceListUpdated();
     });
     PriceTable->clear();
+    fZoneRules = TZoneRules();
+    LabelContinuation->hide();
 
     const qint32 zone = SelectedZoneID();
     if (zone < 0)
@@ -441,6 +449,29 @@ void TTariffPage::UpdatePriceList(qint32 selectID)
     query.close();
     PriceTable->SetRows(std::move(rows));
     PriceTable->SelectID(selectID);
+
+    // an older file has no rules: its zones end at their largest step
+    if (HasOptionalColumns(fForm.ZConnection1, QLatin1StringView("dbx_zone"))) {
+        query.setSql(QStringLiteral("SELECT min_price, extra_weight, extra_price FROM dbx_zone WHERE id = '%d'"),
+                     {zone});
+        query.open();
+        if (!query.eof()) {
+            fZoneRules.minPrice = query.fieldAsDouble(QStringLiteral("min_price"));
+            fZoneRules.extraWeight = query.fieldAsDouble(QStringLiteral("extra_weight"));
+            fZoneRules.extraPrice = query.fieldAsDouble(QStringLiteral("extra_price"));
+        }
+        query.close();
+    }
+    LabelContinuation->setText(ContinuationText());
+    LabelContinuation->setVisible(!LabelContinuation->text().isEmpty());
+}
+
+QString TTariffPage::ContinuationText() const
+{
+    if (!fZoneRules.Continues() || PriceTable->RowCount() == 0)
+        return QString();
+    return FillTemplate(UiText(730), QStringList{FormatAmount(fZoneRules.extraWeight) + u' ' + UnitWeight,
+                                                 FormatAmount(fZoneRules.extraPrice) + u' ' + UnitCurrency});
 }
 
 void TTariffPage::RefreshZoneChart()
@@ -453,7 +484,12 @@ void TTariffPage::RefreshZoneChart()
             steps.push_back({row.ID, row.Gewicht, row.Preis});
         }
     }
-    ZoneChart->ShowSteps(std::move(steps));
+    // a few steps past the last one, as far as the eye needs to see the pattern
+    constexpr int ContinuedSteps = 3;
+    const std::vector<TContinuedStep> continued =
+        steps.empty() ? std::vector<TContinuedStep>()
+                      : ContinuationSteps(steps.back().fWeight, steps.back().fPrice, fZoneRules, ContinuedSteps);
+    ZoneChart->ShowSteps(std::move(steps), continued, ContinuationText());
     MarkSelectedPrices();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calc/pricingrules.h"
+
 // The page "Tarifübersicht": the carrier > tariff > zone tree on the left, and on the
 // right the path of the selected node above the price list of the selected zone. The
 // tree's menus and keys start the carrier, tariff and zone editors; the price list's
@@ -90,6 +92,10 @@ public:
     QSplitter *Splitter1 = nullptr;
     QLabel *ElLabel_STZ = nullptr;
     TPriceList *PriceTable = nullptr;
+    // Below the price list: what a zone charges beyond its largest step, if it continues.
+    QLabel *LabelContinuation = nullptr;
+    // The text of that line for the selected zone; empty when it does not continue.
+    QString ContinuationText() const;
     QSplitter *PriceSplitter = nullptr;
     TZoneChart *ZoneChart = nullptr;
     QCheckBox *CheckBox_Chart = nullptr; // shows or hides the chart
@@ -130,6 +136,7 @@ private:
 
     TForm1 &fForm;
     bool fPriceMenuAttached = false;
+    TZoneRules fZoneRules; // of the zone whose prices are shown
     qint32 fShownZone = -1;
 };
 

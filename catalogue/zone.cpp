@@ -1,7 +1,9 @@
 #include "catalogue/zone.h"
 
 #include "catalogue/memoedit.h"
+#include "catalogue/rulefields.h"
 #include "foundation/uitexts.h"
+#include "ui/amountedit.h"
 #include "ratedb/sql.h"
 #include "ui/guard.h"
 #include "ui/treelist.h"
@@ -9,6 +11,7 @@
 
 #include <QAction>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,11 +102,32 @@ TFormZone::TFormZone(QWidget *parent) : TEditorWindow(QStringLiteral("zone"), pa
     grid->addWidget(LabelLaufzeit, 0, 1);
     grid->addWidget(Bezeichnung, 1, 0);
     grid->addWidget(Laufzeit, 1, 1);
-    grid->addWidget(LabelBeschreibung, 2, 0, 1, 2);
-    grid->addWidget(Beschreibung, 3, 0, 1, 2);
+    GroupRules = new QGroupBox(UiText(729), general);
+    EditMinPrice = MoneyEdit(GroupRules);
+    EditExtraWeight = WeightEdit(GroupRules);
+    EditExtraPrice = MoneyEdit(GroupRules);
+    QString taken;
+    auto *rules = new QGridLayout(GroupRules);
+    rules->addWidget(RuleLabel(UiText(700), EditMinPrice, taken, GroupRules), 0, 0);
+    rules->addWidget(EditMinPrice, 0, 1);
+    // "each further 100 kg: 12.00", read from left to right
+    rules->addWidget(RuleLabel(UiText(721), EditExtraWeight, taken, GroupRules), 1, 0);
+    rules->addWidget(EditExtraWeight, 1, 1);
+    rules->addWidget(PlainLabel(QStringLiteral(":"), GroupRules), 1, 2);
+    rules->addWidget(EditExtraPrice, 1, 3);
+    rules->setColumnStretch(4, 1);
+
+    grid->addWidget(GroupRules, 2, 0, 1, 2);
+    grid->addWidget(LabelBeschreibung, 3, 0, 1, 2);
+    grid->addWidget(Beschreibung, 4, 0, 1, 2);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(3, 1);
+    grid->setRowStretch(4, 1);
+    setTabOrder(Bezeichnung, Laufzeit);
+    setTabOrder(Laufzeit, EditMinPrice);
+    setTabOrder(EditMinPrice, EditExtraWeight);
+    setTabOrder(EditExtraWeight, EditExtraPrice);
+    setTabOrder(EditExtraPrice, Beschreibung);
 
     // destinations page
     ElTabSheet3 = new QWidget(ElPageControl1);
@@ -266,6 +290,29 @@ void TFormZone::ChangeAssignments(TTreeList *from, const QString &statement)
     UpdateTrees(-1);
     ElTree_Available->doItemsLayout();
     bar->setValue(position);
+}
+
+TZoneRules TFormZone::Rules() const
+{
+    TZoneRules rules;
+    rules.minPrice = EditMinPrice->valueAsDouble();
+    rules.extraWeight = EditExtraWeight->valueAsDouble();
+    rules.extraPrice = EditExtraPrice->valueAsDouble();
+    return rules;
+}
+
+void TFormZone::SetRules(const TZoneRules &rules)
+{
+    EditMinPrice->setValueFromDouble(rules.minPrice);
+    EditExtraWeight->setValueFromDouble(rules.extraWeight);
+    EditExtraPrice->setValueFromDouble(rules.extraPrice);
+}
+
+void TFormZone::SetRulesAvailable(bool available)
+{
+    fRulesAvailable = available;
+    GroupRules->setVisible(available);
+    GroupRules->setEnabled(available);
 }
 
 } // namespace tarvio

@@ -9,8 +9,10 @@
 // work on its list of available countries: the flow that opens it hands the list the
 // country menu and binds the main window's coupling fields to it.
 
+#include "calc/pricingrules.h"
 #include "catalogue/editorwindow.h"
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -18,6 +20,7 @@ class QTreeWidgetItem;
 
 namespace tarvio {
 
+class TAmountEdit;
 class TMemoEdit;
 
 class TFormZone final : public TEditorWindow {
@@ -51,6 +54,19 @@ public:
     QLabel *LabelLaufzeit = nullptr;
     QLabel *LabelBeschreibung = nullptr;
 
+    // The zone's pricing rules: a minimum list price, and prices beyond the largest step
+    // ("each further 100 kg: 12.00").
+    QGroupBox *GroupRules = nullptr;
+    TAmountEdit *EditMinPrice = nullptr;
+    TAmountEdit *EditExtraWeight = nullptr;
+    TAmountEdit *EditExtraPrice = nullptr;
+    TZoneRules Rules() const;
+    void SetRules(const TZoneRules &rules);
+    // A file without the rules' columns: the fields are hidden and nothing of them is
+    // written.
+    void SetRulesAvailable(bool available);
+    bool RulesAvailable() const { return fRulesAvailable; }
+
     QWidget *ElTabSheet3 = nullptr; // destinations
     QLabel *LabelAvailable = nullptr;
     QLabel *LabelUsed = nullptr;
@@ -72,6 +88,7 @@ private:
 
     QMenu *fCountryMenu = nullptr;
     bool fPlaced = false;
+    bool fRulesAvailable = true;
 };
 
 } // namespace tarvio

@@ -13,6 +13,7 @@
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 
@@ -26,6 +27,7 @@ TZoneChart::TZoneChart(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     Chart = new QChart();
     Chart->legend()->hide();
+    Chart->legend()->setAlignment(Qt::AlignBottom);
     Chart->setMargins(QMargins(4, 4, 28, 4)); // room for the last weight label
     View = new QChartView(Chart, this);
     View->setRenderHint(QPainter::Antialiasing);
@@ -43,11 +45,21 @@ TZoneChart::TZoneChart(QWidget *parent) : QWidget(parent)
     Marked->setMarkerSize(12);
     Marked->setColor(QColor(220, 40, 40));
     Marked->setBorderColor(QColor(140, 0, 0));
+    ContinuedLine = new QLineSeries(Chart);
     Chart->addSeries(StepLine);
+    Chart->addSeries(ContinuedLine);
     Chart->addSeries(StepEnds);
     Chart->addSeries(Marked);
     StepEnds->setColor(StepLine->color());
     StepEnds->setBorderColor(StepLine->color());
+    // the same colour, dashed: prices the list does not hold but the zone charges
+    QPen dashed(StepLine->color());
+    dashed.setWidth(2);
+    dashed.setStyle(Qt::DashLine);
+    ContinuedLine->setPen(dashed);
+    // only the continuation has a name to show
+    for (QLegendMarker *marker : Chart->legend()->markers())
+        marker->setVisible(marker->series() == ContinuedLine);
 
     auto hover = [this](const QPointF &point, bool entered) {
         const QString text = entered ? StepText(point.x()) : QString();
@@ -61,7 +73,8 @@ TZoneChart::TZoneChart(QWidget *parent) : QWidget(parent)
     ShowSteps({});
 }
 
-void TZoneChart::ShowSteps(std::vector<TPriceStep> steps)
+void TZoneChart::ShowSteps(std::vector<TPriceStep> steps, const std::vector<TContinuedStep> &continued,
+                           const QString &continuedName)
 {
     fSteps = std::move(steps);
     fBands = PriceStepSegments(fSteps);
@@ -79,8 +92,21 @@ void TZoneChart::ShowSteps(std::vector<TPriceStep> steps)
     if (fBands.size() <= ChartMarkerLimit)
         for (const TStepSegment &band : fBands)
             ends << QPointF(band.fTo, band.fValue);
+    QList<QPointF> beyond;
+    if (!fBands.empty()) {
+        QPointF last(fBands.back().fTo, fBands.back().fValue);
+        for (const TContinuedStep &step : continued) {
+            beyond << last << QPointF(last.x(), step.price) << QPointF(step.weight, step.price);
+            last = QPointF(step.weight, step.price);
+            maxPrice = std::max(maxPrice, step.price);
+            maxWeight = std::max(maxWeight, step.weight);
+        }
+    }
     StepLine->replace(line);
     StepEnds->replace(ends);
+    ContinuedLine->replace(beyond);
+    ContinuedLine->setName(PlainChartText(continuedName));
+    Chart->legend()->setVisible(!beyond.isEmpty());
     Marked->clear();
 
     // New axes each time: their labels follow the units and the figures of this zone.

@@ -6,6 +6,7 @@
 // prices the chart says so in words instead of drawing empty axes.
 
 #include "calc/pricecurve.h"
+#include "calc/pricingrules.h"
 
 #include <QWidget>
 
@@ -26,7 +27,9 @@ public:
     explicit TZoneChart(QWidget *parent = nullptr);
 
     // Draws these price points (the price list's order); none: an empty chart.
-    void ShowSteps(std::vector<TPriceStep> steps);
+    // `continued`: a few steps beyond the last, drawn dashed and named in a legend.
+    void ShowSteps(std::vector<TPriceStep> steps, const std::vector<TContinuedStep> &continued = {},
+                   const QString &continuedName = QString());
     // Marks the points with these ids.
     void MarkSteps(const QList<qint32> &ids);
 
@@ -43,6 +46,7 @@ public:
     QLineSeries *StepLine = nullptr;   // the steps, two points per band
     QScatterSeries *StepEnds = nullptr; // each price point at its weight, for short lists
     QScatterSeries *Marked = nullptr;  // the selected rows
+    QLineSeries *ContinuedLine = nullptr; // steps beyond the last one, where the zone continues
 
     // At most this many markers for the price points and for the selected rows.
     static constexpr size_t ChartMarkerLimit = 500;

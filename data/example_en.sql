@@ -533,3 +533,40 @@ INSERT INTO dbx_paket ( id, name, length, width, height, weight ) VALUES
     ( 4, 'Moving box', 60, 40, 40, 12 ),
     ( 5, 'Large carton', 80, 60, 50, 15.75 ),
     ( 6, 'Euro pallet', 120, 80, 150, 250 );
+
+-- A carrier that uses the pricing rules. Its parcels are priced one by one, each rounded
+-- up to the next half kilogram, none above 31.5 kg or beyond 120 cm length and 300 cm
+-- girth, never below the zone's minimum, with a delivery fee per parcel and a fuel
+-- surcharge that changes in the middle of the year. Its express tariff adds the rated
+-- weights of the pieces; its general cargo continues beyond 1000 kg at 12.00 for each
+-- further 100 kg.
+INSERT INTO dbx_spedition ( id, name, phone, fax, email, internet, notes ) VALUES
+    ( 6, 'Rotfuchs Paketdienst GmbH',
+      '+49 30 555 0600', '',
+      'service@rotfuchs-paket.example', 'https://www.rotfuchs-paket.example',
+      'Prices each parcel on its own; fuel surcharge adjusted every half year.' );
+INSERT INTO dbx_tarif ( id, spedition_id, name, notes, volumengewicht, pricing, round_up, max_piece_weight,
+                        max_length, max_girth ) VALUES
+    ( 11, 6, 'Parcel per piece', 'Each parcel up to 31.5 kg, 120 cm long, 300 cm girth.', 'L*B*H/5000',
+      2, 0.5, 31.5, 120, 300 );
+INSERT INTO dbx_tarif ( id, spedition_id, name, notes, volumengewicht, pricing, round_up ) VALUES
+    ( 12, 6, 'Express by piece weight', 'The greater of real and volumetric weight of each piece, added up.',
+      'L*B*H/5000', 1, 0.5 );
+INSERT INTO dbx_tarif ( id, spedition_id, name, notes, volumengewicht ) VALUES
+    ( 13, 6, 'General cargo', 'Above 1000 kg: 12.00 for each further 100 kg.', 'L*B*H/3000' );
+INSERT INTO dbx_zone ( id, tarif_id, name, notes, laufzeit, min_price, extra_weight, extra_price ) VALUES
+    ( 25, 11, 'Germany', 'Minimum charge 4.50.', '1-2 days', 4.50, 0, 0 ),
+    ( 26, 12, 'Germany', '', 'next working day', 0, 0, 0 ),
+    ( 27, 13, 'Germany', '', '2-4 days', 0, 100, 12.00 );
+INSERT INTO dbx_preis ( id, zone_id, gewicht, preis ) VALUES
+    ( 2501, 25, 1, 4.49 ), ( 2502, 25, 2, 4.99 ), ( 2503, 25, 5, 5.99 ), ( 2504, 25, 10, 7.49 ),
+    ( 2505, 25, 20, 11.88 ), ( 2506, 25, 31.5, 15.90 ),
+    ( 2601, 26, 0.5, 9.90 ), ( 2602, 26, 1, 10.90 ), ( 2603, 26, 5, 14.90 ), ( 2604, 26, 10, 19.90 ),
+    ( 2605, 26, 20, 27.90 ), ( 2606, 26, 31.5, 35.90 ), ( 2607, 26, 50, 49.90 ), ( 2608, 26, 70, 64.90 ),
+    ( 2701, 27, 100, 59.00 ), ( 2702, 27, 300, 95.00 ), ( 2703, 27, 500, 129.00 ), ( 2704, 27, 1000, 199.00 );
+INSERT INTO dbx_zone_has_country ( zone_id, country_id ) VALUES ( 25, 1 ), ( 26, 1 ), ( 27, 1 );
+INSERT INTO dbx_tarif_has_fee ( id, tarif_id, name, amount, unit, basis, sort, charge_per ) VALUES
+    ( 13, 11, 'Delivery per parcel', 0.40, 0, 2, 1, 1 );
+INSERT INTO dbx_spedition_has_fee ( id, spedition_id, name, amount, unit, basis, sort, valid_from, valid_to ) VALUES
+    ( 13, 6, 'Fuel surcharge', 8.50, 1, 2, 1, '', '2026-06-30' ),
+    ( 14, 6, 'Fuel surcharge from July', 9.25, 1, 2, 2, '2026-07-01', '' );

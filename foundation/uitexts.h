@@ -37,7 +37,7 @@ constexpr int ChartTextsLast = 503;
 constexpr int RateCardFirstText = 800;
 constexpr int RateCardLastText = 846;
 constexpr TTextBlock TextBlocks[] = {{FirstTextIndex, LastTextIndex}, {200, 212}, {300, 323}, {400, 419},
-                                     {ChartTextsFirst, ChartTextsLast}, {700, 708},
+                                     {ChartTextsFirst, ChartTextsLast}, {700, 731},
                                      {RateCardFirstText, RateCardLastText}, {900, 908}};
 
 // The price import's texts: what the review shows and why it refuses a file or a row.

@@ -157,6 +157,7 @@ void TQuery::open()
         fStmt = stmt;
         fOnce = true;
     }
+    fColumnCount = sqlite3_column_count(fStmt);
     step();
 }
 
@@ -284,16 +285,28 @@ int TQuery::column(const QString &name) const
 
 int TQuery::fieldAsInt(const QString &name) const
 {
+    return intAt(column(name), &name);
+}
+
+int TQuery::fieldAsIntAt(int c) const
+{
+    checkColumn(c);
+    return intAt(c, nullptr);
+}
+
+int TQuery::intAt(int c, const QString *name) const
+{
     // Ids and codes are 32-bit in the program. A larger value from a foreign file must
     // not wrap around onto another record's id (zone 4294967301 would read as zone 5).
-    const int c = column(name);
     const qint64 value = sqlite3_column_int64(fStmt, c);
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
         const char *table = sqlite3_column_table_name(fStmt, c);
         const char *origin = sqlite3_column_origin_name(fStmt, c);
         DatabaseError error(TErrorKind::NumberOutOfRange, TErrorAction::Reading, fDb.path(),
                             QStringLiteral("integer out of range: %1").arg(value), text());
-        error.setDetails({table ? QString::fromUtf8(table) : QString(), origin ? QString::fromUtf8(origin) : name,
+        // the name the caller asked for, else the statement's own name of the column
+        const QString asked = name ? *name : QString::fromUtf8(sqlite3_column_name(fStmt, c));
+        error.setDetails({table ? QString::fromUtf8(table) : QString(), origin ? QString::fromUtf8(origin) : asked,
                           QString::number(value)});
         throw error;
     }
@@ -310,18 +323,48 @@ double TQuery::fieldAsDouble(const QString &name) const
     return sqlite3_column_double(fStmt, column(name));
 }
 
+double TQuery::fieldAsDoubleAt(int c) const
+{
+    checkColumn(c);
+    return sqlite3_column_double(fStmt, c);
+}
+
 QString TQuery::fieldAsString(const QString &name) const
 {
-    const int c = column(name);
+    return fieldAsStringAt(column(name));
+}
+
+QString TQuery::fieldAsStringAt(int c) const
+{
+    checkColumn(c);
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(fStmt, c));
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(fStmt, c)) : QString();
 }
 
 bool TQuery::fieldIsEmpty(const QString &name) const
 {
-    const int c = column(name);
-    sqlite3_column_text(fStmt, c); // the size of the value as text
+    return fieldIsEmptyAt(column(name));
+}
+
+bool TQuery::fieldIsEmptyAt(int c) const
+{
+    checkColumn(c);
+    // NULL and the empty text are the only values without bytes; a number always has some
+    const int type = sqlite3_column_type(fStmt, c);
+    if (type == SQLITE_NULL)
+        return true;
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return false;
     return sqlite3_column_bytes(fStmt, c) == 0;
+}
+
+void TQuery::checkColumn(int c) const
+{
+    if (!fStmt || fEof)
+        throw DatabaseError(QStringLiteral("No current row to read column %1 from").arg(c), text());
+    if (c < 0 || c >= fColumnCount)
+        throw DatabaseError(TErrorKind::ColumnMissing, TErrorAction::Reading, fDb.path(),
+                            QStringLiteral("Column %1 not found").arg(c), text());
 }
 
 bool TQuery::fieldIsNull(const QString &name) const

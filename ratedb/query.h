@@ -74,6 +74,12 @@ public:
     // True for NULL and for the empty text: cheaper than reading a text that is mostly empty.
     bool fieldIsEmpty(const QString &name) const;
     int fieldCount() const;
+    // The same by position in the statement's own column list (0 first), for a loop over
+    // thousands of rows whose statement text fixes the order: no name to look up per row.
+    int fieldAsIntAt(int column) const;
+    double fieldAsDoubleAt(int column) const;
+    QString fieldAsStringAt(int column) const;
+    bool fieldIsEmptyAt(int column) const;
 
     TConnection &connection() const { return fDb; }
 
@@ -82,6 +88,10 @@ private:
     struct TPrepared;
 
     int column(const QString &name) const;
+    // Throws unless there is a current row with a column `c`.
+    void checkColumn(int c) const;
+    // The value of column `c` as a 32-bit number; `name` (when given) names it in the error.
+    int intAt(int c, const QString *name) const;
     void step();
     // The kept statement for fKey, prepared now if it is new; none for a text that holds
     // more than one statement, which then runs the plain way.
@@ -105,6 +115,7 @@ private:
     quint64 fUse = 0;
     TPrepared *fCurrent = nullptr;
     sqlite3_stmt *fStmt = nullptr;
+    int fColumnCount = 0; // of fStmt, read when it opens
     bool fOnce = false; // fStmt was prepared for one use and is finalized on close
     bool fEof = true;
 };

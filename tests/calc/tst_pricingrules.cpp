@@ -368,6 +368,37 @@ private Q_SLOTS:
             QCOMPARE(price.value_or(-1), expected);
     }
 
+    // What the zone chart draws past the last step is what the calculation charges there.
+    void continuationSteps_data()
+    {
+        QTest::addColumn<double>("extraWeight");
+        QTest::addColumn<double>("extraPrice");
+        QTest::addColumn<QList<double>>("expected"); // weight, price, weight, price ...
+        QTest::newRow("each further 100 kg: 12.00")
+            << 100.0 << 12.0 << QList<double>{1100.0, 412.0, 1200.0, 424.0, 1300.0, 436.0};
+        QTest::newRow("half kilograms") << 0.5 << 0.25 << QList<double>{1000.5, 400.25, 1001.0, 400.5, 1001.5, 400.75};
+        QTest::newRow("no extra weight") << 0.0 << 12.0 << QList<double>{};
+        QTest::newRow("no extra price") << 100.0 << 0.0 << QList<double>{};
+    }
+    void continuationSteps()
+    {
+        QFETCH(double, extraWeight);
+        QFETCH(double, extraPrice);
+        QFETCH(QList<double>, expected);
+        TZoneRules zone;
+        zone.extraWeight = extraWeight;
+        zone.extraPrice = extraPrice;
+        QList<double> actual;
+        for (const TContinuedStep &step : ContinuationSteps(1000.0, 400.0, zone, 3)) {
+            actual << step.weight << step.price;
+            // the calculation charges the step's price right up to its weight
+            const auto h = ToHundredths(step.weight);
+            QVERIFY(h);
+            QCOMPARE(ContinuationPrice(*h, 100000, 400.0, zone).value_or(-1), step.price);
+        }
+        QCOMPARE(actual, expected);
+    }
+
     void pieceLimits_data()
     {
         QTest::addColumn<double>("maxWeight");

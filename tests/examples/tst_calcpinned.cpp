@@ -35,10 +35,14 @@ const QString ZoneColumns = QStringLiteral(
     ", dbx_zone.min_price AS MinPrice, dbx_zone.extra_weight AS ExtraWeight, dbx_zone.extra_price AS ExtraPrice");
 const QString PriceQuery = QStringLiteral(
     "SELECT gewicht, preis FROM dbx_preis WHERE gewicht >= '%f' AND zone_id = '%d' ORDER BY gewicht ASC LIMIT 1");
+// the fee columns the calculation reads, the rules' ones included
 const QString FeeQueries[] = {
-    QStringLiteral("SELECT * FROM dbx_zone_has_fee WHERE zone_id = '%d' ORDER BY sort, id;"),
-    QStringLiteral("SELECT * FROM dbx_tarif_has_fee WHERE tarif_id = '%d' ORDER BY sort, id;"),
-    QStringLiteral("SELECT * FROM dbx_spedition_has_fee WHERE spedition_id = '%d' ORDER BY sort, id;"),
+    QStringLiteral("SELECT name, amount, unit, basis, charge_per, min_amount, max_amount, valid_from, valid_to FROM "
+                   "dbx_zone_has_fee WHERE zone_id = '%d' ORDER BY sort, id;"),
+    QStringLiteral("SELECT name, amount, unit, basis, charge_per, min_amount, max_amount, valid_from, valid_to FROM "
+                   "dbx_tarif_has_fee WHERE tarif_id = '%d' ORDER BY sort, id;"),
+    QStringLiteral("SELECT name, amount, unit, basis, charge_per, min_amount, max_amount, valid_from, valid_to FROM "
+                   "dbx_spedition_has_fee WHERE spedition_id = '%d' ORDER BY sort, id;"),
 };
 
 // The package sums of one zone, line by line as the calculation defines them.
@@ -217,8 +221,28 @@ private Q_SLOTS:
         QFETCH(QLocale, locale);
         QFETCH(QList<TPackageRow>, rows);
         QFETCH(double, goods);
-        const QString path = test::BinaryPath(database);
-        QVERIFY2(QFile::exists(path), qPrintable(path + u" is missing: build the example_databases target"));
+        const QString shipped = test::BinaryPath(database);
+        QVERIFY2(QFile::exists(shipped), qPrintable(shipped + u" is missing: build the example_databases target"));
+        // The examples show the pricing rules on one carrier; the comparison is about
+        // every rule at its default, so a copy holds them all at their defaults.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.dbx"));
+        QVERIFY(QFile::copy(shipped, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            TConnection defaults;
+            defaults.open(path);
+            defaults.exec(QStringLiteral(
+                "UPDATE dbx_tarif SET pricing = 0, round_up = 0, price_per_weight = 0, max_piece_weight = 0, "
+                "max_length = 0, max_girth = 0, valid_from = '', valid_to = '';"
+                "UPDATE dbx_zone SET min_price = 0, extra_weight = 0, extra_price = 0;"
+                "UPDATE dbx_zone_has_fee SET charge_per = 0, min_amount = 0, max_amount = 0, valid_from = '', "
+                "valid_to = '';"
+                "UPDATE dbx_tarif_has_fee SET charge_per = 0, min_amount = 0, max_amount = 0, valid_from = '', "
+                "valid_to = '';"
+                "UPDATE dbx_spedition_has_fee SET charge_per = 0, min_amount = 0, max_amount = 0, valid_from = '', "
+                "valid_to = '';"));
+        }
         TConnection db;
         db.open(path, true);
         QStringList sent;

@@ -294,9 +294,9 @@ void TestUiTexts::everyUsedText_hasABareDefault()
     // no caller mark, no surrounding blanks, no format sign other than its "%s".
     const QList<int> templates = {18,  19,  20,  21,  22,  108, 109, 112, 113, 114, 116, 123, 125, 133,
                                   140, 148, 150, 151, 152, 200, 203, 204, 205, 210, 211, 306, 309, 311, 317,
-                                  320, 322, 701, 705, 802, 808, 821, 824, 834, 838, 839, 840, 841,
-                                  LogoUnreadableText, ColonLabelText, PricesUpdatedText, PublishedText};
-    const QList<int> twoArguments = {110, 111, 117, 146, 202, 305, 308, 310, 313, 323,
+                                  320, 322, 701, 705, 714, 725, 802, 808, 821, 824, 834, 838, 839, 840,
+                                  841, LogoUnreadableText, ColonLabelText, PricesUpdatedText, PublishedText};
+    const QList<int> twoArguments = {110, 111, 117, 146, 202, 305, 308, 310, 313, 323, 728, 730,
                                      822, 823, 826, 828, 829, 835, 836, 837, 842, NetworkShareText};
     const QList<int> threeArguments = {122, 147, 149, 702, 703, 704, 706, 819, 820, 830, DuplicateWeightsText};
     for (int index : TextIndices()) {

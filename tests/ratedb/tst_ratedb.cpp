@@ -321,6 +321,57 @@ private Q_SLOTS:
         QVERIFY(q.eof());
     }
 
+    // Reading by position gives what reading by name gives, and refuses what it cannot read.
+    void fieldsByPosition_readAsByName_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("null") << QStringLiteral("NULL") << true;
+        QTest::newRow("empty text") << QStringLiteral("''") << true;
+        QTest::newRow("blank") << QStringLiteral("' '") << false;
+        QTest::newRow("zero") << QStringLiteral("0") << false;
+        QTest::newRow("real") << QStringLiteral("2.5") << false;
+        QTest::newRow("date") << QStringLiteral("'2026-05-31'") << false;
+        QTest::newRow("empty blob") << QStringLiteral("x''") << true;
+    }
+
+    void fieldsByPosition_readAsByName()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, empty);
+        TConnection db;
+        db.open(freshDb());
+        TQuery q(db);
+        q.setText(QStringLiteral("SELECT 7 AS a, %1 AS v").arg(value));
+        q.open();
+        QCOMPARE(q.fieldIsEmptyAt(1), empty);
+        QCOMPARE(q.fieldIsEmptyAt(1), q.fieldIsEmpty(QStringLiteral("v")));
+        QCOMPARE(q.fieldAsStringAt(1), q.fieldAsString(QStringLiteral("v")));
+        QCOMPARE(q.fieldAsDoubleAt(1), q.fieldAsDouble(QStringLiteral("v")));
+        QCOMPARE(q.fieldAsIntAt(0), 7);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.fieldAsIntAt(2));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.fieldAsDoubleAt(-1));
+        q.next();
+        QVERIFY(q.eof());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.fieldAsStringAt(0));
+    }
+
+    void fieldByPosition_outOfRangeNamesTheColumn()
+    {
+        TConnection db;
+        db.open(freshDb());
+        TQuery q(db);
+        q.setText(QStringLiteral("SELECT 4294967301 AS zone"));
+        q.open();
+        try {
+            q.fieldAsIntAt(0);
+            QFAIL("a number beyond 32 bits was read");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.kind(), TErrorKind::NumberOutOfRange);
+            QVERIFY(e.details().contains(QStringLiteral("zone")));
+        }
+    }
+
     void busyLock_isWaitedFor()
     {
         const QString path = freshDb();

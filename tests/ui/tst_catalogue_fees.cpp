@@ -14,6 +14,7 @@
 #include "ui/treelist.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -451,12 +452,13 @@ private Q_SLOTS:
             return dialog.height();
         };
         const int money = settled();
+        // the pricing rules stand below amount and basis: the last block above the buttons
         auto gapAboveButtons = [&dialog] {
-            const QWidget *amount = dialog.ElFloatSpinEdit_Amount;
-            return dialog.ElPopupButton1->y() - (amount->y() + amount->height());
+            const QWidget *last = dialog.GroupRules;
+            return dialog.ElPopupButton1->y() - (last->y() + last->height());
         };
         const int moneyGap = gapAboveButtons();
-        // below the amount only the separator and the usual spacing
+        // below the rules only the separator and the usual spacing
         QVERIFY2(moneyGap < dialog.ElComboBox_Basis->sizeHint().height(), qPrintable(QString::number(moneyGap)));
 
         dialog.ElComboBox_Unit->setCurrentIndex(FeeUnitPercent);

@@ -31,3 +31,15 @@ function(tarvio_label_test test)
   endif()
   set_tests_properties(${test} PROPERTIES LABELS ${label})
 endfunction()
+
+# tarvio_add_window_tests()
+# One window test per tst_*.cpp file of the calling folder: each links the windows and
+# the window fixture, and reads the texts from the built language container.
+function(tarvio_add_window_tests)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    tarvio_add_test(${name} SOURCES ${src} LIBS tarvio_guitestsupport)
+    add_dependencies(${name} language_container)
+  endforeach()
+endfunction()

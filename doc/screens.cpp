@@ -14,9 +14,9 @@
 //
 // Exit status: 0 success, 1 a window or a file failed, 2 usage error.
 
-#include "calc/calcpage.h"
-#include "calc/report.h"
-#include "calc/resultpage.h"
+#include "offers/calcpage.h"
+#include "offers/report.h"
+#include "offers/resultpage.h"
 #include "catalogue/tariffpage.h"
 #include "doc/picturecheck.h"
 #include "foundation/globals.h"

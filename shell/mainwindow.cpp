@@ -1,8 +1,8 @@
 #include "shell/mainwindow.h"
 
-#include "calc/calcpage.h"
-#include "calc/comparisonchart.h"
-#include "calc/resultpage.h"
+#include "offers/calcpage.h"
+#include "offers/comparisonchart.h"
+#include "offers/resultpage.h"
 #include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/datafiles.h"

@@ -37,7 +37,7 @@
 
 #include "calc/calculation.h"
 #include "calc/quotedata.h"
-#include "calc/quotedocument.h"
+#include "print/quotedocument.h"
 #include "foundation/datafiles.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"

@@ -1,6 +1,6 @@
 #include "ui/quoteoutput.h"
 
-#include "calc/quotedocument.h"
+#include "print/quotedocument.h"
 #include "foundation/globals.h"
 #include "foundation/settings.h"
 #include "foundation/uitexts.h"

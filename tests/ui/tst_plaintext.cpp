@@ -2,7 +2,7 @@
 // every label of every window shows its text as it is, only the deliberate links are
 // rich text, and tooltips and message boxes keep hostile text as it is.
 
-#include "calc/report.h"
+#include "offers/report.h"
 #include "catalogue/dlg_fee.h"
 #include "catalogue/spedition.h"
 #include "catalogue/tarif.h"

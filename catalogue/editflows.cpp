@@ -6,13 +6,14 @@
 #include "catalogue/feelist.h"
 #include "catalogue/memoedit.h"
 #include "catalogue/spedition.h"
-#include "catalogue/tariffpage.h"
 #include "catalogue/tarif.h"
+#include "catalogue/tariffpage.h"
 #include "catalogue/zone.h"
 #include "foundation/uitexts.h"
 #include "ratedb/sql.h"
 #include "reference/countrypage.h"
 #include "shell/mainwindow.h"
+#include "ui/dialogs.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
 
@@ -76,7 +77,6 @@ void TTariffPage::EditSpedition(TEditAction action, std::optional<ItemTag> tag, 
         TFormSpedition form(&fForm);
         form.ZQuery = &query;
         form.SpeditionID = -1;
-        form.SetExecDialog(ExecDialog);
         ShowPage(form, page);
         if (action == TEditAction::Insert) {
             form.SetContinueMode();
@@ -144,7 +144,6 @@ void TTariffPage::EditTarif(TEditAction action, std::optional<ItemTag> tag, int 
         TFormTarif form(&fForm);
         form.ZQuery = &query;
         form.TarifID = -1;
-        form.SetExecDialog(ExecDialog);
         ShowPage(form, page);
         if (action == TEditAction::Insert) {
             form.SetContinueMode();
@@ -210,7 +209,6 @@ void TTariffPage::EditZone(TEditAction action, std::optional<ItemTag> tag, int p
         TFormZone form(&fForm);
         form.ZQuery1 = &query;
         form.ZoneID = -1;
-        form.SetExecDialog(ExecDialog);
         ShowPage(form, page);
 
         // While the editor is open the country commands work on its available list.

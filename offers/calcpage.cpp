@@ -1,14 +1,14 @@
 #include "offers/calcpage.h"
 
-#include "offers/resultpage.h"
 #include "foundation/globals.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
+#include "offers/resultpage.h"
 #include "reference/packagepage.h"
 #include "shell/mainwindow.h"
 #include "ui/amountedit.h"
-#include "ui/treelist.h"
 #include "ui/plaintext.h"
+#include "ui/treelist.h"
 #include "ui/typeahead.h"
 
 #include <QAbstractItemView>

@@ -1,10 +1,10 @@
 #include "offers/report.h"
 
 #include "calc/calculation.h"
-#include "print/quotedocument.h"
 #include "foundation/globals.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
+#include "print/quotedocument.h"
 #include "ratedb/sql.h"
 #include "ui/guard.h"
 #include "ui/plaintext.h"

@@ -4,6 +4,7 @@
 #include "ratedb/sql.h"
 #include "reference/dlg_land.h"
 #include "shell/mainwindow.h"
+#include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/treelist.h"
 
@@ -38,7 +39,7 @@ QList<qint32> SelectedCountryIDs(const TTreeList *list)
 } // namespace
 
 TCountryPage::TCountryPage(TForm1 &form, QWidget *parent)
-    : QWidget(parent), ExecDialog([](TDialog_Land &dialog) { return dialog.exec(); }), fForm(form)
+    : QWidget(parent), fForm(form)
 {
     auto *layout = new QVBoxLayout(this);
     CountryTable = new TTreeList(this);

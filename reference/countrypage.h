@@ -50,10 +50,6 @@ public:
     QAction *ElMenuItem_LandUpdate = nullptr;
     QAction *ElMenuItem_LandDelete = nullptr;
 
-    // How the country dialog is shown; returns the dialog's result. Tests put a function
-    // here that fills the dialog and answers it instead of running it modally.
-    std::function<int(TDialog_Land &)> ExecDialog;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -5,6 +5,7 @@
 #include "ratedb/sql.h"
 #include "reference/dlg_paket.h"
 #include "shell/mainwindow.h"
+#include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/treelist.h"
 
@@ -23,7 +24,7 @@ const char *const MeasureColumns[] = {"length", "width", "height", "weight"};
 } // namespace
 
 TPackagePage::TPackagePage(TForm1 &form, QWidget *parent)
-    : QWidget(parent), ExecDialog([](TDialog_Paket &dialog) { return dialog.exec(); }), fForm(form)
+    : QWidget(parent), fForm(form)
 {
     auto *layout = new QVBoxLayout(this);
     PackageTable = new TTreeList(this);

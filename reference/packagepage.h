@@ -42,10 +42,6 @@ public:
     QAction *ElMenuItem_PaketUpdate = nullptr;
     QAction *ElMenuItem_PaketDelete = nullptr;
 
-    // How the package dialog is shown; returns the dialog's result. Tests put a function
-    // here that fills the dialog and answers it instead of running it modally.
-    std::function<int(TDialog_Paket &)> ExecDialog;
-
 private:
     void PackageTableChanging(QTreeWidgetItem *next);
     // A click on the list: the row under the pointer (none beside the rows) becomes the

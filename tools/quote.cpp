@@ -37,16 +37,16 @@
 
 #include "calc/calculation.h"
 #include "calc/quotedata.h"
-#include "print/quotedocument.h"
+#include "foundation/commandline.h"
 #include "foundation/datafiles.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
 #include "foundation/numbers.h"
-#include "foundation/settings.h"
 #include "foundation/safetext.h"
+#include "foundation/settings.h"
+#include "print/quotedocument.h"
 #include "ratedb/foreign.h"
 #include "ratedb/sql.h"
-#include "foundation/commandline.h"
 
 #include <QDir>
 #include <QFileInfo>

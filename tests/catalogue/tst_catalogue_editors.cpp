@@ -12,8 +12,8 @@
 #include "catalogue/tariffpage.h"
 #include "catalogue/zone.h"
 #include "foundation/uitexts.h"
-#include "tests/support/guifixture.h"
 #include "tests/support/catalogue_testsupport.h"
+#include "tests/support/guifixture.h"
 #include "ui/amountedit.h"
 #include "ui/messages.h"
 #include "ui/plaintext.h"
@@ -64,7 +64,7 @@ struct TPage {
     {
         window = &fixture.Start();
         page = window->TariffPage;
-        script.Install(*page);
+        script.Install();
     }
     TConnection &Db() { return window->ZConnection1; }
     qint64 Count(const QString &table, const QString &where = QString())

@@ -7,9 +7,10 @@
 #include "foundation/uitexts.h"
 #include "ratedb/connection.h"
 #include "ratedb/query.h"
-#include "tests/support/testdb.h"
 #include "tests/support/catalogue_testsupport.h"
+#include "tests/support/testdb.h"
 #include "ui/amountedit.h"
+#include "ui/dialogs.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
 
@@ -49,7 +50,7 @@ struct TFees {
         list = page.ElTree_Fees;
         page.Query = [this] { return &query; };
         page.OwnerID = [this] { return owner; };
-        page.ExecDialog = [this](QDialog &d) { return script.Run(d); };
+        SetDialogHandler([this](QDialog &d) { return script.Run(d); });
     }
     QStringList Names() { return ColumnTexts(list, 0); }
     QList<qint32> Ids()

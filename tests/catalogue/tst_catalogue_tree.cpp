@@ -7,8 +7,8 @@
 #include "catalogue/tariffpage.h"
 #include "catalogue/zone.h"
 #include "foundation/uitexts.h"
-#include "tests/support/guifixture.h"
 #include "tests/support/catalogue_testsupport.h"
+#include "tests/support/guifixture.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
 
@@ -47,7 +47,7 @@ struct TPage {
     {
         window = &fixture.Start();
         page = window->TariffPage;
-        script.Install(*page);
+        script.Install();
     }
     // Shown on the tariff page, so that clicks land where the nodes are drawn.
     void Show()

@@ -6,8 +6,9 @@
 #include "catalogue/zone.h"
 #include "reference/countrypage.h"
 #include "reference/dlg_land.h"
-#include "tests/support/guifixture.h"
 #include "tests/support/catalogue_testsupport.h"
+#include "tests/support/guifixture.h"
+#include "ui/dialogs.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
 
@@ -42,9 +43,19 @@ struct TZone {
     {
         window = &fixture.Start();
         page = window->TariffPage;
-        script.Install(*page);
+        script.Install();
     }
     TConnection &Db() { return window->ZConnection1; }
+    // The country dialogs the editor opens go to `answer`; every other window to the
+    // script as before.
+    void AnswerCountryDialogs(std::function<int(TDialog_Land &)> answer)
+    {
+        SetDialogHandler([this, answer](QDialog &dialog) {
+            if (auto *land = qobject_cast<TDialog_Land *>(&dialog))
+                return answer(*land);
+            return script.Run(dialog);
+        });
+    }
     // Opens the editor of `zone` on its destinations page and runs `step` in it.
     void Edit(qint32 zone, std::function<int(TFormZone &)> step)
     {
@@ -152,10 +163,10 @@ private Q_SLOTS:
         QFETCH(bool, enter);
         TZone z;
         int renames = 0;
-        z.window->CountryPage->ExecDialog = [&renames](TDialog_Land &) {
+        z.AnswerCountryDialogs([&renames](TDialog_Land &) {
             ++renames;
             return int(QDialog::Rejected);
-        };
+        });
         QStringList usedAfterAdd, availableAfterRemove;
         z.Edit(100, [&](TFormZone &w) {
             auto doubleClick = [enter](TTreeList *list, const QString &name) {
@@ -274,10 +285,10 @@ private Q_SLOTS:
     void newCountryFromTheEditorsMenu_isListedSelectedInTheAvailableList()
     {
         TZone z;
-        z.window->CountryPage->ExecDialog = [](TDialog_Land &dialog) {
+        z.AnswerCountryDialogs([](TDialog_Land &dialog) {
             dialog.SetName(QStringLiteral("Bulgarien"));
             return int(QDialog::Accepted);
-        };
+        });
         QStringList selected;
         QString current;
         z.Edit(100, [&](TFormZone &w) {

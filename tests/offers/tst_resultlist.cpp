@@ -3,10 +3,10 @@
 // out above the list and in the cost report, and the zones without an offer below it,
 // each with its reason; the package grid says why a cell cannot be read.
 
+#include "foundation/uitexts.h"
 #include "offers/calcpage.h"
 #include "offers/report.h"
 #include "offers/resultpage.h"
-#include "foundation/uitexts.h"
 #include "tests/support/guifixture.h"
 #include "ui/treelist.h"
 

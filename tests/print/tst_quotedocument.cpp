@@ -2,11 +2,11 @@
 // and the user's number format; stored text printed as written; the PDF on the paper of
 // the locale, readable again as text.
 
-#include "print/quotedocument.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
 #include "foundation/numbers.h"
 #include "foundation/settings.h"
+#include "print/quotedocument.h"
 #include "tests/support/testdb.h"
 
 #include <QImage>

@@ -4,9 +4,9 @@
 
 #include "calc/calculation.h"
 #include "calc/quotedata.h"
-#include "print/quotedocument.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
+#include "print/quotedocument.h"
 #include "ratedb/connection.h"
 #include "tests/support/testdb.h"
 

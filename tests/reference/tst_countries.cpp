@@ -6,6 +6,7 @@
 #include "reference/dlg_land.h"
 #include "tests/support/guifixture.h"
 #include "tests/support/statementtrace.h"
+#include "ui/dialogs.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
 
@@ -76,7 +77,11 @@ QString StoredName(TForm1 &w, qint32 id)
 // The dialog is answered by the test: `fill` types into it, `accept` decides.
 void Answer(TForm1 &w, std::function<void(TDialog_Land &)> fill, bool accept)
 {
-    w.CountryPage->ExecDialog = [fill, accept](TDialog_Land &dialog) {
+    SetDialogHandler([fill, accept](QDialog &shown) {
+        auto *land = qobject_cast<TDialog_Land *>(&shown);
+        if (!land)
+            return int(QDialog::Rejected);
+        TDialog_Land &dialog = *land;
         if (fill)
             fill(dialog);
         if (!accept)
@@ -86,7 +91,7 @@ void Answer(TForm1 &w, std::function<void(TDialog_Land &)> fill, bool accept)
             return int(QDialog::Rejected);
         dialog.ElPopupButton1->click();
         return dialog.result();
-    };
+    });
 }
 
 } // namespace
@@ -95,7 +100,11 @@ class TestCountries : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
-    void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void cleanup()
+    {
+        QLocale::setDefault(QLocale::c());
+        SetDialogHandler({});
+    }
 
     void list_followsTheUserLocaleIgnoringCase()
     {

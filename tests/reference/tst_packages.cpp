@@ -6,6 +6,7 @@
 #include "tests/support/guifixture.h"
 #include "tests/support/statementtrace.h"
 #include "ui/amountedit.h"
+#include "ui/dialogs.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
 
@@ -50,14 +51,18 @@ QTreeWidgetItem *Find(const QTreeWidget *list, const QString &name)
 // button when that is enabled and `accept` asks for it.
 void Answer(TForm1 &w, std::function<void(TDialog_Paket &)> fill, bool accept)
 {
-    w.PackagePage->ExecDialog = [fill, accept](TDialog_Paket &dialog) {
+    SetDialogHandler([fill, accept](QDialog &shown) {
+        auto *paket = qobject_cast<TDialog_Paket *>(&shown);
+        if (!paket)
+            return int(QDialog::Rejected);
+        TDialog_Paket &dialog = *paket;
         if (fill)
             fill(dialog);
         if (!accept || !dialog.ElPopupButton1->isEnabled())
             return int(QDialog::Rejected);
         dialog.ElPopupButton1->click();
         return dialog.result();
-    };
+    });
 }
 
 // The widget Tab leads to from `from`: the next tab stop that is not part of `from`.
@@ -84,7 +89,11 @@ class TestPackages : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
-    void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void cleanup()
+    {
+        QLocale::setDefault(QLocale::c());
+        SetDialogHandler({});
+    }
 
     void list_showsMeasuresInTheUserLocale_data()
     {

@@ -9,6 +9,7 @@
 #include "ratedb/query.h"
 #include "shell/mainwindow.h"
 #include "tests/support/statementtrace.h"
+#include "ui/dialogs.h"
 #include "ui/itemtag.h"
 
 #include <QDialog>
@@ -38,11 +39,12 @@ public:
         }
         return fSteps.dequeue()(dialog);
     }
-    // Puts the script in place of the page's modal loop.
-    void Install(TTariffPage &page)
+    // Puts the script in place of every modal loop, until the script is gone.
+    void Install()
     {
-        page.ExecDialog = [this](QDialog &dialog) { return Run(dialog); };
+        SetDialogHandler([this](QDialog &dialog) { return Run(dialog); });
     }
+    ~TDialogScript() { SetDialogHandler({}); }
     int Shown() const { return fShown; }
     int Unexpected() const { return fUnexpected; }
     qsizetype Pending() const { return fSteps.size(); }

@@ -38,8 +38,7 @@ QList<qint32> SelectedCountryIDs(const TTreeList *list)
 
 } // namespace
 
-TCountryPage::TCountryPage(TForm1 &form, QWidget *parent)
-    : QWidget(parent), fForm(form)
+TCountryPage::TCountryPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(form)
 {
     auto *layout = new QVBoxLayout(this);
     CountryTable = new TTreeList(this);

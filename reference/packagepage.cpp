@@ -23,8 +23,7 @@ const char *const MeasureColumns[] = {"length", "width", "height", "weight"};
 
 } // namespace
 
-TPackagePage::TPackagePage(TForm1 &form, QWidget *parent)
-    : QWidget(parent), fForm(form)
+TPackagePage::TPackagePage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(form)
 {
     auto *layout = new QVBoxLayout(this);
     PackageTable = new TTreeList(this);

@@ -106,7 +106,8 @@ QString DumpLanguage(const QByteArray &bytes, const QString &what, QStringList &
     // knows only version 1 and 0 / 1, so such a file cannot come back byte for byte.
     if (bytes.size() >= 3) {
         if (version != LngFormatVersion)
-            warnings << QStringLiteral("%1: version %2 is written back as %3").arg(what).arg(version).arg(LngFormatVersion);
+            warnings
+                << QStringLiteral("%1: version %2 is written back as %3").arg(what).arg(version).arg(LngFormatVersion);
         if (quint8(bytes[2]) > 1)
             warnings << QStringLiteral("%1: direction byte %2 is written back as 1").arg(what).arg(quint8(bytes[2]));
         if (rewritten.size() >= 3) {

@@ -11,7 +11,7 @@
 namespace tarvio {
 
 const char *const LngHeaderKeys[LngHeaderCount] = {
-    "Version",         "LeftToRight",       "NameInEnglish",  "NameInTranslation", "LanguageSymbol",
+    "Version",          "LeftToRight",       "NameInEnglish",  "NameInTranslation", "LanguageSymbol",
     "DecimalSeparator", "ThousendSeparator", "CurrencySymbol", "ShortDateFormat",   "ShortTimeFormat",
 };
 
@@ -98,9 +98,10 @@ void ParseLngSource(const QByteArray &bytes, const QString &sourceName, TLanguag
             switch (header) {
             case 0:
                 if (*value != QString::number(LngFormatVersion))
-                    fail(lineNo, QStringLiteral("unsupported version \"%1\" (only %2 is known)")
-                                     .arg(*value)
-                                     .arg(LngFormatVersion));
+                    fail(lineNo,
+                         QStringLiteral("unsupported version \"%1\" (only %2 is known)")
+                             .arg(*value)
+                             .arg(LngFormatVersion));
                 break;
             case 1:
                 if (*value != u"0" && *value != u"1")

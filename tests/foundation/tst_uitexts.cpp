@@ -51,11 +51,11 @@ TTranslationSource ReadTranslationSource(const QString &path)
         return source;
     }
     const QString header[LngHeaderCount] = {
-        QString::number(LngFormatVersion),  language.LeftToRight() ? QStringLiteral("1") : QStringLiteral("0"),
-        language.NameInEnglish(),           language.NameInTranslation(),
-        language.LanguageSymbol(),          language.DecimalSeparator(),
-        language.ThousendSeparator(),       language.CurrencySymbol(),
-        language.ShortDateFormat(),         language.ShortTimeFormat(),
+        QString::number(LngFormatVersion), language.LeftToRight() ? QStringLiteral("1") : QStringLiteral("0"),
+        language.NameInEnglish(),          language.NameInTranslation(),
+        language.LanguageSymbol(),         language.DecimalSeparator(),
+        language.ThousendSeparator(),      language.CurrencySymbol(),
+        language.ShortDateFormat(),        language.ShortTimeFormat(),
     };
     for (int i = 0; i < LngHeaderCount; ++i) {
         source.fHeaderKeys << QLatin1StringView(LngHeaderKeys[i]);

@@ -7,8 +7,8 @@
 #include "ratedb/sql.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
-#include "ui/plaintext.h"
 #include "ui/treelist.h"
+#include "ui/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -283,8 +283,7 @@ private Q_SLOTS:
     {
         TFees f;
         f.page.Load();
-        QVERIFY(!UpdateFee(nullptr, f.query, QStringLiteral("zone"), f.list,
-                           [&](QDialog &d) { return f.script.Run(d); }));
+        QVERIFY(!UpdateFee(nullptr, f.query, QStringLiteral("zone"), f.list));
         QCOMPARE(f.script.Shown(), 0);
     }
 

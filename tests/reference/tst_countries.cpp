@@ -75,7 +75,7 @@ QString StoredName(TForm1 &w, qint32 id)
 
 // Collects the statements the window sends.
 // The dialog is answered by the test: `fill` types into it, `accept` decides.
-void Answer(TForm1 &w, std::function<void(TDialog_Land &)> fill, bool accept)
+void Answer(TForm1 & /*window*/, std::function<void(TDialog_Land &)> fill, bool accept)
 {
     SetDialogHandler([fill, accept](QDialog &shown) {
         auto *land = qobject_cast<TDialog_Land *>(&shown);

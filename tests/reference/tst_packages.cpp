@@ -49,7 +49,7 @@ QTreeWidgetItem *Find(const QTreeWidget *list, const QString &name)
 
 // The dialog is answered by the test: `fill` works on it; it is accepted through its OK
 // button when that is enabled and `accept` asks for it.
-void Answer(TForm1 &w, std::function<void(TDialog_Paket &)> fill, bool accept)
+void Answer(TForm1 & /*window*/, std::function<void(TDialog_Paket &)> fill, bool accept)
 {
     SetDialogHandler([fill, accept](QDialog &shown) {
         auto *paket = qobject_cast<TDialog_Paket *>(&shown);

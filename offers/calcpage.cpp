@@ -3,12 +3,8 @@
 #include "foundation/globals.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
-#include "offers/resultpage.h"
-#include "reference/packagepage.h"
-#include "shell/mainwindow.h"
 #include "ui/amountedit.h"
 #include "ui/plaintext.h"
-#include "ui/treelist.h"
 #include "ui/typeahead.h"
 
 #include <QAbstractItemView>
@@ -180,7 +176,7 @@ TPackageGrid *Grid(QTableWidget *grid)
 
 } // namespace
 
-TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(form)
+TCalcPage::TCalcPage(const QAbstractItemModel &templates, QWidget *parent) : QWidget(parent), fTemplates(templates)
 {
     LabelLand = PlainLabel(UiText(13), this);
     ComboBoxLand = new QComboBox(this);
@@ -280,7 +276,7 @@ TCalcPage::TCalcPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(for
     Button2->setFont(bold);
     Button2->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TCalcPage::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, [this] { fForm.Button2Click(); });
+    connect(Button2, &QPushButton::clicked, this, &TCalcPage::calculateRequested);
     // Ctrl+Return computes wherever the keyboard is on the page, also in the first lines,
     // where Enter picks a template.
     for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
@@ -501,9 +497,8 @@ void TCalcPage::ElPopupButton1Click(int row)
         return;
     }
     PaketBox->clear();
-    const TTreeList *templates = fForm.PackagePage->PackageTable;
-    for (int i = 0; i < templates->topLevelItemCount(); ++i) {
-        PaketBox->addItem(templates->topLevelItem(i)->text(0));
+    for (int i = 0; i < fTemplates.rowCount(); ++i) {
+        PaketBox->addItem(TemplateText(i, 0));
         // The open list is a window of its own that takes no palette from the box (the
         // style may even paint it as a menu); the entries carry their colour themselves.
         PaketBox->setItemData(i, QBrush(Qt::blue), Qt::ForegroundRole);
@@ -579,14 +574,12 @@ bool TCalcPage::EmptyPaketBoxKey(const QKeyEvent *key)
 
 void TCalcPage::PaketBoxChange(int index)
 {
-    const TTreeList *templates = fForm.PackagePage->PackageTable;
     const int row = fPaketRow - 1;
-    if (index >= 0 && index < templates->topLevelItemCount() && row >= 0 && row < PackageRowCount) {
+    if (index >= 0 && index < fTemplates.rowCount() && row >= 0 && row < PackageRowCount) {
         // an editor still open on the line would write its old text back over the template
         Grid(StringGrid1)->CommitEditor();
-        const QTreeWidgetItem *source = templates->topLevelItem(index);
         for (int c = 1; c < PackageColumnCount; ++c)
-            StringGrid1->item(row, c)->setText(UngroupedMeasure(source->text(c)));
+            StringGrid1->item(row, c)->setText(UngroupedMeasure(TemplateText(index, c)));
         QTableWidgetItem *count = StringGrid1->item(row, 0);
         if (count->text().trimmed().isEmpty())
             count->setText(QStringLiteral("1"));
@@ -739,7 +732,12 @@ void TCalcPage::Button1Click()
     for (int r = 0; r < PackageRowCount; ++r)
         for (int c = 0; c < PackageColumnCount; ++c)
             StringGrid1->item(r, c)->setText(QString());
-    fForm.ResultPage->CalcTable->clear();
+    Q_EMIT packageLinesCleared();
+}
+
+QString TCalcPage::TemplateText(int row, int column) const
+{
+    return fTemplates.index(row, column).data(Qt::DisplayRole).toString();
 }
 
 } // namespace tarvio

@@ -10,6 +10,7 @@
 
 #include <array>
 
+class QAbstractItemModel;
 class QAbstractItemView;
 class QComboBox;
 class QDateEdit;
@@ -21,12 +22,14 @@ class QToolButton;
 namespace tarvio {
 
 class TAmountEdit;
-class TForm1;
 
 class TCalcPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TCalcPage(TForm1 &form, QWidget *parent = nullptr);
+    // `templates` is the list of package templates, one row each: the name in column
+    // 0, the four measures in columns 1 to 4 as shown. It is read whenever the template
+    // drop-down opens or a template is picked, so it may change in between.
+    explicit TCalcPage(const QAbstractItemModel &templates, QWidget *parent = nullptr);
 
     // The consignment as it stands in the controls, including a cell still being typed.
     TShipment Shipment() const;
@@ -69,6 +72,12 @@ public:
     QPushButton *Button1 = nullptr; // "Leeren"
     QPushButton *Button2 = nullptr; // "Berechnen"
 
+Q_SIGNALS:
+    // "Berechnen" was clicked, or Enter given where it is the default.
+    void calculateRequested();
+    // "Leeren" emptied the package lines; the offers calculated from them go, too.
+    void packageLinesCleared();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -90,7 +99,9 @@ private:
     // The "..." button under a point of the screen, as its line number; 0 for none.
     int PopupButtonRowAt(const QPoint &globalPosition) const;
 
-    TForm1 &fForm;
+    QString TemplateText(int row, int column) const;
+
+    const QAbstractItemModel &fTemplates;
     QWidget *fGridPanel = nullptr;
     QWidget *fButtonStrip = nullptr;
     // The open list of PaketBox; set once the box is complete.

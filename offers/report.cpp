@@ -5,7 +5,7 @@
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "print/quotedocument.h"
-#include "ratedb/sql.h"
+#include "ratedb/offerparties.h"
 #include "ui/guard.h"
 #include "ui/plaintext.h"
 #include "ui/quoteoutput.h"
@@ -33,15 +33,6 @@ constexpr int LineHeight = 22;
 constexpr int ValueOffset = 15;
 // Room for the weight figures at the right edge ("1.234.567,00 kg").
 constexpr int WeightValueX = DialogWidth - Margin - 130;
-// Between the notes of carrier, tariff and zone; the text box shows it as an empty line,
-// so the three stay apart at a glance.
-const QString NotesSeparator = QStringLiteral("\r\r\n");
-
-bool IsBlankText(const QString &text)
-{
-    return text.trimmed().isEmpty();
-}
-
 // The notes as a text box shows them: every CR LF, lone CR or lone LF a line break.
 QString DisplayedNotes(QString text)
 {
@@ -319,26 +310,6 @@ void TDialogReport::SetQuote(const TQuoteConsignment &consignment, const QString
     ElMemo_Notes->setGeometry(notes.x(), notes.y() + gap, notes.width(), notes.height() - gap);
 }
 
-TQuoteOffer TDialogReport::QuoteOffer() const
-{
-    TQuoteOffer quote;
-    quote.fSpedition = Spedition->text();
-    quote.fTarifZone = ElLabel_Tarif->text();
-    quote.fLaufzeit = Laufzeit->text();
-    quote.fPhone = Telefon->text();
-    quote.fFax = Telefax->text();
-    quote.fEmail = ElURLLabel_email->Caption();
-    quote.fInternet = ElURLLabel_internet->Caption();
-    quote.fNotes = fNotes;
-    quote.fRealWeight = fOffer.fRealWeight;
-    quote.fVolumeWeight = fOffer.fVolumeWeight;
-    quote.fFees = fOffer.fFees;
-    quote.fTotal = fOffer.fTotal;
-    quote.fChargedWeight = fOffer.fChargedWeight;
-    quote.fLines = fOffer.fLines;
-    return quote;
-}
-
 std::unique_ptr<QTextDocument> TDialogReport::OfferDocument() const
 {
     return BuildOfferDocument(fConsignment, QuoteOffer(), TQuoteOutput::CurrentHeader());
@@ -346,7 +317,7 @@ std::unique_ptr<QTextDocument> TDialogReport::OfferDocument() const
 
 QString TDialogReport::ProposedPdfName() const
 {
-    return QuoteFileName(fNames.isEmpty() ? QStringList{Spedition->text(), ElLabel_Tarif->text()} : fNames,
+    return QuoteFileName(fNames.isEmpty() ? QStringList{fQuote.fSpedition, fQuote.fTarifZone} : fNames,
                          QDate::currentDate());
 }
 
@@ -362,17 +333,6 @@ void TDialogReport::SaveOfferPdf()
         TQuoteOutput::SavePdf(this, *OfferDocument(), ProposedPdfName());
 }
 
-void TDialogReport::AppendNotes(const QString &notes)
-{
-    // A tariff without notes must not leave a separator of its own behind: carrier and
-    // zone notes are then parted once, like any two notes.
-    if (IsBlankText(notes))
-        return;
-    if (!IsBlankText(fNotes))
-        fNotes += NotesSeparator;
-    fNotes += notes;
-}
-
 void TDialogReport::ShowWeight(QLabel *label, double weight, bool chargeable)
 {
     label->setText(WeightText(weight));
@@ -386,41 +346,21 @@ void TDialogReport::ShowWeight(QLabel *label, double weight, bool chargeable)
 
 void TDialogReport::Fill(TQuery &query, const TOfferData &offer)
 {
-    fOffer = offer; // for the printed page
-    query.setSql(QStringLiteral("SELECT * FROM dbx_spedition WHERE id = '%d' LIMIT 1;"), {offer.fSpeditionID});
-    query.open();
-    if (!query.eof()) {
-        Spedition->setText(query.fieldAsString(QStringLiteral("name")));
-        Telefax->setText(query.fieldAsString(QStringLiteral("fax")));
-        Telefon->setText(query.fieldAsString(QStringLiteral("phone")));
-        const QString email = query.fieldAsString(QStringLiteral("email"));
-        ElURLLabel_email->SetLink(email, EmailLinkTarget(email));
-        const QString internet = query.fieldAsString(QStringLiteral("internet"));
-        ElURLLabel_internet->SetLink(internet, WebsiteLinkTarget(internet));
-        fNotes = query.fieldAsString(QStringLiteral("notes"));
+    const TOfferParties parties = ReadOfferParties(query, offer.fSpeditionID, offer.fTarifID, offer.fZoneID);
+    // the printed page shows what the report shows, taken from the same rows
+    fQuote = MakeQuoteOffer(parties, offer);
+    if (parties.fCarrier) {
+        Spedition->setText(fQuote.fSpedition);
+        Telefax->setText(fQuote.fFax);
+        Telefon->setText(fQuote.fPhone);
+        ElURLLabel_email->SetLink(fQuote.fEmail, EmailLinkTarget(fQuote.fEmail));
+        ElURLLabel_internet->SetLink(fQuote.fInternet, WebsiteLinkTarget(fQuote.fInternet));
     }
-    query.close();
-
-    query.setSql(QStringLiteral("SELECT * FROM dbx_tarif WHERE id = '%d' LIMIT 1;"), {offer.fTarifID});
-    query.open();
-    if (!query.eof()) {
-        ElLabel_Tarif->setText(query.fieldAsString(QStringLiteral("name")));
-        AppendNotes(query.fieldAsString(QStringLiteral("notes")));
-    }
-    query.close();
-
-    query.setSql(QStringLiteral("SELECT * FROM dbx_zone WHERE id = '%d' LIMIT 1;"), {offer.fZoneID});
-    query.open();
-    if (!query.eof()) {
-        QString caption = ElLabel_Tarif->text();
-        if (!IsBlankText(caption))
-            caption += QStringLiteral(", ");
-        ElLabel_Tarif->setText(caption + query.fieldAsString(QStringLiteral("name")));
-        Laufzeit->setText(query.fieldAsString(QStringLiteral("laufzeit")));
-        AppendNotes(query.fieldAsString(QStringLiteral("notes")));
-    }
-    query.close();
-    ElMemo_Notes->setPlainText(DisplayedNotes(fNotes));
+    if (parties.fTariff || parties.fZone)
+        ElLabel_Tarif->setText(fQuote.fTarifZone);
+    if (parties.fZone)
+        Laufzeit->setText(fQuote.fLaufzeit);
+    ElMemo_Notes->setPlainText(DisplayedNotes(fQuote.fNotes));
 
     // The chargeable weight is the one the price was looked up with; on a tie that is
     // the volumetric one.

@@ -62,13 +62,14 @@ public:
     void Fill(TQuery &query, const TOfferData &offer);
 
     // The combined notes as built, separators included.
-    QString NotesText() const { return fNotes; }
+    QString NotesText() const { return fQuote.fNotes; }
 
     // The consignment the offer was calculated for and the offer's carrier, tariff and
     // zone names, for the printed page and the proposed file name.
     void SetQuote(const TQuoteConsignment &consignment, const QStringList &names);
-    // The offer as the report shows it, and its printed page.
-    TQuoteOffer QuoteOffer() const;
+    // The offer as the report shows it, read with it from the database, and its printed
+    // page.
+    TQuoteOffer QuoteOffer() const { return fQuote; }
     std::unique_ptr<QTextDocument> OfferDocument() const;
     // Carrier, tariff and zone names and today's date.
     QString ProposedPdfName() const;
@@ -108,12 +109,10 @@ public:
 
 private:
     void FormCreate();
-    void AppendNotes(const QString &notes);
     void ShowWeight(QLabel *label, double weight, bool chargeable);
     void PlaceQuoteButtons();
 
-    QString fNotes;
-    TOfferData fOffer;
+    TQuoteOffer fQuote;
     TQuoteConsignment fConsignment;
     QStringList fNames;
 };

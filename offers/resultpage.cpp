@@ -4,11 +4,9 @@
 #include "foundation/globals.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
-#include "offers/calcpage.h"
 #include "offers/comparisonchart.h"
 #include "offers/report.h"
 #include "print/quotedocument.h"
-#include "shell/mainwindow.h"
 #include "ui/guard.h"
 #include "ui/plaintext.h"
 #include "ui/quoteoutput.h"
@@ -112,8 +110,8 @@ bool TOfferItem::operator<(const QTreeWidgetItem &other) const
     return collator.compare(text(column), other.text(column)) < 0;
 }
 
-TResultPage::TResultPage(TForm1 &form, QWidget *parent)
-    : QWidget(parent), ExecReport([](TDialogReport &report) { report.exec(); }), fForm(form)
+TResultPage::TResultPage(TQuery &query, QWidget *parent)
+    : QWidget(parent), ExecReport([](TDialogReport &report) { report.exec(); }), fQuery(query)
 {
     auto *layout = new QVBoxLayout(this);
     CalcTable = new TTreeList(this);
@@ -186,7 +184,7 @@ TResultPage::TResultPage(TForm1 &form, QWidget *parent)
     layout->addLayout(buttons);
 
     auto guarded = [this](void (TResultPage::*command)()) {
-        return [this, command] { Guard(&fForm, [&] { (this->*command)(); }); };
+        return [this, command] { Guard(window(), [&] { (this->*command)(); }); };
     };
     PopupMenu_Offers = new QMenu(this);
     MenuItem_Copy = PopupMenu_Offers->addAction(QString());
@@ -229,7 +227,7 @@ TResultPage::TResultPage(TForm1 &form, QWidget *parent)
     });
 
     // Enter and a double click both ask the list to "edit": here that opens the report.
-    connect(CalcTable, &TTreeList::editRequested, this, [this] { Guard(&fForm, [this] { CalcTableDblClick(); }); });
+    connect(CalcTable, &TTreeList::editRequested, this, [this] { Guard(window(), [this] { CalcTableDblClick(); }); });
 }
 
 bool TResultPage::eventFilter(QObject *watched, QEvent *event)
@@ -247,15 +245,14 @@ void TResultPage::CalcTableClick(const QPoint &position)
         CalcTable->clearSelection();
 }
 
-void TResultPage::ShowResult(TCalcResult result)
+void TResultPage::ShowResult(TCalcResult result, const TShipment &shipment, const QString &country)
 {
     CalcTable->setUpdatesEnabled(false);
     CalcTable->clear();
-    const TShipment shipment = fForm.CalcPage->Shipment();
-    fConsignment = MakeQuoteConsignment(shipment, fForm.CalcPage->ComboBoxLand->currentText(), result);
+    fConsignment = MakeQuoteConsignment(shipment, country, result);
     fNotOffered = std::move(result.fNotOffered);
     for (TOffer &offer : result.fOffers) {
-        const QString laufzeit = offer.Data ? ReadZoneLaufzeit(fForm.ZConnection1, offer.Data->fZoneID) : QString();
+        const QString laufzeit = offer.Data ? ReadZoneLaufzeit(fQuery.connection(), offer.Data->fZoneID) : QString();
         CalcTable->addTopLevelItem(new TOfferItem(std::move(offer), laufzeit));
     }
     // The calculation's order is cheapest first; another order the user chose stays.
@@ -268,6 +265,11 @@ void TResultPage::ShowResult(TCalcResult result)
         ShowNotOfferedList(true);
     UpdateCommands();
     UpdateChart();
+}
+
+void TResultPage::ClearOffers()
+{
+    CalcTable->clear();
 }
 
 void TResultPage::SortByColumn(int column)
@@ -317,7 +319,7 @@ void TResultPage::UpdateChart()
         if (row && row->Data())
             inputs.push_back({row->Data(), OfferLabel(row->text(0), row->text(1), row->text(2))});
     }
-    ComparisonChart->ShowCurves(ComputeComparisonCurves(fForm.ZConnection1, inputs, fConsignment.fWarenwert),
+    ComparisonChart->ShowCurves(ComputeComparisonCurves(fQuery.connection(), inputs, fConsignment.fWarenwert),
                                 /*calculated=*/true);
 }
 
@@ -361,14 +363,14 @@ std::unique_ptr<QTextDocument> TResultPage::ComparisonDocument() const
 
 void TResultPage::PrintComparison()
 {
-    if (TQuoteOutput::AskQuoteDetails(&fForm, false))
-        TQuoteOutput::Print(&fForm, *ComparisonDocument());
+    if (TQuoteOutput::AskQuoteDetails(window(), false))
+        TQuoteOutput::Print(window(), *ComparisonDocument());
 }
 
 void TResultPage::SaveComparisonPdf()
 {
-    if (TQuoteOutput::AskQuoteDetails(&fForm, false))
-        TQuoteOutput::SavePdf(&fForm, *ComparisonDocument(), QuoteFileName({UiText(128)}, QDate::currentDate()));
+    if (TQuoteOutput::AskQuoteDetails(window(), false))
+        TQuoteOutput::SavePdf(window(), *ComparisonDocument(), QuoteFileName({UiText(128)}, QDate::currentDate()));
 }
 
 void TResultPage::ApplyLanguage()
@@ -413,8 +415,8 @@ void TResultPage::CalcTableDblClick()
         return;
     // Built, filled and released here whatever happens; a failing lookup shows its
     // message through the caller's guard and the report is never shown half-filled.
-    TDialogReport report(&fForm);
-    report.Fill(fForm.ZQuery1, *row->Data());
+    TDialogReport report(window());
+    report.Fill(fQuery, *row->Data());
     report.SetQuote(fConsignment, {row->text(OfferColSpedition), row->text(OfferColTarif), row->text(OfferColZone)});
     ExecReport(report);
 }

@@ -26,7 +26,7 @@ namespace tarvio {
 
 class TComparisonChart;
 class TDialogReport;
-class TForm1;
+class TQuery;
 class TTreeList;
 
 // The columns of the offer list; the price stays last.
@@ -54,13 +54,17 @@ private:
 class TResultPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TResultPage(TForm1 &form, QWidget *parent = nullptr);
+    // Reads transit times, the chart's prices and the reports' rows through `query`;
+    // messages, dialogs and printing open over the window the page stands in.
+    explicit TResultPage(TQuery &query, QWidget *parent = nullptr);
 
     // Replaces the rows with the offers of a calculation; each row takes over its
     // offer's record. The lines it left out and the zones without an offer are shown
-    // beside them. The consignment is taken from the calculation page as it stands, and
-    // the chart is redrawn.
-    void ShowResult(TCalcResult result);
+    // beside them. `shipment` is what was calculated, `country` its destination as the
+    // user chose it; the chart is redrawn.
+    void ShowResult(TCalcResult result, const TShipment &shipment, const QString &country);
+    // Removes the offer rows (the calculation page's "Leeren").
+    void ClearOffers();
 
     // The consignment of the offers shown.
     const TQuoteConsignment &Consignment() const { return fConsignment; }
@@ -117,7 +121,7 @@ private:
     void ShowLeftOut();
     void ShowNotOfferedList(bool open);
 
-    TForm1 &fForm;
+    TQuery &fQuery;
     TQuoteConsignment fConsignment;
     std::vector<TNotOffered> fNotOffered;
     // The order the user chose by a click on a column title; the calculation's own

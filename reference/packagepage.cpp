@@ -2,11 +2,11 @@
 
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
-#include "ratedb/sql.h"
+#include "ratedb/packagetemplates.h"
 #include "reference/dlg_paket.h"
-#include "shell/mainwindow.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
+#include "ui/messages.h"
 #include "ui/treelist.h"
 
 #include <QAction>
@@ -17,13 +17,7 @@
 
 namespace tarvio {
 
-namespace {
-
-const char *const MeasureColumns[] = {"length", "width", "height", "weight"};
-
-} // namespace
-
-TPackagePage::TPackagePage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(form)
+TPackagePage::TPackagePage(TQuery &query, QWidget *parent) : QWidget(parent), fQuery(query)
 {
     auto *layout = new QVBoxLayout(this);
     PackageTable = new TTreeList(this);
@@ -49,7 +43,7 @@ TPackagePage::TPackagePage(TForm1 &form, QWidget *parent) : QWidget(parent), fFo
     ElMenuItem_PaketDelete->setEnabled(false);
 
     auto guarded = [this](void (TPackagePage::*command)()) {
-        return [this, command] { Guard(&fForm, [&] { (this->*command)(); }); };
+        return [this, command] { Guard(window(), [&] { (this->*command)(); }); };
     };
     connect(ElMenuItem_PaketInsert, &QAction::triggered, this, guarded(&TPackagePage::ElMenuItem_InsertPaket));
     connect(ElMenuItem_PaketUpdate, &QAction::triggered, this, guarded(&TPackagePage::ElMenuItem_UpdatePaket));
@@ -63,6 +57,11 @@ TPackagePage::TPackagePage(TForm1 &form, QWidget *parent) : QWidget(parent), fFo
     connect(PackageTable, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         ElPopupMenu_Paket->popup(PackageTable->viewport()->mapToGlobal(pos));
     });
+}
+
+const QAbstractItemModel *TPackagePage::Templates() const
+{
+    return PackageTable->model();
 }
 
 void TPackagePage::PackageTableChanging(QTreeWidgetItem *next)
@@ -87,41 +86,41 @@ void TPackagePage::FillPackageList(qint32 selectID)
     PackageTable->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([this] { PackageTable->setUpdatesEnabled(true); });
     PackageTable->clear();
-    TQuery &query = fForm.ZQuery1;
-    query.setText(QStringLiteral("SELECT * FROM dbx_paket ORDER BY name"));
-    query.open();
-    while (!query.eof()) {
-        auto *item = new TTaggedItem(TTagKind::Paket, query.fieldAsInt(QStringLiteral("id")));
-        item->setText(0, query.fieldAsString(QStringLiteral("name")));
+    for (const TPackageTemplate &package : ReadPackageTemplates(fQuery)) {
+        auto *item = new TTaggedItem(TTagKind::Paket, package.fID);
+        item->setText(0, package.fName);
+        const double measures[] = {package.fLength, package.fWidth, package.fHeight, package.fWeight};
         for (int c = 1; c <= 4; ++c) {
-            item->setText(c, FormatAmount(query.fieldAsDouble(QString::fromLatin1(MeasureColumns[c - 1]))));
+            item->setText(c, FormatAmount(measures[c - 1]));
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         }
         PackageTable->addTopLevelItem(item);
-        query.next();
     }
-    query.close();
     // The database orders by code points; the list's own order follows the user's
     // language and ignores case.
     PackageTable->sortItems(0, Qt::AscendingOrder);
     PackageTable->SelectID(selectID);
 }
 
+namespace {
+
+TPackageTemplate EnteredTemplate(const TDialog_Paket &dialog, qint32 id)
+{
+    return {id, dialog.Name(), FromFixed4(dialog.Laenge()), FromFixed4(dialog.Breite()), FromFixed4(dialog.Hoehe()),
+            FromFixed4(dialog.Gewicht())};
+}
+
+} // namespace
+
 void TPackagePage::ElMenuItem_InsertPaket()
 {
-    TDialog_Paket dialog(&fForm);
+    TDialog_Paket dialog(window());
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
-    TQuery &query = fForm.ZQuery1;
     try {
-        query.setSql(QStringLiteral("INSERT INTO dbx_paket ( name, length, width, height, weight ) VALUES "
-                                    "( '%s', '%f', '%f', '%f', '%f' )"),
-                     {EscapeSQL(dialog.Name()), FromFixed4(dialog.Laenge()), FromFixed4(dialog.Breite()),
-                      FromFixed4(dialog.Hoehe()), FromFixed4(dialog.Gewicht())});
-        query.execSql();
-        FillPackageList(GetLastInsertID(query));
+        FillPackageList(InsertPackageTemplate(fQuery, EnteredTemplate(dialog, -1)));
     } catch (const DatabaseError &e) {
-        TMessages::Plain(&fForm, e.message());
+        TMessages::Plain(window(), e.message());
     }
 }
 
@@ -131,22 +130,12 @@ void TPackagePage::ElMenuItem_UpdatePaket()
     if (!tag || tag->Kind != TTagKind::Paket)
         return;
     const qint32 id = tag->ID;
-    TDialog_Paket dialog(&fForm);
-    TQuery &query = fForm.ZQuery1;
-    query.setSql(QStringLiteral("SELECT * FROM dbx_paket WHERE id = '%d'"), {id});
-    query.open();
-    if (!query.eof())
-        dialog.SetValues(query.fieldAsString(QStringLiteral("name")), query.fieldAsDouble(QStringLiteral("length")),
-                         query.fieldAsDouble(QStringLiteral("width")), query.fieldAsDouble(QStringLiteral("height")),
-                         query.fieldAsDouble(QStringLiteral("weight")));
-    query.close();
+    TDialog_Paket dialog(window());
+    if (const std::optional<TPackageTemplate> package = ReadPackageTemplate(fQuery, id))
+        dialog.SetValues(package->fName, package->fLength, package->fWidth, package->fHeight, package->fWeight);
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
-    query.setSql(QStringLiteral("UPDATE dbx_paket SET name = '%s', length = '%f', width = '%f', "
-                                "height = '%f', weight = '%f' WHERE id = '%d'"),
-                 {EscapeSQL(dialog.Name()), FromFixed4(dialog.Laenge()), FromFixed4(dialog.Breite()),
-                  FromFixed4(dialog.Hoehe()), FromFixed4(dialog.Gewicht()), id});
-    query.execSql();
+    SavePackageTemplate(fQuery, EnteredTemplate(dialog, id));
     FillPackageList(id);
 }
 
@@ -159,15 +148,11 @@ void TPackagePage::DeleteSelectedPackages()
 {
     if (PackageTable->selectedItems().isEmpty())
         return;
-    if (!TMessages::Ask(&fForm, UiText(87)))
+    if (!TMessages::Ask(window(), UiText(87)))
         return;
-    TQuery &query = fForm.ZQuery1;
-    for (const ItemTag &tag : PackageTable->SelectedTags()) {
-        if (tag.Kind != TTagKind::Paket)
-            continue;
-        query.setSql(QStringLiteral("DELETE FROM dbx_paket WHERE id = '%d';"), {tag.ID});
-        query.execSql();
-    }
+    for (const ItemTag &tag : PackageTable->SelectedTags())
+        if (tag.Kind == TTagKind::Paket)
+            DeletePackageTemplate(fQuery, tag.ID);
     FillPackageList(-1);
 }
 

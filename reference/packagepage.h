@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QAbstractItemModel;
 class QAction;
 class QMenu;
 class QTreeWidgetItem;
@@ -14,13 +15,19 @@ class QTreeWidgetItem;
 namespace tarvio {
 
 class TDialog_Paket;
-class TForm1;
+class TQuery;
 class TTreeList;
 
 class TPackagePage : public QWidget {
     Q_OBJECT
 public:
-    explicit TPackagePage(TForm1 &form, QWidget *parent = nullptr);
+    // Reads and writes the templates through `query`; messages and dialogs open over
+    // the window the page stands in.
+    explicit TPackagePage(TQuery &query, QWidget *parent = nullptr);
+
+    // The templates as listed, one row each: the name in column 0, the measures in
+    // columns 1 to 4 in the display form. The calculation page fills lines from it.
+    const QAbstractItemModel *Templates() const;
 
     // Refills the template list, selecting `selectID` (-1: none). Columns 1 to 4 hold
     // the measures in the display form; the calculation page copies them from here.
@@ -48,7 +55,7 @@ private:
     // selection, then edit and delete follow it.
     void PackageTableClick(const QPoint &position);
 
-    TForm1 &fForm;
+    TQuery &fQuery;
 };
 
 } // namespace tarvio

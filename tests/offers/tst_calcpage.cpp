@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -1030,6 +1031,42 @@ private Q_SLOTS:
         QVERIFY(placed(grid->horizontalHeader()).bottom() < placed(grid->viewport()).top() + last.top() + 1);
         QVERIFY(page->ElPopupButtons.back()->isVisible());
         QCOMPARE(placed(page->ElPopupButtons.back()).top(), placed(grid->viewport()).top() + last.top());
+    }
+
+    // The page on its own, with a template list of its own: the drop-down offers the
+    // list as it stands when it opens, a pick fills the line, and the two buttons are
+    // signals for whoever placed the page.
+    void page_standsWithoutMainWindow()
+    {
+        QStandardItemModel templates;
+        templates.appendRow({new QStandardItem(QStringLiteral("Palette")), new QStandardItem(QStringLiteral("1.200,00")),
+                             new QStandardItem(QStringLiteral("800,00")), new QStandardItem(QStringLiteral("150,00")),
+                             new QStandardItem(QStringLiteral("25,00"))});
+        TCalcPage page(templates);
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QSignalSpy calculate(&page, &TCalcPage::calculateRequested);
+        QSignalSpy cleared(&page, &TCalcPage::packageLinesCleared);
+
+        templates.appendRow({new QStandardItem(QStringLiteral("Brief")), new QStandardItem(QStringLiteral("30,00")),
+                             new QStandardItem(QStringLiteral("20,00")), new QStandardItem(QStringLiteral("1,00")),
+                             new QStandardItem(QStringLiteral("0,50"))});
+        page.ElPopupButton1Click(2);
+        QCOMPARE(page.PaketBox->count(), 2);
+        QCOMPARE(page.PaketBox->itemText(1), QStringLiteral("Brief"));
+        page.PaketBoxChange(0);
+        QCOMPARE(page.StringGrid1->item(1, 0)->text(), QStringLiteral("1"));
+        QCOMPARE(page.StringGrid1->item(1, 1)->text(), QStringLiteral("1200,00"));
+        QCOMPARE(page.StringGrid1->item(1, 4)->text(), QStringLiteral("25,00"));
+
+        page.Button2->click();
+        QCOMPARE(calculate.size(), 1);
+        QCOMPARE(cleared.size(), 0);
+        page.Button1->click();
+        QCOMPARE(cleared.size(), 1);
+        QCOMPARE(calculate.size(), 1);
+        QVERIFY(page.StringGrid1->item(1, 1)->text().isEmpty());
     }
 
     void leeren_emptiesLinesAndOffers_keepsCountryAndGoodsValue()

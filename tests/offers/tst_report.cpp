@@ -5,6 +5,7 @@
 #include "offers/report.h"
 #include "offers/resultpage.h"
 #include "tests/support/guifixture.h"
+#include "tests/support/testdb.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -476,6 +478,37 @@ private Q_SLOTS:
         QCOMPARE(report.NotesText(), QString());
         QCOMPARE(report.Volumengewicht->text(), QStringLiteral("12,50 kg"));
         QCOMPARE(report.ElTree1->topLevelItemCount(), 5);
+    }
+
+    // The report on its own, on a plain connection. What it prints is what it read from
+    // the database with the offer: a label changed afterwards does not reach the page.
+    void report_printedOfferComesFromTheRows()
+    {
+        QTemporaryDir dir;
+        TConnection db;
+        db.open(test::CreateRateDatabase(dir, ReportSql));
+        TQuery query(db);
+        TDialogReport report;
+        report.Fill(query, Offer(1, 1, 1));
+        QCOMPARE(report.Spedition->text(), QStringLiteral("Alpha Paket"));
+        report.Spedition->setText(QStringLiteral("edited"));
+        report.ElLabel_Tarif->setText(QStringLiteral("edited"));
+        report.Telefon->setText(QStringLiteral("edited"));
+
+        const TQuoteOffer quote = report.QuoteOffer();
+        QCOMPARE(quote.fSpedition, QStringLiteral("Alpha Paket"));
+        QCOMPARE(quote.fTarifZone, QStringLiteral("Standard, Zone 1"));
+        QCOMPARE(quote.fLaufzeit, QStringLiteral("1-2 Tage"));
+        QCOMPARE(quote.fPhone, QStringLiteral("+49 40 555 0100"));
+        QCOMPARE(quote.fEmail, QStringLiteral("service@alpha.example"));
+        QCOMPARE(quote.fNotes, QStringLiteral("Carrier notes\r\r\nZone notes"));
+        QCOMPARE(quote.fTotal, 29.2);
+        QCOMPARE(quote.fFees.size(), size_t(4));
+        QVERIFY2(report.ProposedPdfName().startsWith(QStringLiteral("Alpha Paket Standard")),
+                 qPrintable(report.ProposedPdfName()));
+        const QString page = report.OfferDocument()->toPlainText();
+        QVERIFY(page.contains(QStringLiteral("Alpha Paket")));
+        QVERIFY(!page.contains(QStringLiteral("edited")));
     }
 
     // From the entry to the report: the offer with two zone fees and a carrier fee has

@@ -8,6 +8,7 @@
 #include "offers/report.h"
 #include "offers/resultpage.h"
 #include "tests/support/guifixture.h"
+#include "tests/support/testdb.h"
 #include "ui/treelist.h"
 
 #include <QAction>
@@ -105,6 +106,40 @@ private Q_SLOTS:
         QCOMPARE(list->currentItem()->text(OfferColSpedition), QStringLiteral("Beta Fracht"));
         // the copied table follows the list, transit times included
         QVERIFY(w.ResultPage->OfferTableText().contains(QStringLiteral("Alpha Paket\tStandard\tZone 1\t1-2 Tage\t40,00")));
+    }
+
+    // The page on its own, on nothing but a query: it lists a calculation's offers with
+    // their transit times, keeps the consignment it was given, opens an offer's report
+    // from the same database and lets its rows be cleared.
+    void page_standsWithoutMainWindow()
+    {
+        QTemporaryDir dir;
+        TConnection db;
+        db.open(test::CreateRateDatabase(dir, Sql));
+        TQuery query(db);
+        TShipment shipment;
+        shipment.CountryID = 1;
+        shipment.Rows[0] = {"2", "10", "20", "30", "5"};
+        TCalcResult result;
+        QVERIFY(CalculateShipping(db, shipment, result));
+
+        TResultPage page(query);
+        QString reported;
+        page.ExecReport = [&reported](TDialogReport &report) {
+            reported = report.QuoteOffer().fSpedition + u'|' + report.QuoteOffer().fLaufzeit;
+        };
+        page.ShowResult(std::move(result), shipment, QStringLiteral("Deutschland"));
+        QCOMPARE(Column(page.CalcTable, OfferColSpedition), (QStringList{"Beta Fracht", "Alpha Paket"}));
+        QCOMPARE(Column(page.CalcTable, OfferColLaufzeit), (QStringList{"3 Tage", "1-2 Tage"}));
+        QCOMPARE(page.Consignment().fCountry, QStringLiteral("Deutschland"));
+        QCOMPARE(page.Consignment().fLines.size(), size_t(1));
+
+        page.CalcTable->setCurrentItem(page.CalcTable->topLevelItem(1));
+        page.CalcTableDblClick();
+        QCOMPARE(reported, QStringLiteral("Alpha Paket|1-2 Tage"));
+
+        page.ClearOffers();
+        QCOMPARE(page.CalcTable->topLevelItemCount(), 0);
     }
 
     // A filled line that could not be used is named above the list and in the cost

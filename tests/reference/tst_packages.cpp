@@ -2,9 +2,11 @@
 // rule, new / edit / delete, and the insert's own error box.
 
 #include "reference/dlg_paket.h"
+#include "ratedb/packagetemplates.h"
 #include "reference/packagepage.h"
 #include "tests/support/guifixture.h"
 #include "tests/support/statementtrace.h"
+#include "tests/support/testdb.h"
 #include "ui/amountedit.h"
 #include "ui/dialogs.h"
 #include "ui/messages.h"
@@ -49,7 +51,7 @@ QTreeWidgetItem *Find(const QTreeWidget *list, const QString &name)
 
 // The dialog is answered by the test: `fill` works on it; it is accepted through its OK
 // button when that is enabled and `accept` asks for it.
-void Answer(TForm1 & /*window*/, std::function<void(TDialog_Paket &)> fill, bool accept)
+void AnswerDialog(std::function<void(TDialog_Paket &)> fill, bool accept)
 {
     SetDialogHandler([fill, accept](QDialog &shown) {
         auto *paket = qobject_cast<TDialog_Paket *>(&shown);
@@ -63,6 +65,11 @@ void Answer(TForm1 & /*window*/, std::function<void(TDialog_Paket &)> fill, bool
         dialog.ElPopupButton1->click();
         return dialog.result();
     });
+}
+
+void Answer(TForm1 & /*window*/, std::function<void(TDialog_Paket &)> fill, bool accept)
+{
+    AnswerDialog(std::move(fill), accept);
 }
 
 // The widget Tab leads to from `from`: the next tab stop that is not part of `from`.
@@ -429,6 +436,54 @@ private Q_SLOTS:
         QCOMPARE(list->currentItem(), archiv);
         QVERIFY(page->ElMenuItem_PaketUpdate->isEnabled());
         QVERIFY(page->ElMenuItem_PaketDelete->isEnabled());
+    }
+
+    // The page on its own, on nothing but a query: it lists, adds, edits and deletes,
+    // and its template list is what the calculation page picks from.
+    void page_standsWithoutMainWindow()
+    {
+        QTemporaryDir dir;
+        TConnection db;
+        db.open(test::CreateRateDatabase(dir, PackageSql));
+        TQuery query(db);
+        TMessages::StartScripting();
+        const auto unscript = qScopeGuard([] { TMessages::StopScripting(); });
+        TPackagePage page(query);
+        page.FillPackageList(2);
+        const QAbstractItemModel *templates = page.Templates();
+        QCOMPARE(templates->rowCount(), 4);
+        QCOMPARE(page.PackageTable->CurrentTag()->ID, 2);
+        const int container = page.PackageTable->indexOfTopLevelItem(Find(page.PackageTable, QStringLiteral("Container")));
+        QCOMPARE(templates->index(container, 1).data().toString(), QStringLiteral("1.234,50"));
+
+        AnswerDialog([](TDialog_Paket &d) {
+            d.ElEdit_Bezeichnung->setText(QStringLiteral("Kiste"));
+            Type(d.ElEdit_Laenge, QStringLiteral("50"));
+            Type(d.ElEdit_Breite, QStringLiteral("40"));
+            Type(d.ElEdit_Hoehe, QStringLiteral("30"));
+            Type(d.ElEdit_Gewicht, QStringLiteral("4,5"));
+        },
+                     true);
+        page.ElMenuItem_PaketInsert->trigger();
+        QCOMPARE(templates->rowCount(), 5);
+        const std::optional<TPackageTemplate> added = ReadPackageTemplate(query, page.PackageTable->CurrentTag()->ID);
+        QVERIFY(added);
+        QCOMPARE(added->fName, QStringLiteral("Kiste"));
+        QCOMPARE(added->fWeight, 4.5);
+
+        AnswerDialog([](TDialog_Paket &d) { Type(d.ElEdit_Gewicht, QStringLiteral("6")); }, true);
+        page.ElMenuItem_PaketUpdate->trigger();
+        QCOMPARE(ReadPackageTemplate(query, added->fID)->fWeight, 6.0);
+        QCOMPARE(ReadPackageTemplate(query, added->fID)->fName, QStringLiteral("Kiste"));
+
+        page.PackageTable->setCurrentItem(Find(page.PackageTable, QStringLiteral("Kiste")));
+        TMessages::SetNextAnswers({true});
+        page.DeleteSelectedPackages();
+        QVERIFY(!ReadPackageTemplate(query, added->fID));
+        QCOMPARE(templates->rowCount(), 4);
+        // the delete's question, and no error on the way
+        QCOMPARE(TMessages::Log().size(), 1);
+        QCOMPARE(TMessages::Log().first().kind, TMessages::Kind::Question);
     }
 
     void menu_orderAndEnabledStates()

@@ -1,5 +1,7 @@
 #include "offers/calcpage.h"
 
+#include "offers/templatepicker.h"
+
 #include "foundation/globals.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
@@ -8,14 +10,12 @@
 #include "ui/typeahead.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -41,30 +41,11 @@ QString ShipDateFormat(const QLocale &locale)
 constexpr int MinColumnWidth = 80;
 constexpr int MinRowHeight = 18;
 
-bool IsEnter(const QKeyEvent *event)
-{
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-           !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
-}
-
 // F4 and Alt+Down open a drop-down everywhere; here they open the template drop-down of
 // the current line, so the lines below the third can be filled without the mouse, too.
 bool IsPickKey(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
-}
-
-// A measure as the template list shows it, in the form the calculation reads: the list
-// groups the digits (1.234,50) and the calculation takes no grouping, so the separators
-// go; a line copied from a template must never be skipped for its own formatting.
-QString UngroupedMeasure(const QString &shown)
-{
-    const QLocale locale;
-    if (!ParseGroupedNumber(shown, locale))
-        return shown;
-    QString text = shown;
-    text.remove(locale.groupSeparator());
-    return text;
 }
 
 // The package grid: every cell is typed into at once, Tab walks from cell to cell and
@@ -94,7 +75,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (IsEnter(event) && OnEnter) {
+        if (IsEnterKey(event) && OnEnter) {
             OnEnter();
             return;
         }
@@ -250,23 +231,12 @@ TCalcPage::TCalcPage(const QAbstractItemModel &templates, QWidget *parent) : QWi
         ElPopupButtons[size_t(i)] = button;
     }
 
-    PaketBox = new QComboBox(fGridPanel);
-    PaketBox->setEditable(false);
-    TypeAheadPlainLettersOnly(PaketBox);
-    QPalette blue = PaketBox->palette();
-    for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
-        blue.setColor(role, Qt::blue);
-    PaketBox->setPalette(blue);
-    PaketBox->hide();
-    PaketBox->installEventFilter(this);
-    // Enter in the open list needs its own rule (see eventFilter).
-    fPaketList = PaketBox->view();
-    fPaketList->installEventFilter(this);
-    // The box lives only as long as its list is open: a closed box over the line would
-    // hide the line's values, and arrow keys on it would put a template in silently.
-    fPaketPopup = fPaketList->window();
-    fPaketPopup->installEventFilter(this);
-    connect(PaketBox, &QComboBox::activated, this, &TCalcPage::PaketBoxChange);
+    TTemplatePicker::THooks hooks;
+    hooks.CommitEditor = [this] { CommitGridEditor(); };
+    hooks.PlaceBox = [this] { PlacePaketBox(); };
+    hooks.ButtonRowAt = [this](const QPoint &at) { return PopupButtonRowAt(at); };
+    fPicker = new TTemplatePicker(fTemplates, StringGrid1, fGridPanel, std::move(hooks), this);
+    PaketBox = fPicker->Box();
 
     Button1 = new QPushButton(UiText(15), this);
     Button1->setAutoDefault(true); // Enter on the focused button clears, as Space does
@@ -380,11 +350,12 @@ void TCalcPage::PlacePopupButtons()
 
 void TCalcPage::PlacePaketBox()
 {
-    if (fPaketRow < 1 || fPaketRow > PackageRowCount)
+    const int paketRow = fPicker->Row();
+    if (paketRow < 1 || paketRow > PackageRowCount)
         return;
     // over the four measure columns of the line, level with its "..." button
     const QTableWidget *grid = StringGrid1;
-    const QToolButton *button = ElPopupButtons[size_t(fPaketRow - 1)];
+    const QToolButton *button = ElPopupButtons[size_t(paketRow - 1)];
     const int x = grid->x() + grid->viewport()->x() + grid->columnViewportPosition(1);
     int width = 0;
     for (int c = 1; c < PackageColumnCount; ++c)
@@ -481,7 +452,7 @@ void TCalcPage::StringGrid1KeyDown()
 void TCalcPage::keyPressEvent(QKeyEvent *event)
 {
     // Enter that no control of the page took: "Berechnen" is the default button.
-    if (IsEnter(event)) {
+    if (IsEnterKey(event)) {
         Button2->click();
         return;
     }
@@ -490,50 +461,22 @@ void TCalcPage::keyPressEvent(QKeyEvent *event)
 
 void TCalcPage::ElPopupButton1Click(int row)
 {
-    if (row < 1 || row > PackageRowCount)
-        return;
-    if (!PaketBox->isHidden() && fPaketRow == row) {
-        HidePaketBox();
-        return;
-    }
-    PaketBox->clear();
-    for (int i = 0; i < fTemplates.rowCount(); ++i) {
-        PaketBox->addItem(TemplateText(i, 0));
-        // The open list is a window of its own that takes no palette from the box (the
-        // style may even paint it as a menu); the entries carry their colour themselves.
-        PaketBox->setItemData(i, QBrush(Qt::blue), Qt::ForegroundRole);
-    }
-    PaketBox->setCurrentIndex(-1);
-    // Nothing is chosen until the user picks. A list that gets the keyboard without a
-    // current entry makes its first entry current, so Enter would take it and the first
-    // Down would skip it; setting "no entry" through the view itself prevents that.
-    fPaketList->setCurrentIndex(QModelIndex());
-    fPaketRow = row;
-    fPendingPaketRow = 0;
-    fSwallowMoveRelease = false;
-    // the line first into sight, then the box over it
-    StringGrid1->scrollTo(StringGrid1->model()->index(row - 1, 0));
-    PlacePaketBox();
-    PaketBox->show();
-    PaketBox->raise();
-    PaketBox->setFocus(Qt::OtherFocusReason);
-    // A click outside the open list closes it; whether the toolkit then passes that
-    // click on is this page's business alone (see eventFilter), never twice.
-    fPaketPopup->setAttribute(Qt::WA_NoMouseReplay, false);
-    if (PaketBoxIsEmpty()) {
-        // Nothing to open: the box stands closed until a key or a click sends it away.
-        if (!fWatchingClicks) {
-            qApp->installEventFilter(this);
-            fWatchingClicks = true;
-        }
-        return;
-    }
-    PaketBox->showPopup();
+    fPicker->Toggle(row);
 }
 
-bool TCalcPage::PaketBoxIsEmpty() const
+void TCalcPage::PaketBoxChange(int index)
 {
-    return PaketBox->count() == 0;
+    fPicker->Pick(index);
+}
+
+void TCalcPage::PaketBoxExit()
+{
+    fPicker->Leave();
+}
+
+int TCalcPage::PaketBoxRow() const
+{
+    return fPicker->Row();
 }
 
 int TCalcPage::PopupButtonRowAt(const QPoint &globalPosition) const
@@ -545,66 +488,6 @@ int TCalcPage::PopupButtonRowAt(const QPoint &globalPosition) const
             return i + 1;
     }
     return 0;
-}
-
-bool TCalcPage::EmptyPaketBoxKey(const QKeyEvent *key)
-{
-    // With nothing to choose, every key that would open, pick from or leave the list
-    // closes the box and hands the keyboard back to the line.
-    switch (key->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Space:
-    case Qt::Key_F4:
-        HidePaketBox();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TCalcPage::PaketBoxChange(int index)
-{
-    const int row = fPaketRow - 1;
-    if (index >= 0 && index < fTemplates.rowCount() && row >= 0 && row < PackageRowCount) {
-        // an editor still open on the line would write its old text back over the template
-        Grid(StringGrid1)->CommitEditor();
-        for (int c = 1; c < PackageColumnCount; ++c)
-            StringGrid1->item(row, c)->setText(UngroupedMeasure(TemplateText(index, c)));
-        QTableWidgetItem *count = StringGrid1->item(row, 0);
-        if (count->text().trimmed().isEmpty())
-            count->setText(QStringLiteral("1"));
-        StringGrid1->setCurrentCell(row, 0);
-    }
-    HidePaketBox();
-}
-
-void TCalcPage::PaketBoxExit()
-{
-    if (!PaketBox->isHidden())
-        PaketBox->hide();
-    if (fWatchingClicks) {
-        qApp->removeEventFilter(this);
-        fWatchingClicks = false;
-    }
-}
-
-void TCalcPage::HidePaketBox()
-{
-    const bool hadFocus = PaketBox->hasFocus();
-    PaketBox->hidePopup();
-    PaketBoxExit();
-    if (hadFocus)
-        StringGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 bool TCalcPage::eventFilter(QObject *watched, QEvent *event)
@@ -620,108 +503,6 @@ bool TCalcPage::eventFilter(QObject *watched, QEvent *event)
         PlacePopupButtons();
         return false;
     }
-    if (fWatchingClicks && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        // A click beside the empty drop-down closes it and goes on to where it was
-        // aimed. The "..." buttons keep their own rule: their line's closes, another
-        // line's moves the box.
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint at = mouse->globalPosition().toPoint();
-        const bool onBox = PaketBox->rect().contains(PaketBox->mapFromGlobal(at));
-        if (!onBox && !PopupButtonRowAt(at))
-            HidePaketBox();
-        return false;
-    }
-    if (watched == fPaketList && fPaketList && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (!fPaketList->currentIndex().isValid()) {
-            // Enter in the open list before anything was picked closes it, as Escape
-            // does; the list itself would ignore it and stay open.
-            if (IsEnter(key)) {
-                PaketBox->hidePopup();
-                return true;
-            }
-            // The list opens with no entry current, and a list without one answers
-            // every move with its first entry. Home, End and the page keys start from
-            // the top instead, so End reaches the last entry as in any list.
-            switch (key->key()) {
-            case Qt::Key_Home:
-            case Qt::Key_End:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-                if (fPaketList->model()->rowCount(fPaketList->rootIndex()) > 0)
-                    fPaketList->selectionModel()->setCurrentIndex(
-                        fPaketList->model()->index(0, PaketBox->modelColumn(), fPaketList->rootIndex()),
-                        QItemSelectionModel::NoUpdate);
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    if (watched == fPaketPopup && event->type() == QEvent::MouseButtonRelease &&
-        std::exchange(fSwallowMoveRelease, false))
-        return true;
-    if (watched == fPaketPopup && event->type() == QEvent::MouseButtonPress) {
-        fSwallowMoveRelease = false; // a new click: the last one's release has come
-        // The open list closes on a click outside it and would swallow that click. A
-        // click on another line's "..." button must still move the drop-down there,
-        // at once; one on this line's button just closes it.
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint at = mouse->globalPosition().toPoint();
-        if (!fPaketPopup->rect().contains(fPaketPopup->mapFromGlobal(at))) {
-            if (const int row = PopupButtonRowAt(at)) {
-                fPendingPaketRow = row == fPaketRow ? 0 : row;
-                fPaketPopup->setAttribute(Qt::WA_NoMouseReplay);
-            }
-        }
-    }
-    if (watched == fPaketPopup && event->type() == QEvent::Hide) {
-        // closed by a pick, by Escape, by Enter without a pick or by a click elsewhere
-        QTimer::singleShot(0, this, [this] {
-            const int moveTo = std::exchange(fPendingPaketRow, 0);
-            if (fPaketPopup->isVisible())
-                return;
-            if (moveTo) {
-                PaketBox->hide();
-                ElPopupButton1Click(moveTo);
-                // The press opened the list at its new line; the button is still held,
-                // and the open list takes the mouse, so the release comes to the list,
-                // which closes on a release outside it.
-                fSwallowMoveRelease = true;
-                return;
-            }
-            if (PaketBox->isHidden())
-                return;
-            // The keyboard goes back to the lines, unless a click elsewhere took it.
-            QWidget *focus = QApplication::focusWidget();
-            const bool ours = !focus || focus == PaketBox || focus == fPaketPopup || fPaketPopup->isAncestorOf(focus);
-            PaketBox->hide();
-            if (ours)
-                StringGrid1->setFocus(Qt::OtherFocusReason);
-        });
-    }
-    if (watched == PaketBox) {
-        if (event->type() == QEvent::FocusOut) {
-            // Its own open list takes the focus for a while; that is no leaving. Judge
-            // once the focus has come to rest.
-            QTimer::singleShot(0, this, [this] {
-                if (!PaketBox->hasFocus() && !PaketBox->view()->isVisible())
-                    PaketBoxExit();
-            });
-        } else if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (PaketBoxIsEmpty())
-                return EmptyPaketBoxKey(key) || QWidget::eventFilter(watched, event);
-            if (key->key() == Qt::Key_Escape) {
-                HidePaketBox();
-                return true;
-            }
-            if (IsEnter(key)) {
-                PaketBox->showPopup();
-                return true;
-            }
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -733,11 +514,6 @@ void TCalcPage::Button1Click()
         for (int c = 0; c < PackageColumnCount; ++c)
             StringGrid1->item(r, c)->setText(QString());
     Q_EMIT packageLinesCleared();
-}
-
-QString TCalcPage::TemplateText(int row, int column) const
-{
-    return fTemplates.index(row, column).data(Qt::DisplayRole).toString();
 }
 
 } // namespace tarvio

@@ -22,6 +22,7 @@ class QToolButton;
 namespace tarvio {
 
 class TAmountEdit;
+class TTemplatePicker;
 
 class TCalcPage : public QWidget {
     Q_OBJECT
@@ -48,7 +49,7 @@ public:
     void MarkPackageLine(int row);
     void MarkPackageLines();
     // The package line the drop-down serves (its tag), 0 before it was first opened.
-    int PaketBoxRow() const { return fPaketRow; }
+    int PaketBoxRow() const;
 
     QLabel *LabelLand = nullptr;
     QComboBox *ComboBoxLand = nullptr;
@@ -68,6 +69,7 @@ public:
     static constexpr int LeastVisibleLines = 3;
     // ElPopupButton1 ... ElPopupButton15: element i serves package line i + 1.
     std::array<QToolButton *, PackageRowCount> ElPopupButtons{};
+    // The template drop-down's box; the picker owns what it does.
     QComboBox *PaketBox = nullptr;
     QPushButton *Button1 = nullptr; // "Leeren"
     QPushButton *Button2 = nullptr; // "Berechnen"
@@ -91,32 +93,14 @@ private:
     void PlacePaketBox();
     // Writes a cell still open for typing into the grid, so that nothing typed is lost.
     void CommitGridEditor() const;
-    void HidePaketBox();
-    // The drop-down of an empty template list has no list to open: it stands closed
-    // over the line and goes on any key that would pick or leave, and on a click beside it.
-    bool PaketBoxIsEmpty() const;
-    bool EmptyPaketBoxKey(const QKeyEvent *key);
     // The "..." button under a point of the screen, as its line number; 0 for none.
     int PopupButtonRowAt(const QPoint &globalPosition) const;
-
-    QString TemplateText(int row, int column) const;
 
     const QAbstractItemModel &fTemplates;
     QWidget *fGridPanel = nullptr;
     QWidget *fButtonStrip = nullptr;
-    // The open list of PaketBox; set once the box is complete.
-    QAbstractItemView *fPaketList = nullptr;
-    // The window the open list lives in.
-    QWidget *fPaketPopup = nullptr;
-    int fPaketRow = 0;
-    // The line whose "..." button was clicked while the open list held the mouse: the
-    // list closes on that click, and the drop-down then moves to this line.
-    int fPendingPaketRow = 0;
-    // The list was just moved by a press on another line's button: the release of that
-    // same click comes to the new list and must not close it.
-    bool fSwallowMoveRelease = false;
-    // Watches clicks in the whole program while an empty drop-down stands open.
-    bool fWatchingClicks = false;
+    // The template drop-down: its box, its state and its own event handling.
+    TTemplatePicker *fPicker = nullptr;
 };
 
 } // namespace tarvio

@@ -54,8 +54,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void CountryTableChanging(QTreeWidgetItem *next);
-    void CountryTableClick();
     // The id of the country to rename: the zone editor's current country while it is
     // open and has one, else the current row of CountryTable; -1 for none.
     qint32 SelectedLandID() const;

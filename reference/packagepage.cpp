@@ -5,13 +5,11 @@
 #include "ratedb/packagetemplates.h"
 #include "reference/dlg_paket.h"
 #include "ui/dialogs.h"
-#include "ui/guard.h"
+#include "ui/listcommands.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
 
-#include <QAction>
 #include <QHeaderView>
-#include <QMenu>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -33,52 +31,22 @@ TPackagePage::TPackagePage(TQuery &query, QWidget *parent) : QWidget(parent), fQ
     layout->addWidget(PackageTable);
 
     // The captions the window starts with; the active language relabels them (texts 73
-    // to 75) by position, so keep the order and the separator.
-    ElPopupMenu_Paket = new QMenu(this);
-    ElMenuItem_PaketInsert = ElPopupMenu_Paket->addAction(QStringLiteral("&Neues Paket erstellen ..."));
-    ElMenuItem_PaketUpdate = ElPopupMenu_Paket->addAction(QStringLiteral("Paket &bearbeiten ..."));
-    ElPopupMenu_Paket->addSeparator();
-    ElMenuItem_PaketDelete = ElPopupMenu_Paket->addAction(QStringLiteral("Paket &löschen"));
-    ElMenuItem_PaketUpdate->setEnabled(false);
-    ElMenuItem_PaketDelete->setEnabled(false);
-
-    auto guarded = [this](void (TPackagePage::*command)()) {
-        return [this, command] { Guard(window(), [&] { (this->*command)(); }); };
-    };
-    connect(ElMenuItem_PaketInsert, &QAction::triggered, this, guarded(&TPackagePage::ElMenuItem_InsertPaket));
-    connect(ElMenuItem_PaketUpdate, &QAction::triggered, this, guarded(&TPackagePage::ElMenuItem_UpdatePaket));
-    connect(ElMenuItem_PaketDelete, &QAction::triggered, this, guarded(&TPackagePage::ElMenuItem_DeletePaket));
-    connect(PackageTable, &TTreeList::insertRequested, this, guarded(&TPackagePage::ElMenuItem_InsertPaket));
-    connect(PackageTable, &TTreeList::editRequested, this, guarded(&TPackagePage::ElMenuItem_UpdatePaket));
-    connect(PackageTable, &TTreeList::deleteRequested, this, guarded(&TPackagePage::ElMenuItem_DeletePaket));
-    connect(PackageTable, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current) { PackageTableChanging(current); });
-    connect(PackageTable, &TTreeList::listClicked, this, &TPackagePage::PackageTableClick);
-    connect(PackageTable, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        ElPopupMenu_Paket->popup(PackageTable->viewport()->mapToGlobal(pos));
-    });
+    // to 75).
+    const TListCommands commands = WireListCommands(
+        PackageTable, this,
+        {QStringLiteral("&Neues Paket erstellen ..."), QStringLiteral("Paket &bearbeiten ..."),
+         QStringLiteral("Paket &löschen")},
+        [this] { ElMenuItem_InsertPaket(); }, [this] { ElMenuItem_UpdatePaket(); },
+        [this] { ElMenuItem_DeletePaket(); }, TMissedClick::ClearsSelection);
+    ElPopupMenu_Paket = commands.Menu;
+    ElMenuItem_PaketInsert = commands.Insert;
+    ElMenuItem_PaketUpdate = commands.Update;
+    ElMenuItem_PaketDelete = commands.Delete;
 }
 
 const QAbstractItemModel *TPackagePage::Templates() const
 {
     return PackageTable->model();
-}
-
-void TPackagePage::PackageTableChanging(QTreeWidgetItem *next)
-{
-    ElMenuItem_PaketUpdate->setEnabled(next != nullptr);
-    ElMenuItem_PaketDelete->setEnabled(next != nullptr);
-}
-
-void TPackagePage::PackageTableClick(const QPoint &position)
-{
-    // The list keeps its rows selected when a click misses them; here a click on no row
-    // selects none. The current row stays, the list has no "no current row".
-    if (!PackageTable->itemAt(position))
-        PackageTable->clearSelection();
-    const bool selected = !PackageTable->selectedItems().isEmpty();
-    ElMenuItem_PaketUpdate->setEnabled(selected);
-    ElMenuItem_PaketDelete->setEnabled(selected);
 }
 
 void TPackagePage::FillPackageList(qint32 selectID)

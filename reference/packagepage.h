@@ -50,11 +50,6 @@ public:
     QAction *ElMenuItem_PaketDelete = nullptr;
 
 private:
-    void PackageTableChanging(QTreeWidgetItem *next);
-    // A click on the list: the row under the pointer (none beside the rows) becomes the
-    // selection, then edit and delete follow it.
-    void PackageTableClick(const QPoint &position);
-
     TQuery &fQuery;
 };
 

@@ -55,10 +55,10 @@ qint32 InsertPackageTemplate(TQuery &query, const TPackageTemplate &package)
 
 void SavePackageTemplate(TQuery &query, const TPackageTemplate &package)
 {
-    query.setSql(QStringLiteral("UPDATE dbx_paket SET name = '%s', length = '%f', width = '%f', "
-                                "height = '%f', weight = '%f' WHERE id = '%d'"),
-                 {EscapeSQL(package.fName), package.fLength, package.fWidth, package.fHeight, package.fWeight,
-                  package.fID});
+    query.setSql(
+        QStringLiteral("UPDATE dbx_paket SET name = '%s', length = '%f', width = '%f', "
+                       "height = '%f', weight = '%f' WHERE id = '%d'"),
+        {EscapeSQL(package.fName), package.fLength, package.fWidth, package.fHeight, package.fWeight, package.fID});
     query.execSql();
 }
 

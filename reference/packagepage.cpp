@@ -74,7 +74,11 @@ namespace {
 
 TPackageTemplate EnteredTemplate(const TDialog_Paket &dialog, qint32 id)
 {
-    return {id, dialog.Name(), FromFixed4(dialog.Laenge()), FromFixed4(dialog.Breite()), FromFixed4(dialog.Hoehe()),
+    return {id,
+            dialog.Name(),
+            FromFixed4(dialog.Laenge()),
+            FromFixed4(dialog.Breite()),
+            FromFixed4(dialog.Hoehe()),
             FromFixed4(dialog.Gewicht())};
 }
 

@@ -9,8 +9,8 @@
 namespace tarvio {
 
 TListCommands WireListCommands(TTreeList *list, QWidget *page, const TListCommandTexts &texts,
-                               std::function<void()> insert, std::function<void()> update,
-                               std::function<void()> remove, TMissedClick missedClick)
+                               std::function<void()> insert, std::function<void()> update, std::function<void()> remove,
+                               TMissedClick missedClick)
 {
     // The active language relabels the items by position, so keep the order and the
     // separator.

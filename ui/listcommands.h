@@ -37,7 +37,7 @@ enum class TMissedClick { KeepsSelection, ClearsSelection };
 // Builds the menu as a child of `page` and wires `list`'s keys, double click, clicks and
 // context menu to the commands.
 TListCommands WireListCommands(TTreeList *list, QWidget *page, const TListCommandTexts &texts,
-                               std::function<void()> insert, std::function<void()> update,
-                               std::function<void()> remove, TMissedClick missedClick);
+                               std::function<void()> insert, std::function<void()> update, std::function<void()> remove,
+                               TMissedClick missedClick);
 
 } // namespace tarvio

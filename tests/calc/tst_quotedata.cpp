@@ -146,16 +146,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("laufzeit");
         QTest::addColumn<QString>("notes");
         const QString sep = QStringLiteral("\r\r\n");
-        QTest::newRow("all three with notes") << 1 << 1 << 1 << "Alpha" << "+49 40 1" << "Standard, Zone 1" << "24 h"
+        QTest::newRow("all three with notes") << 1 << 1 << 1 << "Alpha"
+                                              << "+49 40 1"
+                                              << "Standard, Zone 1"
+                                              << "24 h"
                                               << "Carrier" + sep + "Tariff" + sep + "Zone";
-        QTest::newRow("tariff without name or notes leaves no separator")
-            << 1 << 2 << 1 << "Alpha" << "+49 40 1" << "Zone 1" << "24 h" << "Carrier" + sep + "Zone";
-        QTest::newRow("blank carrier notes stay, no separator after them")
-            << 2 << 1 << 2 << "Beta" << "" << "Standard, EU" << "" << "  Tariff";
-        QTest::newRow("carrier gone") << 9 << 1 << 1 << "" << "" << "Standard, Zone 1" << "24 h"
+        QTest::newRow("tariff without name or notes leaves no separator") << 1 << 2 << 1 << "Alpha"
+                                                                          << "+49 40 1"
+                                                                          << "Zone 1"
+                                                                          << "24 h"
+                                                                          << "Carrier" + sep + "Zone";
+        QTest::newRow("blank carrier notes stay, no separator after them") << 2 << 1 << 2 << "Beta"
+                                                                           << ""
+                                                                           << "Standard, EU"
+                                                                           << ""
+                                                                           << "  Tariff";
+        QTest::newRow("carrier gone") << 9 << 1 << 1 << ""
+                                      << ""
+                                      << "Standard, Zone 1"
+                                      << "24 h"
                                       << "Tariff" + sep + "Zone";
-        QTest::newRow("zone gone") << 1 << 1 << 9 << "Alpha" << "+49 40 1" << "Standard" << "" << "Carrier" + sep + "Tariff";
-        QTest::newRow("all gone") << 7 << 8 << 9 << "" << "" << "" << "" << "";
+        QTest::newRow("zone gone") << 1 << 1 << 9 << "Alpha"
+                                   << "+49 40 1"
+                                   << "Standard"
+                                   << ""
+                                   << "Carrier" + sep + "Tariff";
+        QTest::newRow("all gone") << 7 << 8 << 9 << ""
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "";
     }
 
     void quoteOffer_fromTheRowsTheOfferNames()
@@ -166,13 +186,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         TConnection db;
         db.open(test::CreateRateDatabase(
-            dir, QStringLiteral("INSERT INTO dbx_spedition (id, name, phone, fax, email, internet, notes) VALUES"
-                                " (1, 'Alpha', '+49 40 1', '+49 40 2', 'a@alpha.example', 'www.alpha.example', 'Carrier'),"
-                                " (2, 'Beta', '', '', '', '', '  ');"
-                                "INSERT INTO dbx_tarif (id, spedition_id, name, notes) VALUES"
-                                " (1, 1, 'Standard', 'Tariff'), (2, 1, '', '');"
-                                "INSERT INTO dbx_zone (id, tarif_id, name, laufzeit, notes) VALUES"
-                                " (1, 1, 'Zone 1', '24 h', 'Zone'), (2, 2, 'EU', '', '');")));
+            dir,
+            QStringLiteral("INSERT INTO dbx_spedition (id, name, phone, fax, email, internet, notes) VALUES"
+                           " (1, 'Alpha', '+49 40 1', '+49 40 2', 'a@alpha.example', 'www.alpha.example', 'Carrier'),"
+                           " (2, 'Beta', '', '', '', '', '  ');"
+                           "INSERT INTO dbx_tarif (id, spedition_id, name, notes) VALUES"
+                           " (1, 1, 'Standard', 'Tariff'), (2, 1, '', '');"
+                           "INSERT INTO dbx_zone (id, tarif_id, name, laufzeit, notes) VALUES"
+                           " (1, 1, 'Zone 1', '24 h', 'Zone'), (2, 2, 'EU', '', '');")));
         TQuery query(db);
         const TOfferParties parties = ReadOfferParties(query, spedition, tarif, zone);
         QCOMPARE(parties.fCarrier.has_value(), spedition <= 2);

@@ -1039,9 +1039,9 @@ private Q_SLOTS:
     void page_standsWithoutMainWindow()
     {
         QStandardItemModel templates;
-        templates.appendRow({new QStandardItem(QStringLiteral("Palette")), new QStandardItem(QStringLiteral("1.200,00")),
-                             new QStandardItem(QStringLiteral("800,00")), new QStandardItem(QStringLiteral("150,00")),
-                             new QStandardItem(QStringLiteral("25,00"))});
+        templates.appendRow({new QStandardItem(QStringLiteral("Palette")),
+                             new QStandardItem(QStringLiteral("1.200,00")), new QStandardItem(QStringLiteral("800,00")),
+                             new QStandardItem(QStringLiteral("150,00")), new QStandardItem(QStringLiteral("25,00"))});
         TCalcPage page(templates);
         page.resize(800, 600);
         page.show();

@@ -41,8 +41,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         TConnection db;
         db.open(test::CreateRateDatabase(
-            dir, QStringLiteral("INSERT INTO dbx_paket (id, name, length, width, height, weight) VALUES"
-                                " (1, 'Karton', 40, 30, 20, 2.5);")));
+            dir,
+            QStringLiteral("INSERT INTO dbx_paket (id, name, length, width, height, weight) VALUES"
+                           " (1, 'Karton', 40, 30, 20, 2.5);")));
         TQuery query(db);
 
         TPackageTemplate added{-1, QStringLiteral("O'Brien \"XL\""), 120.25, 80, 60.5, 31.75};
@@ -73,8 +74,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         TConnection db;
         db.open(test::CreateRateDatabase(
-            dir, QStringLiteral("INSERT INTO dbx_paket (name, length, width, height, weight) VALUES"
-                                " ('beutel', 1, 1, 1, 1), ('Zarge', 2, 2, 2, 2), ('Archiv', 3, 3, 3, 3);")));
+            dir,
+            QStringLiteral("INSERT INTO dbx_paket (name, length, width, height, weight) VALUES"
+                           " ('beutel', 1, 1, 1, 1), ('Zarge', 2, 2, 2, 2), ('Archiv', 3, 3, 3, 3);")));
         TQuery query(db);
         const std::vector<TPackageTemplate> packages = ReadPackageTemplates(query);
         QCOMPARE(Names(packages), (QStringList{"Archiv", "Zarge", "beutel"}));

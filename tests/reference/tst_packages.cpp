@@ -453,17 +453,19 @@ private Q_SLOTS:
         const QAbstractItemModel *templates = page.Templates();
         QCOMPARE(templates->rowCount(), 4);
         QCOMPARE(page.PackageTable->CurrentTag()->ID, 2);
-        const int container = page.PackageTable->indexOfTopLevelItem(Find(page.PackageTable, QStringLiteral("Container")));
+        const int container =
+            page.PackageTable->indexOfTopLevelItem(Find(page.PackageTable, QStringLiteral("Container")));
         QCOMPARE(templates->index(container, 1).data().toString(), QStringLiteral("1.234,50"));
 
-        AnswerDialog([](TDialog_Paket &d) {
-            d.ElEdit_Bezeichnung->setText(QStringLiteral("Kiste"));
-            Type(d.ElEdit_Laenge, QStringLiteral("50"));
-            Type(d.ElEdit_Breite, QStringLiteral("40"));
-            Type(d.ElEdit_Hoehe, QStringLiteral("30"));
-            Type(d.ElEdit_Gewicht, QStringLiteral("4,5"));
-        },
-                     true);
+        AnswerDialog(
+            [](TDialog_Paket &d) {
+                d.ElEdit_Bezeichnung->setText(QStringLiteral("Kiste"));
+                Type(d.ElEdit_Laenge, QStringLiteral("50"));
+                Type(d.ElEdit_Breite, QStringLiteral("40"));
+                Type(d.ElEdit_Hoehe, QStringLiteral("30"));
+                Type(d.ElEdit_Gewicht, QStringLiteral("4,5"));
+            },
+            true);
         page.ElMenuItem_PaketInsert->trigger();
         QCOMPARE(templates->rowCount(), 5);
         const std::optional<TPackageTemplate> added = ReadPackageTemplate(query, page.PackageTable->CurrentTag()->ID);

@@ -47,8 +47,8 @@ private Q_SLOTS:
     void menu_holdsTheThreeItemsAndStartsWithInsertOnly()
     {
         TPage p;
-        const TListCommands c = WireListCommands(p.list, &p.page, {"new", "edit", "delete"}, [] {}, [] {}, [] {},
-                                                 TMissedClick::KeepsSelection);
+        const TListCommands c = WireListCommands(
+            p.list, &p.page, {"new", "edit", "delete"}, [] {}, [] {}, [] {}, TMissedClick::KeepsSelection);
         QCOMPARE(c.Menu->parent(), &p.page);
         const QList<QAction *> items = c.Menu->actions();
         QCOMPARE(items.size(), 4);
@@ -100,7 +100,8 @@ private Q_SLOTS:
         QFETCH(TMissedClick, missed);
         QFETCH(bool, keepsSelection);
         TPage p;
-        const TListCommands c = WireListCommands(p.list, &p.page, {"new", "edit", "delete"}, [] {}, [] {}, [] {}, missed);
+        const TListCommands c = WireListCommands(
+            p.list, &p.page, {"new", "edit", "delete"}, [] {}, [] {}, [] {}, missed);
         p.page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.page));
         QTreeWidgetItem *row = p.list->topLevelItem(1);

@@ -6,7 +6,7 @@
 // would be written point by point. The last figure is measured on a tenth of the points
 // and scaled up, since it costs a disk sync per point.
 
-#include "prices/pricedb.h"
+#include "pricedata/pricedb.h"
 #include "ratedb/connection.h"
 #include "ratedb/query.h"
 

@@ -7,9 +7,9 @@
 // Runs offscreen unless another platform is asked for.
 
 #include "bench/timing.h"
-#include "calc/calcpage.h"
-#include "calc/comparisonchart.h"
-#include "calc/resultpage.h"
+#include "offers/calcpage.h"
+#include "offers/comparisonchart.h"
+#include "offers/resultpage.h"
 #include "shell/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"

@@ -63,6 +63,57 @@ QStringList LinesUsedSentences(const TQuoteConsignment &consignment)
     return sentences;
 }
 
+namespace {
+
+bool IsBlankText(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// A part without notes leaves no separator of its own behind: the notes around it are
+// parted once, like any two notes. The text box shows the separator as an empty line.
+void AppendNotes(QString &notes, const QString &more)
+{
+    if (IsBlankText(more))
+        return;
+    if (!IsBlankText(notes))
+        notes += QStringLiteral("\r\r\n");
+    notes += more;
+}
+
+} // namespace
+
+TQuoteOffer MakeQuoteOffer(const TOfferParties &parties, const TOfferData &offer)
+{
+    TQuoteOffer quote;
+    if (const auto &carrier = parties.fCarrier) {
+        quote.fSpedition = carrier->fName;
+        quote.fPhone = carrier->fPhone;
+        quote.fFax = carrier->fFax;
+        quote.fEmail = carrier->fEmail;
+        quote.fInternet = carrier->fInternet;
+        quote.fNotes = carrier->fNotes;
+    }
+    if (const auto &tariff = parties.fTariff) {
+        quote.fTarifZone = tariff->fName;
+        AppendNotes(quote.fNotes, tariff->fNotes);
+    }
+    if (const auto &zone = parties.fZone) {
+        if (!IsBlankText(quote.fTarifZone))
+            quote.fTarifZone += QStringLiteral(", ");
+        quote.fTarifZone += zone->fName;
+        quote.fLaufzeit = zone->fLaufzeit;
+        AppendNotes(quote.fNotes, zone->fNotes);
+    }
+    quote.fRealWeight = offer.fRealWeight;
+    quote.fVolumeWeight = offer.fVolumeWeight;
+    quote.fFees = offer.fFees;
+    quote.fTotal = offer.fTotal;
+    quote.fChargedWeight = offer.fChargedWeight;
+    quote.fLines = offer.fLines;
+    return quote;
+}
+
 QString ReadZoneLaufzeit(TConnection &db, qint32 zoneID)
 {
     TQuery query(db);

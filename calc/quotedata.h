@@ -6,6 +6,7 @@
 // GUI-free.
 
 #include "calc/calculation.h"
+#include "ratedb/offerparties.h"
 
 #include <QDate>
 #include <QLocale>
@@ -72,6 +73,12 @@ struct TQuoteListRow {
     QString fLaufzeit;
     double fTotal = 0.0;
 };
+
+// One offer as its cost report shows it: names, contact data and transit time from the
+// rows the offer names (empty for rows that are gone), the tariff and zone as
+// "tariff, zone", the notes of carrier, tariff and zone joined with an empty line
+// between those that say something, and weights and breakdown from the offer.
+TQuoteOffer MakeQuoteOffer(const TOfferParties &parties, const TOfferData &offer);
 
 // The transit time of a zone, empty when the zone is gone. Database errors propagate.
 QString ReadZoneLaufzeit(TConnection &db, qint32 zoneID);

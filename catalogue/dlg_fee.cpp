@@ -3,14 +3,13 @@
 #include "catalogue/rulefields.h"
 #include "foundation/globals.h"
 #include "foundation/uitexts.h"
-#include "prices/preis.h"
 #include "ui/amountedit.h"
+#include "ui/dialogs.h"
 #include "ui/plaintext.h"
 #include "ui/ruledateedit.h"
 
 #include <QComboBox>
 #include <QCompleter>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -126,19 +125,10 @@ TDialogFee::TDialogFee(QWidget *parent) : QDialog(parent)
     fields->addWidget(GroupRules, 6, 0, 1, 2);
     fields->setColumnStretch(0, 1);
 
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ElPopupButton1);
-    buttons->addWidget(ElPopupButton2);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addSpacing(6);
-    layout->addWidget(line);
-    layout->addLayout(buttons);
+    AddOkCancelRow(layout, ElPopupButton1, ElPopupButton2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 }

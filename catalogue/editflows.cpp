@@ -14,6 +14,7 @@
 #include "ratedb/sql.h"
 #include "reference/countrypage.h"
 #include "shell/mainwindow.h"
+#include "ui/dialogs.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
 
@@ -79,7 +80,6 @@ void TTariffPage::EditSpedition(TEditAction action, std::optional<ItemTag> tag, 
         TFormSpedition form(&fForm);
         form.ZQuery = &query;
         form.SpeditionID = -1;
-        form.SetExecDialog(ExecDialog);
         ShowPage(form, page);
         if (action == TEditAction::Insert) {
             form.SetContinueMode();
@@ -152,7 +152,6 @@ void TTariffPage::EditTarif(TEditAction action, std::optional<ItemTag> tag, int 
         const bool rules = RulesAvailable(query, "dbx_tarif");
         form.SetRulesAvailable(rules);
         TTarifRules storedRules;
-        form.SetExecDialog(ExecDialog);
         ShowPage(form, page);
         if (action == TEditAction::Insert) {
             form.SetContinueMode();
@@ -232,7 +231,6 @@ void TTariffPage::EditZone(TEditAction action, std::optional<ItemTag> tag, int p
         const bool rules = RulesAvailable(query, "dbx_zone");
         form.SetRulesAvailable(rules);
         TZoneRules storedRules;
-        form.SetExecDialog(ExecDialog);
         ShowPage(form, page);
 
         // While the editor is open the country commands work on its available list.

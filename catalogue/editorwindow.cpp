@@ -2,9 +2,8 @@
 
 #include "catalogue/feelist.h"
 #include "foundation/uitexts.h"
+#include "ui/dialogs.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -35,17 +34,9 @@ TEditorWindow::TEditorWindow(const QString &level, QWidget *parent) : QDialog(pa
 
 void TEditorWindow::FinishLayout()
 {
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ElPopupButton1);
-    buttons->addWidget(ElPopupButton2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ElPageControl1, 1);
-    layout->addWidget(line);
-    layout->addLayout(buttons);
+    AddOkCancelRow(layout, ElPopupButton1, ElPopupButton2);
     ElPageControl1->setCurrentIndex(0);
 }
 
@@ -78,11 +69,6 @@ void TEditorWindow::showEvent(QShowEvent *event)
             return;
         }
     }
-}
-
-void TEditorWindow::SetExecDialog(const TModalRunner &run)
-{
-    ElTabSheet2->ExecDialog = run;
 }
 
 void TEditorWindow::ElPopupButton1Click()

@@ -6,7 +6,6 @@
 // stored is entered in "Weiter" mode: tabs and frame hidden, only the general page,
 // OK captioned "Weiter"; fees need a stored owner, so they come in a second window.
 
-#include "catalogue/modalrunner.h"
 
 #include <QDialog>
 
@@ -28,8 +27,6 @@ public:
     // Only the general page, and OK reads "Weiter".
     void SetContinueMode();
     bool ContinueMode() const { return fContinueMode; }
-    // How the window shows its own dialogs (the fee dialog).
-    void SetExecDialog(const TModalRunner &run);
 
     QTabWidget *ElPageControl1 = nullptr;
     QWidget *ElTabSheet1 = nullptr; // general data

@@ -6,6 +6,7 @@
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "ratedb/sql.h"
+#include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/treelist.h"
 #include "ui/plaintext.h"
@@ -158,8 +159,7 @@ void LoadFeeList(const QString &level, qint32 ownerID, TQuery &query, TTreeList 
     list->addTopLevelItems(rows);
 }
 
-bool InsertFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *list, qint32 ownerID,
-               const TModalRunner &run)
+bool InsertFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *list, qint32 ownerID)
 {
     if (!CheckLevel(level, editor))
         return false;
@@ -167,7 +167,7 @@ bool InsertFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *
     const QString table = FeeTable(level);
     const bool rules = RulesAvailable(query, table.toLatin1().constData());
     dialog.SetRulesAvailable(rules);
-    if (run(dialog) != QDialog::Accepted)
+    if (ExecDialog(dialog) != QDialog::Accepted)
         return false;
     // A new fee goes after the owner's other fees: with one value for all of them the
     // order of percentages on the running total would be left to chance, and moving a
@@ -190,7 +190,7 @@ bool InsertFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *
     return true;
 }
 
-bool UpdateFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *list, const TModalRunner &run)
+bool UpdateFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *list)
 {
     if (!CheckLevel(level, editor))
         return false;
@@ -219,7 +219,7 @@ bool UpdateFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *
         }
     }
     query.close();
-    if (run(dialog) != QDialog::Accepted)
+    if (ExecDialog(dialog) != QDialog::Accepted)
         return false;
 
     const double amount = FromFixed4(dialog.Amount());
@@ -351,12 +351,12 @@ void TFeePage::UpdateEnabledStates()
 
 void TFeePage::ElPopupButton_InsertClick()
 {
-    Run([this](TQuery &query, qint32 owner) { InsertFee(window(), query, fLevel, ElTree_Fees, owner, ExecDialog); });
+    Run([this](TQuery &query, qint32 owner) { InsertFee(window(), query, fLevel, ElTree_Fees, owner); });
 }
 
 void TFeePage::ElPopupButton_UpdateClick()
 {
-    Run([this](TQuery &query, qint32) { UpdateFee(window(), query, fLevel, ElTree_Fees, ExecDialog); });
+    Run([this](TQuery &query, qint32) { UpdateFee(window(), query, fLevel, ElTree_Fees); });
 }
 
 void TFeePage::ElPopupButton_DeleteClick()

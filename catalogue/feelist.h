@@ -6,7 +6,6 @@
 // operations below are shared by the fee pages of the three editor windows; TFeePage
 // is that page, the same widget in all three.
 
-#include "catalogue/modalrunner.h"
 
 #include <QWidget>
 
@@ -30,13 +29,11 @@ void LoadFeeList(const QString &level, qint32 ownerID, TQuery &query, TTreeList 
 
 // Asks for a new fee in the fee dialog (owned by `editor`) and stores it after the
 // owner's other fees; false when the user cancelled.
-bool InsertFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *list, qint32 ownerID,
-               const TModalRunner &run = RunModal);
+bool InsertFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *list, qint32 ownerID);
 
 // Edits the fee of the current row in the fee dialog and updates that row in place;
 // false when there was none or the user cancelled.
-bool UpdateFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *list,
-               const TModalRunner &run = RunModal);
+bool UpdateFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *list);
 
 // Deletes the fees of the selected rows, one statement each; the caller reloads.
 void DeleteFees(TQuery &query, const QString &level, TTreeList *list);
@@ -59,7 +56,6 @@ public:
     // The owner's id as the window knows it now (-1 while the owner is not stored yet).
     std::function<qint32()> OwnerID;
     std::function<TQuery *()> Query;
-    TModalRunner ExecDialog = RunModal;
 
     // Reloads the list for the bound owner.
     void Load();

@@ -7,7 +7,6 @@
 // tree's menus and keys start the carrier, tariff and zone editors; the price list's
 // own commands are installed on it from the prices folder.
 
-#include "catalogue/modalrunner.h"
 #include "ui/itemtag.h"
 
 #include <QWidget>
@@ -84,9 +83,6 @@ public:
     void MarkSelectedPrices();
     // The chart's switch and axes in the active language.
     void ApplyChartLanguage();
-
-    // How the editor windows and their dialogs are shown. Tests replace it.
-    TModalRunner ExecDialog = RunModal;
 
     QTreeWidget *TreeView1 = nullptr;
     QSplitter *Splitter1 = nullptr;

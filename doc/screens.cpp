@@ -14,15 +14,16 @@
 //
 // Exit status: 0 success, 1 a window or a file failed, 2 usage error.
 
-#include "calc/calcpage.h"
-#include "calc/report.h"
-#include "calc/resultpage.h"
 #include "catalogue/tariffpage.h"
 #include "doc/picturecheck.h"
 #include "foundation/globals.h"
+#include "offers/calcpage.h"
+#include "offers/report.h"
+#include "offers/resultpage.h"
 #include "prices/preis_wizard.h"
 #include "shell/mainwindow.h"
 #include "ui/amountedit.h"
+#include "ui/dialogs.h"
 #include "ui/itemtag.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
@@ -220,16 +221,17 @@ void TakePictures(TForm1 &window, const TLanguageSetup &setup, TCamera &camera)
 
     // Each editor is shown on the page the manual talks about and closed with Cancel.
     QString picture;
-    tariffs.ExecDialog = [&camera, &picture](QDialog &dialog) {
+    SetDialogHandler([&camera, &picture](QDialog &dialog) {
         camera.Take(&dialog, picture);
         return int(QDialog::Rejected);
-    };
+    });
     picture = QStringLiteral("tariff-editor");
     tariffs.EditTarif(TEditAction::Update, *TagOf(path.tarif), 0);
     picture = QStringLiteral("carrier-fees");
     tariffs.EditSpedition(TEditAction::Update, *TagOf(path.spedition), 1);
     picture = QStringLiteral("zone-destinations");
     tariffs.EditZone(TEditAction::Update, *TagOf(path.zone), 2);
+    SetDialogHandler({});
 
     TDialogPreisWizard wizard(&window);
     wizard.Startgewicht->setValueFromDouble(1.0);

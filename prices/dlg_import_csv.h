@@ -4,8 +4,8 @@
 // adds, changes and removes rows before OK hands them over for writing. Nothing reaches
 // the database from here; the import command writes what PricePoints() gives after OK.
 
-#include "prices/pricedb.h"
-#include "prices/priceimport.h"
+#include "pricedata/pricedb.h"
+#include "pricedata/priceimport.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 // The price wizard: start weight, step and end weight, start price and price step; on
 // OK the caller writes the evenly spaced series (see TPriceSeries).
 
-#include "prices/pricedb.h"
+#include "pricedata/pricedb.h"
 
 #include <QDialog>
 

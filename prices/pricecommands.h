@@ -4,7 +4,7 @@
 // selected, delete all of the zone, import, export, wizard), its keys and enabled
 // states. Installed once by the tariff page on its price list and menu.
 
-#include "prices/pricedb.h"
+#include "pricedata/pricedb.h"
 
 #include <QObject>
 #include <QString>

@@ -5,7 +5,9 @@
 #include "ratedb/sql.h"
 #include "reference/dlg_land.h"
 #include "shell/mainwindow.h"
+#include "ui/dialogs.h"
 #include "ui/guard.h"
+#include "ui/listcommands.h"
 #include "ui/treelist.h"
 
 #include <QAction>
@@ -38,8 +40,7 @@ QList<qint32> SelectedCountryIDs(const TTreeList *list)
 
 } // namespace
 
-TCountryPage::TCountryPage(TForm1 &form, QWidget *parent)
-    : QWidget(parent), ExecDialog([](TDialog_Land &dialog) { return dialog.exec(); }), fForm(form)
+TCountryPage::TCountryPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(form)
 {
     auto *layout = new QVBoxLayout(this);
     CountryTable = new TTreeList(this);
@@ -50,31 +51,15 @@ TCountryPage::TCountryPage(TForm1 &form, QWidget *parent)
     layout->addWidget(CountryTable);
 
     // The captions the window starts with; the active language relabels them (texts 70
-    // to 72) by position, so keep the order and the separator.
-    ElPopupMenu_Land = new QMenu(this);
-    ElMenuItem_LandInsert = ElPopupMenu_Land->addAction(DialogMenuItemText(70));
-    ElMenuItem_LandUpdate = ElPopupMenu_Land->addAction(DialogMenuItemText(71));
-    ElPopupMenu_Land->addSeparator();
-    ElMenuItem_LandDelete = ElPopupMenu_Land->addAction(MenuText(72));
-    ElMenuItem_LandUpdate->setEnabled(false);
-    ElMenuItem_LandDelete->setEnabled(false);
-
-    auto guarded = [this](void (TCountryPage::*command)()) {
-        return [this, command] { Guard(&fForm, [&] { (this->*command)(); }); };
-    };
-    connect(ElMenuItem_LandInsert, &QAction::triggered, this, guarded(&TCountryPage::ElMenuItem_InsertLand));
-    connect(ElMenuItem_LandUpdate, &QAction::triggered, this, guarded(&TCountryPage::ElMenuItem_UpdateLand));
-    connect(ElMenuItem_LandDelete, &QAction::triggered, this, guarded(&TCountryPage::ElMenuItem_DeleteLand));
-    connect(CountryTable, &TTreeList::insertRequested, this, guarded(&TCountryPage::ElMenuItem_InsertLand));
-    connect(CountryTable, &TTreeList::editRequested, this, guarded(&TCountryPage::ElMenuItem_UpdateLand));
-    connect(CountryTable, &TTreeList::deleteRequested, this, guarded(&TCountryPage::ElMenuItem_DeleteLand));
-    connect(CountryTable, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current) { CountryTableChanging(current); });
-    // any click, beside the rows as well
-    connect(CountryTable, &TTreeList::listClicked, this, &TCountryPage::CountryTableClick);
-    connect(CountryTable, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        ElPopupMenu_Land->popup(CountryTable->viewport()->mapToGlobal(pos));
-    });
+    // to 72).
+    const TListCommands commands = WireListCommands(
+        CountryTable, this, {DialogMenuItemText(70), DialogMenuItemText(71), MenuText(72)},
+        [this] { ElMenuItem_InsertLand(); }, [this] { ElMenuItem_UpdateLand(); }, [this] { ElMenuItem_DeleteLand(); },
+        TMissedClick::KeepsSelection);
+    ElPopupMenu_Land = commands.Menu;
+    ElMenuItem_LandInsert = commands.Insert;
+    ElMenuItem_LandUpdate = commands.Update;
+    ElMenuItem_LandDelete = commands.Delete;
 }
 
 bool TCountryPage::eventFilter(QObject *watched, QEvent *event)
@@ -87,19 +72,6 @@ bool TCountryPage::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TCountryPage::CountryTableChanging(QTreeWidgetItem *next)
-{
-    ElMenuItem_LandUpdate->setEnabled(next != nullptr);
-    ElMenuItem_LandDelete->setEnabled(next != nullptr);
-}
-
-void TCountryPage::CountryTableClick()
-{
-    const bool selected = !CountryTable->selectedItems().isEmpty();
-    ElMenuItem_LandUpdate->setEnabled(selected);
-    ElMenuItem_LandDelete->setEnabled(selected);
 }
 
 void TCountryPage::UpdateCountries(TTreeList *table, QComboBox *combo, qint32 selectID)

@@ -51,16 +51,10 @@ public:
     QAction *ElMenuItem_LandUpdate = nullptr;
     QAction *ElMenuItem_LandDelete = nullptr;
 
-    // How the country dialog is shown; returns the dialog's result. Tests put a function
-    // here that fills the dialog and answers it instead of running it modally.
-    std::function<int(TDialog_Land &)> ExecDialog;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void CountryTableChanging(QTreeWidgetItem *next);
-    void CountryTableClick();
     // The id of the country to rename: the zone editor's current country while it is
     // open and has one, else the current row of CountryTable; -1 for none.
     qint32 SelectedLandID() const;

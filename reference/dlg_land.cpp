@@ -4,6 +4,7 @@
 #include "foundation/languagemanager.h"
 #include "foundation/uitexts.h"
 #include "ratedb/countrycodes.h"
+#include "ui/dialogs.h"
 #include "ui/plaintext.h"
 
 #include <QCompleter>
@@ -84,13 +85,6 @@ TDialog_Land::TDialog_Land(QWidget *parent) : QDialog(parent)
     connect(ElPopupButton2, &QPushButton::clicked, this, &QDialog::reject);
     connect(ElEdit1, &QLineEdit::textChanged, this, &TDialog_Land::UpdateOK);
 
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ElPopupButton1);
-    buttons->addWidget(ElPopupButton2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ElLabel1);
     layout->addWidget(ElEdit1);
@@ -98,8 +92,7 @@ TDialog_Land::TDialog_Land(QWidget *parent) : QDialog(parent)
     layout->addWidget(ElEdit2);
     layout->addWidget(ElLabel3);
     layout->addSpacing(8);
-    layout->addWidget(line);
-    layout->addLayout(buttons);
+    AddOkCancelRow(layout, ElPopupButton1, ElPopupButton2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     ElEdit1->setFocus();
 }

@@ -4,11 +4,10 @@
 #include "foundation/uitexts.h"
 #include "reference/dlg_land.h"
 #include "ui/amountedit.h"
+#include "ui/dialogs.h"
 #include "ui/plaintext.h"
 
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,18 +70,10 @@ TDialog_Paket::TDialog_Paket(QWidget *parent) : QDialog(parent)
     }
     fields->setColumnStretch(1, 1);
 
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ElPopupButton1);
-    buttons->addWidget(ElPopupButton2);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addSpacing(8);
-    layout->addWidget(line);
-    layout->addLayout(buttons);
+    AddOkCancelRow(layout, ElPopupButton1, ElPopupButton2);
     setMinimumWidth(360);
 
     setTabOrder(ElEdit_Bezeichnung, ElEdit_Laenge);

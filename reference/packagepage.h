@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QAbstractItemModel;
 class QAction;
 class QMenu;
 class QTreeWidgetItem;
@@ -14,13 +15,19 @@ class QTreeWidgetItem;
 namespace tarvio {
 
 class TDialog_Paket;
-class TForm1;
+class TQuery;
 class TTreeList;
 
 class TPackagePage : public QWidget {
     Q_OBJECT
 public:
-    explicit TPackagePage(TForm1 &form, QWidget *parent = nullptr);
+    // Reads and writes the templates through `query`; messages and dialogs open over
+    // the window the page stands in.
+    explicit TPackagePage(TQuery &query, QWidget *parent = nullptr);
+
+    // The templates as listed, one row each: the name in column 0, the measures in
+    // columns 1 to 4 in the display form. The calculation page fills lines from it.
+    const QAbstractItemModel *Templates() const;
 
     // Refills the template list, selecting `selectID` (-1: none). Columns 1 to 4 hold
     // the measures in the display form; the calculation page copies them from here.
@@ -36,23 +43,20 @@ public:
     void ElMenuItem_UpdatePaket();
     void ElMenuItem_DeletePaket();
 
+    // Asked before every command that writes (the file may be open for reading only);
+    // it says why when it refuses. Unset: writing is allowed.
+    std::function<bool()> WritingAllowed;
+
     TTreeList *PackageTable = nullptr;
     QMenu *ElPopupMenu_Paket = nullptr;
     QAction *ElMenuItem_PaketInsert = nullptr;
     QAction *ElMenuItem_PaketUpdate = nullptr;
     QAction *ElMenuItem_PaketDelete = nullptr;
 
-    // How the package dialog is shown; returns the dialog's result. Tests put a function
-    // here that fills the dialog and answers it instead of running it modally.
-    std::function<int(TDialog_Paket &)> ExecDialog;
-
 private:
-    void PackageTableChanging(QTreeWidgetItem *next);
-    // A click on the list: the row under the pointer (none beside the rows) becomes the
-    // selection, then edit and delete follow it.
-    void PackageTableClick(const QPoint &position);
+    bool MayWrite() const;
 
-    TForm1 &fForm;
+    TQuery &fQuery;
 };
 
 } // namespace tarvio

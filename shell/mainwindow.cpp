@@ -1,8 +1,5 @@
 #include "shell/mainwindow.h"
 
-#include "calc/calcpage.h"
-#include "calc/comparisonchart.h"
-#include "calc/resultpage.h"
 #include "catalogue/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/datafiles.h"
@@ -12,9 +9,12 @@
 #include "foundation/settings.h"
 #include "foundation/sharedfolder.h"
 #include "foundation/uitexts.h"
+#include "offers/calcpage.h"
+#include "offers/comparisonchart.h"
+#include "offers/resultpage.h"
 #include "ratedb/backup.h"
-#include "ratedb/foreign.h"
 #include "ratedb/care.h"
+#include "ratedb/foreign.h"
 #include "ratedb/schema.h"
 #include "ratedb/sql.h"
 #include "reference/countrypage.h"
@@ -138,11 +138,16 @@ TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidg
     TConnection::setDefaultTimeLimit(WindowTimeLimitMilliseconds);
 
     PageControl1 = new QTabWidget(this);
-    CalcPage = new TCalcPage(*this, PageControl1);
+    // The calculation page picks from the package page's templates; the tabs keep
+    // their order whatever the order the pages are made in.
+    PackagePage = new TPackagePage(ZQuery1, PageControl1);
+    PackagePage->WritingAllowed = [this] { return WritingAllowed(); };
+    CalcPage = new TCalcPage(*PackagePage->Templates(), PageControl1);
     TariffPage = new TTariffPage(*this, PageControl1);
     CountryPage = new TCountryPage(*this, PageControl1);
-    PackagePage = new TPackagePage(*this, PageControl1);
-    ResultPage = new TResultPage(*this, PageControl1);
+    ResultPage = new TResultPage(ZQuery1, PageControl1);
+    connect(CalcPage, &TCalcPage::calculateRequested, this, &TForm1::Button2Click);
+    connect(CalcPage, &TCalcPage::packageLinesCleared, ResultPage, &TResultPage::ClearOffers);
     PageControl1->addTab(CalcPage, QStringLiteral("Berechnung"));
     PageControl1->addTab(TariffPage, QStringLiteral("Tarifübersicht"));
     PageControl1->addTab(CountryPage, QStringLiteral("Länderliste"));
@@ -734,10 +739,10 @@ bool TForm1::CalculateShipping()
         tarvio::CalculateShipping(ZConnection1, shipment, result);
     } catch (...) {
         // offers found before the failure stay in the list, unsorted
-        ResultPage->ShowResult(std::move(result));
+        ResultPage->ShowResult(std::move(result), shipment, CalcPage->ComboBoxLand->currentText());
         throw;
     }
-    ResultPage->ShowResult(std::move(result));
+    ResultPage->ShowResult(std::move(result), shipment, CalcPage->ComboBoxLand->currentText());
     return true;
 }
 

@@ -38,17 +38,16 @@
 #include "calc/calculation.h"
 #include "calc/quotejson.h"
 #include "calc/quotedata.h"
-#include "calc/quotedocument.h"
+#include "foundation/commandline.h"
 #include "foundation/datafiles.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
 #include "foundation/numbers.h"
-#include "ratedb/countrycodes.h"
-#include "foundation/settings.h"
 #include "foundation/safetext.h"
+#include "foundation/settings.h"
+#include "print/quotedocument.h"
 #include "ratedb/foreign.h"
 #include "ratedb/sql.h"
-#include "foundation/commandline.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,10 @@
 #include "foundation/uitexts.h"
 
 #include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tarvio {
 
@@ -30,6 +33,19 @@ QDialogButtonBox *OkCancelButtons(QDialog &dialog)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     return buttons;
+}
+
+void AddOkCancelRow(QVBoxLayout *layout, QPushButton *ok, QPushButton *cancel)
+{
+    auto *line = new QFrame(layout->parentWidget());
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addWidget(line);
+    layout->addLayout(buttons);
 }
 
 } // namespace tarvio

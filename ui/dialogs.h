@@ -9,6 +9,8 @@
 #include <functional>
 
 class QDialogButtonBox;
+class QPushButton;
+class QVBoxLayout;
 
 namespace tarvio {
 
@@ -22,5 +24,10 @@ void SetDialogHandler(TDialogHandler handler);
 // The OK / Cancel row of a dialog in the user's language (texts 29 and 30), OK the
 // default button, wired to accept() and reject().
 QDialogButtonBox *OkCancelButtons(QDialog &dialog);
+
+// The foot of a dialog that makes its own OK and Cancel buttons: a sunken line across,
+// then the two buttons on the right, appended to the dialog's main layout (which must
+// already be set on the dialog).
+void AddOkCancelRow(QVBoxLayout *layout, QPushButton *ok, QPushButton *cancel);
 
 } // namespace tarvio

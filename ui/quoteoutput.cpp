@@ -1,9 +1,9 @@
 #include "ui/quoteoutput.h"
 
-#include "calc/quotedocument.h"
 #include "foundation/globals.h"
 #include "foundation/settings.h"
 #include "foundation/uitexts.h"
+#include "print/quotedocument.h"
 #include "ui/messages.h"
 #include "ui/quotedetailsdialog.h"
 

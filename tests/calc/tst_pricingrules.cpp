@@ -470,7 +470,7 @@ private Q_SLOTS:
         QFETCH(QDate, day);
         QFETCH(bool, valid);
         QCOMPARE(ValidOn(ReadRuleDate(from), ReadRuleDate(to), day), valid);
-        QCOMPARE(IsRuleDateText(from), from.isEmpty() || from.size() == 10 && from != u"2026-02-30");
+        QCOMPARE(IsRuleDateText(from), from.isEmpty() || (from.size() == 10 && from != u"2026-02-30"));
     }
 
     void feeRules_data()

@@ -4,6 +4,7 @@
 #include "calc/quotedata.h"
 #include "foundation/globals.h"
 #include "ratedb/connection.h"
+#include "ratedb/offerparties.h"
 #include "tests/support/testdb.h"
 
 #include <QtTest>
@@ -129,6 +130,97 @@ private Q_SLOTS:
                                                   " (1, 1, 'Z', '24 h');")));
         QCOMPARE(ReadZoneLaufzeit(db, 1), QStringLiteral("24 h"));
         QCOMPARE(ReadZoneLaufzeit(db, 2), QString());
+    }
+
+    // The offer of the cost report and its printed page: names, contact data and
+    // transit time from the rows the offer names, empty for rows that are gone; the
+    // notes joined with one separator between those that say something.
+    void quoteOffer_fromTheRowsTheOfferNames_data()
+    {
+        QTest::addColumn<int>("spedition");
+        QTest::addColumn<int>("tarif");
+        QTest::addColumn<int>("zone");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("tarifZone");
+        QTest::addColumn<QString>("laufzeit");
+        QTest::addColumn<QString>("notes");
+        const QString sep = QStringLiteral("\r\r\n");
+        QTest::newRow("all three with notes") << 1 << 1 << 1 << "Alpha"
+                                              << "+49 40 1"
+                                              << "Standard, Zone 1"
+                                              << "24 h"
+                                              << "Carrier" + sep + "Tariff" + sep + "Zone";
+        QTest::newRow("tariff without name or notes leaves no separator") << 1 << 2 << 1 << "Alpha"
+                                                                          << "+49 40 1"
+                                                                          << "Zone 1"
+                                                                          << "24 h"
+                                                                          << "Carrier" + sep + "Zone";
+        QTest::newRow("blank carrier notes stay, no separator after them") << 2 << 1 << 2 << "Beta"
+                                                                           << ""
+                                                                           << "Standard, EU"
+                                                                           << ""
+                                                                           << "  Tariff";
+        QTest::newRow("carrier gone") << 9 << 1 << 1 << ""
+                                      << ""
+                                      << "Standard, Zone 1"
+                                      << "24 h"
+                                      << "Tariff" + sep + "Zone";
+        QTest::newRow("zone gone") << 1 << 1 << 9 << "Alpha"
+                                   << "+49 40 1"
+                                   << "Standard"
+                                   << ""
+                                   << "Carrier" + sep + "Tariff";
+        QTest::newRow("all gone") << 7 << 8 << 9 << ""
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "";
+    }
+
+    void quoteOffer_fromTheRowsTheOfferNames()
+    {
+        QFETCH(int, spedition);
+        QFETCH(int, tarif);
+        QFETCH(int, zone);
+        QTemporaryDir dir;
+        TConnection db;
+        db.open(test::CreateRateDatabase(
+            dir,
+            QStringLiteral("INSERT INTO dbx_spedition (id, name, phone, fax, email, internet, notes) VALUES"
+                           " (1, 'Alpha', '+49 40 1', '+49 40 2', 'a@alpha.example', 'www.alpha.example', 'Carrier'),"
+                           " (2, 'Beta', '', '', '', '', '  ');"
+                           "INSERT INTO dbx_tarif (id, spedition_id, name, notes) VALUES"
+                           " (1, 1, 'Standard', 'Tariff'), (2, 1, '', '');"
+                           "INSERT INTO dbx_zone (id, tarif_id, name, laufzeit, notes) VALUES"
+                           " (1, 1, 'Zone 1', '24 h', 'Zone'), (2, 2, 'EU', '', '');")));
+        TQuery query(db);
+        const TOfferParties parties = ReadOfferParties(query, spedition, tarif, zone);
+        QCOMPARE(parties.fCarrier.has_value(), spedition <= 2);
+        QCOMPARE(parties.fTariff.has_value(), tarif <= 2);
+        QCOMPARE(parties.fZone.has_value(), zone <= 2);
+
+        TOfferData offer;
+        offer.fRealWeight = 8;
+        offer.fVolumeWeight = 12.5;
+        offer.fChargedWeight = 12.5;
+        offer.fFees = {TFee(QStringLiteral("Listenpreis"), 20), TFee(QStringLiteral("Maut"), 2)};
+        offer.fTotal = 22;
+        const TQuoteOffer quote = MakeQuoteOffer(parties, offer);
+        QTEST(quote.fSpedition, "name");
+        QTEST(quote.fPhone, "phone");
+        QTEST(quote.fTarifZone, "tarifZone");
+        QTEST(quote.fLaufzeit, "laufzeit");
+        QTEST(quote.fNotes, "notes");
+        QCOMPARE(quote.fEmail, spedition == 1 ? QStringLiteral("a@alpha.example") : QString());
+        QCOMPARE(quote.fInternet, spedition == 1 ? QStringLiteral("www.alpha.example") : QString());
+        // weights and breakdown are the offer's, whatever the rows say
+        QCOMPARE(quote.fRealWeight, 8.0);
+        QCOMPARE(quote.fVolumeWeight, 12.5);
+        QCOMPARE(quote.fChargedWeight, 12.5);
+        QCOMPARE(quote.fFees.size(), size_t(2));
+        QCOMPARE(quote.fFees[1].fName, QStringLiteral("Maut"));
+        QCOMPARE(quote.fTotal, 22.0);
     }
 };
 

@@ -1,9 +1,9 @@
 // The manual's pictures are refused when a window is smaller than it starts, when a
 // chart shows a second set of axes over the first, or when a list cuts its texts.
 
-#include "calc/calcpage.h"
-#include "calc/resultpage.h"
 #include "doc/picturecheck.h"
+#include "offers/calcpage.h"
+#include "offers/resultpage.h"
 #include "tests/support/guifixture.h"
 #include "ui/chartaxis.h"
 #include "ui/treelist.h"

@@ -4,6 +4,13 @@
 // statement text built and prepared per lookup, the package lines summed again for every
 // zone). Totals, weights, list prices, every fee line, the ids and the order must agree
 // exactly, and both must send the same statements.
+//
+// What this pins is the database side: which rows the calculation reads, with which
+// statements, in which order, and what it does with them. It does not pin the fee
+// arithmetic: the reference applies each fee through the program's own ApplyFee and
+// evaluates the formula with the program's own TExpressionEval, so a fault in those
+// two would be repeated here and pass. Their arithmetic is held by tst_calculation,
+// tst_pricingrules and tst_formula, against figures worked out by hand.
 
 #include "calc/calculation.h"
 #include "calc/formula.h"

@@ -1,9 +1,10 @@
 #include "foundation/globals.h"
+#include "foundation/languagemanager.h"
 #include "foundation/uitexts.h"
 #include "tests/support/testdb.h"
+#include "tools/lngsource.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <QTest>
 
 #include <climits>
@@ -17,9 +18,10 @@ namespace {
 
 const QList<int> PlaceDependentTexts = {41, 55, 71, 74, 77, 89};
 
-// The translation sources in the form the language tool reads them: header keys, then
-// number=text lines. Everything that does not fit is collected in fErrors, so one run
-// names every bad line at once.
+// The translation sources as the language tool reads them (its own reader, so the test
+// accepts exactly what the build does): header keys, then number=text lines. What the
+// tool refuses, and what it would take but the shipped sources must not hold, goes to
+// fErrors.
 struct TTranslationSource {
     QStringList fHeaderKeys;
     QMap<QString, QString> fHeader;
@@ -27,30 +29,6 @@ struct TTranslationSource {
     QList<int> fOrder;
     QStringList fErrors;
 };
-
-QString Unescape(const QString &value, QString *error)
-{
-    QString result;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value.at(i) != u'\\') {
-            result += value.at(i);
-            continue;
-        }
-        const QChar next = i + 1 < value.size() ? value.at(i + 1) : QChar();
-        ++i;
-        if (next == u'n')
-            result += u'\n';
-        else if (next == u'r')
-            result += u'\r';
-        else if (next == u't')
-            result += u'\t';
-        else if (next == u'\\')
-            result += u'\\';
-        else
-            *error = QStringLiteral("unknown escape in \"%1\"").arg(value);
-    }
-    return result;
-}
 
 TTranslationSource ReadTranslationSource(const QString &path)
 {
@@ -60,45 +38,39 @@ TTranslationSource ReadTranslationSource(const QString &path)
         source.fErrors << QStringLiteral("cannot open %1").arg(path);
         return source;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString content = decoder.decode(file.readAll());
-    if (decoder.hasError())
-        source.fErrors << QStringLiteral("not valid UTF-8");
-    if (content.startsWith(QChar(0xFEFF)))
+    const QByteArray bytes = file.readAll();
+    // The tool skips a byte order mark; the sources we ship carry none.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
         source.fErrors << QStringLiteral("starts with a byte order mark");
 
-    const QStringList lines = content.split(u'\n');
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        QString line = lines.at(n);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        const QString where = QStringLiteral("line %1: ").arg(n + 1);
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0) {
-            source.fErrors << where + QStringLiteral("no key=value");
-            continue;
-        }
-        const QString key = line.left(eq);
-        QString error;
-        const QString value = Unescape(line.mid(eq + 1), &error);
-        if (!error.isEmpty())
-            source.fErrors << where + error;
-        bool numeric = false;
-        const int index = key.toInt(&numeric);
-        if (!numeric) {
-            if (!source.fOrder.isEmpty())
-                source.fErrors << where + QStringLiteral("header key %1 after the texts").arg(key);
-            source.fHeaderKeys << key;
-            source.fHeader.insert(key, value);
+    TLanguage language;
+    try {
+        ParseLngSource(bytes, path, language);
+    } catch (const TLngSourceError &error) {
+        source.fErrors << error.message;
+        return source;
+    }
+    const QString header[LngHeaderCount] = {
+        QString::number(LngFormatVersion), language.LeftToRight() ? QStringLiteral("1") : QStringLiteral("0"),
+        language.NameInEnglish(),          language.NameInTranslation(),
+        language.LanguageSymbol(),         language.DecimalSeparator(),
+        language.ThousendSeparator(),      language.CurrencySymbol(),
+        language.ShortDateFormat(),        language.ShortTimeFormat(),
+    };
+    for (int i = 0; i < LngHeaderCount; ++i) {
+        source.fHeaderKeys << QLatin1StringView(LngHeaderKeys[i]);
+        source.fHeader.insert(source.fHeaderKeys.last(), header[i]);
+    }
+    for (int i = 0; i < language.Items().Count(); ++i) {
+        const TLanguageItem *item = language.Items()[i];
+        if (item->ID() > quint32(INT_MAX)) {
+            source.fErrors << QStringLiteral("text %1 beyond the table").arg(item->ID());
             continue;
         }
-        if (source.fTexts.count(index))
-            source.fErrors << where + QStringLiteral("text %1 given twice").arg(index);
+        const int index = int(item->ID());
         if (!source.fOrder.isEmpty() && index <= source.fOrder.last())
-            source.fErrors << where + QStringLiteral("text %1 out of ascending order").arg(index);
-        source.fTexts.emplace(index, value);
+            source.fErrors << QStringLiteral("text %1 out of ascending order").arg(index);
+        source.fTexts.emplace(index, item->Translation());
         source.fOrder << index;
     }
     return source;

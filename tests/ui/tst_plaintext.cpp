@@ -2,11 +2,11 @@
 // every label of every window shows its text as it is, only the deliberate links are
 // rich text, and tooltips and message boxes keep hostile text as it is.
 
-#include "calc/report.h"
 #include "catalogue/dlg_fee.h"
 #include "catalogue/spedition.h"
 #include "catalogue/tarif.h"
 #include "catalogue/zone.h"
+#include "offers/report.h"
 #include "prices/dlg_import_csv.h"
 #include "prices/preis.h"
 #include "prices/preis_wizard.h"

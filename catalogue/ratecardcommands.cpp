@@ -287,18 +287,26 @@ TRateCardCommands::TRateCardCommands(TForm1 &form, TTariffPage &page)
     struct Item {
         int text;
         void (TRateCardCommands::*handler)();
+        bool writes;
     };
-    const Item items[] = {{TextImportCard, &TRateCardCommands::ImportRateCard},
-                          {TextImportCountries, &TRateCardCommands::ImportCountries},
-                          {TextExportCard, &TRateCardCommands::ExportRateCard},
-                          {TextExportCountries, &TRateCardCommands::ExportCountries},
-                          {TextDuplicate, &TRateCardCommands::DuplicateTariff}};
+    const Item items[] = {{TextImportCard, &TRateCardCommands::ImportRateCard, true},
+                          {TextImportCountries, &TRateCardCommands::ImportCountries, true},
+                          {TextExportCard, &TRateCardCommands::ExportRateCard, false},
+                          {TextExportCountries, &TRateCardCommands::ExportCountries, false},
+                          {TextDuplicate, &TRateCardCommands::DuplicateTariff, true}};
     // the window relabels them with the others when the language changes
     for (const Item &item : items) {
         QAction *action = menu->addAction(DialogMenuItemText(item.text));
         connect(action, &QAction::triggered, this,
                 [this, handler = item.handler] { Guard(&fForm, [&] { (this->*handler)(); }); });
+        if (item.writes)
+            fWritingActions.append(action);
     }
+}
+
+TRateCardCommands *TRateCardCommands::Of(const TTariffPage &page)
+{
+    return page.findChild<TRateCardCommands *>(QStringLiteral("RateCardCommands"), Qt::FindDirectChildrenOnly);
 }
 
 qint32 TRateCardCommands::TariffID() const

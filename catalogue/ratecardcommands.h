@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
@@ -54,6 +55,11 @@ class TRateCardCommands final : public QObject {
     Q_OBJECT
 public:
     TRateCardCommands(TForm1 &form, TTariffPage &page);
+    // The commands installed on `page`, if any.
+    static TRateCardCommands *Of(const TTariffPage &page);
+    // The menu items that change the file (both imports and the copy of a tariff); the
+    // exports only read.
+    QList<QAction *> WritingActions() const { return fWritingActions; }
 
     // Each works on the tariff selected in the tree.
     void ImportRateCard();
@@ -82,6 +88,7 @@ private:
 
     TForm1 &fForm;
     TTariffPage &fPage;
+    QList<QAction *> fWritingActions;
 };
 
 void InstallRateCardCommands(TForm1 &form, TTariffPage &page);

@@ -1,6 +1,7 @@
 #include "shell/mainwindow.h"
 
 #include "catalogue/pricelist.h"
+#include "catalogue/ratecardcommands.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/datafiles.h"
 #include "foundation/globals.h"
@@ -468,6 +469,10 @@ void TForm1::CollectWritingActions()
     // the price list's: all but the export, which only reads
     if (const TPriceCommands *prices = TPriceCommands::Of(*TariffPage))
         for (QAction *action : prices->WritingActions())
+            fWritingActions->addAction(action);
+    // the rate cards': the imports and the copy of a tariff, not the exports
+    if (const TRateCardCommands *cards = TRateCardCommands::Of(*TariffPage))
+        for (QAction *action : cards->WritingActions())
             fWritingActions->addAction(action);
 }
 

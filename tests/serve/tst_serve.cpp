@@ -146,12 +146,11 @@ QString CarrierNames(const QJsonObject &answer)
 QString FixtureSql(double cheapPrice)
 {
     return QStringLiteral(
-               "ALTER TABLE dbx_country ADD COLUMN iso_code TEXT;"
                "INSERT INTO dbx_spedition (id, name) VALUES (1, 'Dear'), (2, 'Cheap');"
                "INSERT INTO dbx_tarif (id, spedition_id, name, volumengewicht) VALUES (1, 1, 'T1', 'L*B*H/5000'),"
                " (2, 2, 'T2', 'L*B*H/6000');"
                "INSERT INTO dbx_zone (id, tarif_id, name, laufzeit) VALUES (1, 1, 'Z1', '1 day'), (2, 2, 'Z2', '3 days');"
-               "INSERT INTO dbx_country (id, name, iso_code) VALUES (1, 'Land', 'LD'), (2, 'XY', NULL),"
+               "INSERT INTO dbx_country (id, name, iso_code) VALUES (1, 'Land', 'LD'), (2, 'XY', ''),"
                " (3, 'Nowhere', 'NW');"
                "INSERT INTO dbx_zone_has_country VALUES (1, 1), (2, 1), (1, 2);"
                "INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (1, 10, 20), (1, 30, 40), (2, 10, %1),"

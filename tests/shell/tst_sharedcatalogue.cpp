@@ -155,8 +155,13 @@ private Q_SLOTS:
         const QList<QAction *> actions = ActionsAsTheListsEnableThem(w);
         const QString exportItem = StripMnemonic(w.TariffPage->PopupMenu_Preis->actions()[7]->text());
         if (readOnly) {
-            // the export only reads; nothing else of the lists' menus can be chosen
-            QCOMPARE(EnabledNames(actions), QStringList{exportItem});
+            // the exports only read (the price list's, the rate card's and the country
+            // list's); nothing else of the lists' menus can be chosen
+            QStringList enabled = EnabledNames(actions);
+            QStringList reading = {exportItem, StripMnemonic(DialogMenuItemText(805)), StripMnemonic(DialogMenuItemText(806))};
+            enabled.sort();
+            reading.sort();
+            QCOMPARE(enabled, reading);
             for (QAction *action : w.WritingActions()->actions())
                 QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         } else {
@@ -270,7 +275,7 @@ private Q_SLOTS:
         const QString path = f.CreateDatabase(QStringLiteral("geteilt.dbx"), Catalogue);
         QVERIFY(w.OpenDatabase(path, true));
         const QString good = f.CreateDatabase(QStringLiteral("gut.dbx"),
-                                              Catalogue + QStringLiteral("INSERT INTO dbx_country VALUES (2, 'Neu');"));
+                                              Catalogue + QStringLiteral("INSERT INTO dbx_country (id, name) VALUES (2, 'Neu');"));
         const QByteArray whole = [&] {
             QFile file(good);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -158,7 +158,8 @@ private Q_SLOTS:
             // the exports only read (the price list's, the rate card's and the country
             // list's); nothing else of the lists' menus can be chosen
             QStringList enabled = EnabledNames(actions);
-            QStringList reading = {exportItem, StripMnemonic(DialogMenuItemText(805)), StripMnemonic(DialogMenuItemText(806))};
+            QStringList reading = {exportItem, StripMnemonic(DialogMenuItemText(805)),
+                                   StripMnemonic(DialogMenuItemText(806))};
             enabled.sort();
             reading.sort();
             QCOMPARE(enabled, reading);
@@ -274,8 +275,9 @@ private Q_SLOTS:
         TForm1 &w = f.Start();
         const QString path = f.CreateDatabase(QStringLiteral("geteilt.dbx"), Catalogue);
         QVERIFY(w.OpenDatabase(path, true));
-        const QString good = f.CreateDatabase(QStringLiteral("gut.dbx"),
-                                              Catalogue + QStringLiteral("INSERT INTO dbx_country (id, name) VALUES (2, 'Neu');"));
+        const QString good =
+            f.CreateDatabase(QStringLiteral("gut.dbx"),
+                             Catalogue + QStringLiteral("INSERT INTO dbx_country (id, name) VALUES (2, 'Neu');"));
         const QByteArray whole = [&] {
             QFile file(good);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -73,10 +73,12 @@ public:
 
 } // namespace
 
+// The weight column shows the weight the price was looked up for, as the cost report
+// and the quote service name it: a tariff that rounds up or prices each piece charges
+// more than the bare greater of real and volumetric weight.
 TOfferItem::TOfferItem(TOffer &&offer, const QString &laufzeit)
     : QTreeWidgetItem(QStringList{offer.SpeditionName, offer.TarifName, offer.ZoneName, laufzeit,
-                                  offer.Data ? FormatAmount(offer.Data->ChargeableWeight()) : QString(),
-                                  offer.TotalText},
+                                  offer.Data ? FormatAmount(offer.Data->fChargedWeight) : QString(), offer.TotalText},
                       UserType + 2),
       fData(std::move(offer.Data))
 {
@@ -102,7 +104,7 @@ bool TOfferItem::operator<(const QTreeWidgetItem &other) const
         return CompareOfferTotals(text(OfferColPrice), other.text(OfferColPrice)) < 0;
     const auto *offer = dynamic_cast<const TOfferItem *>(&other);
     if (column == OfferColWeight && fData && offer && offer->fData)
-        return fData->ChargeableWeight() < offer->fData->ChargeableWeight();
+        return fData->fChargedWeight < offer->fData->fChargedWeight;
     // "2 Tage" before "10 Tage", "alpha" beside "Alpha"
     QCollator collator;
     collator.setNumericMode(true);

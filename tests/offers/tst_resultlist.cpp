@@ -192,6 +192,42 @@ private Q_SLOTS:
         QCOMPARE(reported, QString());
     }
 
+    // The weight column names the weight each price was looked up for: a tariff that
+    // rounds up shows the rounded weight, one that prices each piece the pieces' weights
+    // added up, each rounded on its own; a tariff without rules the plain greater weight.
+    void weightColumn_theWeightThatWasPriced_data()
+    {
+        QTest::addColumn<QStringList>("line");    // line 1 of the grid
+        QTest::addColumn<QStringList>("weights"); // plain, rounded to 0.5, by piece to 1
+        QTest::newRow("one piece") << QStringList{"1", "10", "10", "10", "1,2"} << QStringList{"1,20", "1,50", "2,00"};
+        QTest::newRow("two pieces") << QStringList{"2", "10", "10", "10", "1,2"} << QStringList{"2,40", "2,50", "4,00"};
+        QTest::newRow("on the step already")
+            << QStringList{"2", "10", "10", "10", "0,5"} << QStringList{"1,00", "1,00", "2,00"};
+    }
+
+    void weightColumn_theWeightThatWasPriced()
+    {
+        QFETCH(QStringList, line);
+        QFETCH(QStringList, weights);
+        test::TGuiFixture f(QStringLiteral(R"SQL(
+INSERT INTO dbx_spedition ( id, name ) VALUES ( 1, 'Plain' ), ( 2, 'Rounding' ), ( 3, 'Pieces' );
+INSERT INTO dbx_tarif ( id, spedition_id, name, volumengewicht, pricing, round_up ) VALUES
+    ( 1, 1, 'T1', '0', 0, 0 ), ( 2, 2, 'T2', '0', 0, 0.5 ), ( 3, 3, 'T3', '0', 2, 1 );
+INSERT INTO dbx_zone ( id, tarif_id, name, laufzeit ) VALUES
+    ( 1, 1, 'Z1', '1 Tag' ), ( 2, 2, 'Z2', '1 Tag' ), ( 3, 3, 'Z3', '1 Tag' );
+INSERT INTO dbx_country ( id, name ) VALUES ( 1, 'Deutschland' );
+INSERT INTO dbx_zone_has_country ( zone_id, country_id ) VALUES ( 1, 1 ), ( 2, 1 ), ( 3, 1 );
+INSERT INTO dbx_preis ( zone_id, gewicht, preis ) VALUES ( 1, 100, 10 ), ( 2, 100, 11 ), ( 3, 100, 12 );
+)SQL"));
+        TForm1 &w = f.Start();
+        w.CalcPage->ComboBoxLand->setCurrentIndex(w.CalcPage->ComboBoxLand->findText(QStringLiteral("Deutschland")));
+        SetLine(w, 1, line);
+        w.Button2Click();
+        const TTreeList *list = w.ResultPage->CalcTable;
+        QCOMPARE(Column(list, OfferColSpedition), (QStringList{"Plain", "Rounding", "Pieces"}));
+        QCOMPARE(Column(list, OfferColWeight), weights);
+    }
+
     // Without any offer the reasons are the answer: the section opens by itself and
     // names both weights for the zones whose steps end below the consignment.
     void noOffer_opensTheReasons()

@@ -20,7 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-enum ExitCode { ExitOk = 0, ExitRefused = 1 };
+enum ExitCode { ExitOk = 0, ExitRefused = 1, ExitDatabase = 4 };
 
 const QString ImportRatesCommand = u"import-rates"_s;
 const QString ExportRatesCommand = u"export-rates"_s;
@@ -170,6 +170,12 @@ int ImportRates(QTextStream &out, QTextStream &err, const TRatesOptions &o)
     // --skip-problems it stops there
     const TRateCard card = ParseRateCard(table, true);
 
+    // Said before the preview and the day's copy, as upgrade says it, rather than in the
+    // engine's words once the write fails.
+    if (!o.dryRun && QFileInfo(o.file).isFile() && !QFileInfo(o.file).isWritable()) {
+        err << "tarvio-db: " << TerminalField(o.file) << " is read-only; nothing was changed\n";
+        return ExitDatabase;
+    }
     TConnection db;
     OpenRateDatabase(db, o.file, o.dryRun);
     // The import writes, and its preview reads what the file's views show: a file with

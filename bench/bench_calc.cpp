@@ -119,6 +119,8 @@ int main(int argc, char **argv)
     std::vector<TOffer> offers;
     CalculateShipping(db, shipment, offers, QLocale::c());
     db.setTrace({});
+    // the rules' copy below fills the same vector
+    const size_t plainOffers = offers.size();
 
     std::vector<double> calc;
     QElapsedTimer t;
@@ -206,7 +208,7 @@ int main(int argc, char **argv)
 
     const double mc = Median(calc);
     const double mb = Median(bare);
-    std::printf("offers: %zu, statements per calculation: %lld, runs: %d\n", offers.size(),
+    std::printf("offers: %zu, statements per calculation: %lld, runs: %d\n", plainOffers,
                 static_cast<long long>(statements.size()), runs);
     std::printf("calculation (15 package lines): median %.2f ms\n", mc);
     std::printf("same statements alone:          median %.2f ms\n", mb);

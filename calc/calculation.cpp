@@ -818,17 +818,52 @@ QString ExtractAmountText(const QString &text, const QLocale &locale)
 
 namespace {
 
-Fixed4 SortValue(const QString &total, const QLocale &locale)
+// The value of an amount text of digits, at most one decimal point and up to four
+// decimals, as a whole number of ten-thousandths; none for any other text. Up to eleven
+// digits before the point the number has at most fifteen significant digits, which a
+// double holds exactly enough that reading and rounding it to four decimals gives this
+// same whole number: the short way to what the locale's reader and ToFixed4 give.
+std::optional<Fixed4> PlainAmount(QStringView text, QStringView decimal)
 {
-    const auto v = ParseNumber(ExtractAmountText(total, locale), locale);
-    return v ? ToFixed4(*v) : 0;
+    Fixed4 whole = 0;
+    int digits = 0;
+    qsizetype i = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits)
+        whole = whole * 10 + (text[i].unicode() - u'0');
+    if (digits == 0 || digits > 11)
+        return std::nullopt;
+    Fixed4 fraction = 0;
+    int places = 0;
+    if (i < text.size()) {
+        if (!text.mid(i).startsWith(decimal))
+            return std::nullopt;
+        for (i += decimal.size(); i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++places)
+            fraction = fraction * 10 + (text[i].unicode() - u'0');
+        if (places == 0 || places > 4 || i != text.size())
+            return std::nullopt;
+    }
+    for (int p = places; p < 4; ++p)
+        fraction *= 10;
+    return whole * Fixed4Scale + fraction;
 }
 
 } // namespace
 
+Fixed4 OfferSortValue(const QString &total, const QLocale &locale)
+{
+    const QString text = ExtractAmountText(total, locale);
+    // the totals of a calculation are plain amounts: read them without the locale's
+    // reader, which costs more than the rest of the sort
+    if (locale.zeroDigit() == u"0")
+        if (const auto plain = PlainAmount(text, locale.decimalPoint()))
+            return *plain;
+    const auto v = ParseNumber(text, locale);
+    return v ? ToFixed4(*v) : 0;
+}
+
 int CompareOfferTotals(const QString &a, const QString &b, const QLocale &locale)
 {
-    return SortValue(b, locale) > SortValue(a, locale) ? -1 : 1;
+    return OfferSortValue(b, locale) > OfferSortValue(a, locale) ? -1 : 1;
 }
 
 void SortOffers(std::vector<TOffer> &offers, const QLocale &locale)
@@ -837,7 +872,7 @@ void SortOffers(std::vector<TOffer> &offers, const QLocale &locale)
     std::vector<std::pair<Fixed4, size_t>> keys;
     keys.reserve(offers.size());
     for (size_t i = 0; i < offers.size(); ++i)
-        keys.emplace_back(SortValue(offers[i].TotalText, locale), i);
+        keys.emplace_back(OfferSortValue(offers[i].TotalText, locale), i);
     std::stable_sort(keys.begin(), keys.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
     std::vector<TOffer> sorted;
     sorted.reserve(offers.size());

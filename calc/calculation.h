@@ -214,6 +214,9 @@ QString ExtractAmountText(const QString &text, const QLocale &locale = QLocale()
 // The offer list's order: by the displayed totals as currency values (four decimals);
 // a total that does not read counts as 0. Returns -1 when `a` sorts before `b`, else +1.
 int CompareOfferTotals(const QString &a, const QString &b, const QLocale &locale = QLocale());
+// The value CompareOfferTotals compares: the total's digits and decimal separator read
+// in `locale` and taken to four decimals; 0 for a total that does not read.
+Fixed4 OfferSortValue(const QString &total, const QLocale &locale = QLocale());
 
 // Sorts offers by CompareOfferTotals; equal totals keep their order.
 void SortOffers(std::vector<TOffer> &offers, const QLocale &locale = QLocale());

@@ -146,9 +146,18 @@ QString FormatAmount(double v, const QLocale &locale)
     // Round once, to whichever of two decimals and eight significant digits is coarser;
     // the rounded value is then printed with exactly two decimals (zeros padded).
     const double rounded = std::stod(RoundText(d, DisplayDecimals(d)));
-    QLocale l = locale;
-    l.setNumberOptions(QLocale::DefaultNumberOptions);
-    return l.toString(rounded == 0.0 ? 0.0 : rounded, 'f', 2);
+    // A calculation formats thousands of totals in one locale; configuring a copy of it
+    // allocates, so keep the configured copy while the locale stays the same.
+    static thread_local QLocale source;
+    static thread_local QLocale writer;
+    static thread_local bool primed = false;
+    if (!primed || !(source == locale)) {
+        source = locale;
+        writer = locale;
+        writer.setNumberOptions(QLocale::DefaultNumberOptions);
+        primed = true;
+    }
+    return writer.toString(rounded == 0.0 ? 0.0 : rounded, 'f', 2);
 }
 
 int CurrencyDecimals(const QLocale &locale)

@@ -16,6 +16,8 @@ namespace
 // opening check one per table); a rarely used statement is prepared again when its turn
 // comes back.
 constexpr size_t CacheSize = 48;
+// Templates whose statement text is kept; the calculation alternates between five.
+constexpr size_t ShapeCacheSize = 16;
 
 } // namespace
 
@@ -64,7 +66,19 @@ void TQuery::setSql(const QString &tmpl, std::initializer_list<TSqlArg> args)
 void TQuery::setSql(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end)
 {
     close();
-    PrepareSQL(tmpl, begin, end, fKey, fValues);
+    const auto shape =
+        std::find_if(fShapes.begin(), fShapes.end(), [&](const TShape &known) { return known.tmpl == tmpl; });
+    if (shape != fShapes.end()) {
+        BindSQL(tmpl, shape->kinds, begin, end, fValues);
+        fKey = shape->key;
+    } else {
+        QString kinds;
+        if (PrepareSQL(tmpl, begin, end, fKey, fValues, &kinds)) {
+            if (fShapes.size() >= ShapeCacheSize)
+                fShapes.erase(fShapes.begin());
+            fShapes.push_back({tmpl, fKey, kinds});
+        }
+    }
     fText.clear();
     fTemplate = tmpl;
     fArgs.assign(begin, end);
@@ -89,7 +103,8 @@ TQuery::TPrepared *TQuery::prepared()
 {
     ++fUse;
     for (const auto &entry : fCache)
-        if (entry->key == fKey) {
+        // a key from the template cache shares its text with the kept statement's key
+        if ((entry->key.constData() == fKey.constData() && entry->key.size() == fKey.size()) || entry->key == fKey) {
             entry->lastUse = fUse;
             return entry->multiple ? nullptr : entry.get();
         }

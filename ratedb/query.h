@@ -111,6 +111,15 @@ private:
     QString fTemplate;
     std::vector<TSqlArg> fArgs;
     QString fText;
+    // Templates used lately whose statement does not depend on their values, each with
+    // that statement and the kinds of its values: using one again only binds new values,
+    // which spares a calculation thousands of rebuilt statement texts.
+    struct TShape {
+        QString tmpl;
+        QString key;
+        QString kinds;
+    };
+    std::vector<TShape> fShapes;
     std::vector<std::unique_ptr<TPrepared>> fCache;
     quint64 fUse = 0;
     TPrepared *fCurrent = nullptr;

@@ -47,6 +47,19 @@ bool ReadUnitLabels(TQuery &query)
 namespace
 {
 
+// `a` as the value of a placeholder of `kind`, which it must fit.
+const TSqlArg &CheckedArg(const QString &tmpl, QChar kind, const TSqlArg &a)
+{
+    const auto &v = a.value();
+    const bool fits = (kind == u'd' && std::holds_alternative<qint64>(v)) ||
+                      (kind == u'f' && (std::holds_alternative<double>(v) || std::holds_alternative<qint64>(v))) ||
+                      (kind == u's' && std::holds_alternative<QString>(v));
+    if (!fits)
+        throw std::logic_error("FormatSQL: value does not match %" + QString(kind).toStdString() + " in " +
+                               tmpl.toStdString());
+    return a;
+}
+
 // Walks a template: `text` receives every stretch of plain statement text, `value` every
 // placeholder with its value and whether single quotes stand right around it; when
 // `value` returns true it has taken the closing quote, too.
@@ -57,15 +70,7 @@ void WalkTemplate(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end,
     auto take = [&](QChar kind) -> const TSqlArg & {
         if (arg == end)
             throw std::logic_error("FormatSQL: too few values for " + tmpl.toStdString());
-        const TSqlArg &a = *arg++;
-        const auto &v = a.value();
-        const bool fits = (kind == u'd' && std::holds_alternative<qint64>(v)) ||
-                          (kind == u'f' && (std::holds_alternative<double>(v) || std::holds_alternative<qint64>(v))) ||
-                          (kind == u's' && std::holds_alternative<QString>(v));
-        if (!fits)
-            throw std::logic_error("FormatSQL: value does not match %" + QString(kind).toStdString() + " in " +
-                                   tmpl.toStdString());
-        return a;
+        return CheckedArg(tmpl, kind, *arg++);
     };
     const qsizetype size = tmpl.size();
     qsizetype plain = 0; // start of the plain stretch not handed over yet
@@ -105,6 +110,17 @@ QString LiteralText(QChar kind, const TSqlArg &arg)
     }
 }
 
+// What a bound parameter holds: the literal's text, its doubled quotes read back as one.
+QByteArray BoundValue(QChar kind, const TSqlArg &arg)
+{
+    if (kind == u'd')
+        return QByteArray::number(std::get<qint64>(arg.value()));
+    QString literal = LiteralText(kind, arg);
+    if (kind == u's')
+        literal.replace(QStringLiteral("''"), QStringLiteral("'"));
+    return literal.toUtf8();
+}
+
 } // namespace
 
 QString FormatSQL(const QString &tmpl, std::initializer_list<TSqlArg> args)
@@ -125,28 +141,46 @@ QString FormatSQL(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end)
     return out;
 }
 
-void PrepareSQL(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end, QString &statement,
-                std::vector<QByteArray> &values)
+bool PrepareSQL(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end, QString &statement,
+                std::vector<QByteArray> &values, QString *kinds)
 {
     statement.clear();
     statement.reserve(tmpl.size());
     values.clear();
+    if (kinds)
+        kinds->clear();
+    bool fixed = true;
     WalkTemplate(
         tmpl, begin, end, [&](QStringView text) { statement += text; },
         [&](QChar kind, const TSqlArg &arg, bool quoted) {
             if (!quoted) {
                 statement += LiteralText(kind, arg);
+                fixed = false;
                 return false;
             }
             // the parameter takes the place of the whole literal, both quotes included
             statement.chop(1);
             statement += u'?';
-            QString literal = LiteralText(kind, arg);
-            if (kind == u's')
-                literal.replace(QStringLiteral("''"), QStringLiteral("'"));
-            values.push_back(literal.toUtf8());
+            values.push_back(BoundValue(kind, arg));
+            if (kinds)
+                *kinds += kind;
             return true;
         });
+    return fixed;
+}
+
+void BindSQL(const QString &tmpl, QStringView kinds, const TSqlArg *begin, const TSqlArg *end,
+             std::vector<QByteArray> &values)
+{
+    values.clear();
+    const TSqlArg *arg = begin;
+    for (const QChar kind : kinds) {
+        if (arg == end)
+            throw std::logic_error("FormatSQL: too few values for " + tmpl.toStdString());
+        values.push_back(BoundValue(kind, CheckedArg(tmpl, kind, *arg++)));
+    }
+    if (arg != end)
+        throw std::logic_error("FormatSQL: too many values for " + tmpl.toStdString());
 }
 
 } // namespace tarvio

@@ -34,7 +34,14 @@ QString FormatSQL(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end)
 // would have held, in order: the decimal integer, the two-decimal number, the text with
 // its doubled quotes read back as single ones. Unquoted placeholders are spliced into
 // the statement as FormatSQL splices them. The same checks as FormatSQL.
-void PrepareSQL(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end, QString &statement,
-                std::vector<QByteArray> &values);
+// When `kinds` is given, it receives the kind ('d', 'f', 's') of each parameter in
+// order, and the result says whether `statement` depends on the template alone (no value
+// spliced in): then the same template with other values needs only BindSQL.
+bool PrepareSQL(const QString &tmpl, const TSqlArg *begin, const TSqlArg *end, QString &statement,
+                std::vector<QByteArray> &values, QString *kinds = nullptr);
+// The parameters' values of a template whose statement PrepareSQL found to depend on the
+// template alone, from the kinds it gave: the same values and the same checks.
+void BindSQL(const QString &tmpl, QStringView kinds, const TSqlArg *begin, const TSqlArg *end,
+             std::vector<QByteArray> &values);
 
 } // namespace tarvio

@@ -363,6 +363,46 @@ private Q_SLOTS:
         QCOMPARE(CompareOfferTotals(a, b, locale), result);
     }
 
+    // The sort reads plain totals by itself instead of through the locale's number reader;
+    // it must give what that reader and ToFixed4 give, for every total a calculation can
+    // show and for texts it would never write.
+    void offerSortValue_agreesWithLocaleReader_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("de") << German;
+        QTest::newRow("en") << English;
+        QTest::newRow("fr") << QLocale(QLocale::French, QLocale::France);
+        QTest::newRow("C") << QLocale::c();
+    }
+    void offerSortValue_agreesWithLocaleReader()
+    {
+        QFETCH(QLocale, locale);
+        auto reference = [&](const QString &text) -> Fixed4 {
+            const auto v = ParseNumber(ExtractAmountText(text, locale), locale);
+            return v ? ToFixed4(*v) : 0;
+        };
+        QStringList texts;
+        // on and around the edges of the short way: eleven digits before the point
+        for (double v : {0.0, 0.004, 0.005, 0.01, 0.995, 1.0, 9.99, 1234.5, 99999999999.99, 99999999999.995,
+                         100000000000.0, 123456789012.34, 9.0e14, 1.0e20, -12.34})
+            texts << FormatAmount(v, locale);
+        QRandomGenerator random(20261213);
+        for (int i = 0; i < 20000; ++i) {
+            // whole cents and arbitrary doubles, from cents to beyond the short way's reach
+            const double magnitude = std::pow(10.0, random.bounded(-3, 14));
+            const double v = random.generateDouble() * magnitude;
+            texts << FormatAmount(i % 2 ? std::round(v * 100.0) / 100.0 : v, locale);
+        }
+        const QString dp = locale.decimalPoint();
+        texts << QString() << QStringLiteral("n/a") << dp + QStringLiteral("5") << QStringLiteral("12") + dp
+              << QStringLiteral("12") + dp + QStringLiteral("3456")
+              << QStringLiteral("12") + dp + QStringLiteral("34567")
+              << QStringLiteral("1") + dp + QStringLiteral("2") + dp + QStringLiteral("3") << QStringLiteral("007")
+              << QStringLiteral("12345678901") + dp + QStringLiteral("2345");
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(OfferSortValue(text, locale) == reference(text), qPrintable(text));
+    }
+
     void extractAmountText_keepsDigitsAndDecimal()
     {
         QCOMPARE(ExtractAmountText(QStringLiteral("-1.234,56 €"), German), QStringLiteral("1234,56"));

@@ -173,6 +173,40 @@ private Q_SLOTS:
         QCOMPARE(Contents(bound), Contents(plain));
     }
 
+    // A template used again keeps its statement and binds only the new values, whichever
+    // templates came in between; a value spliced into the statement (a column list) makes
+    // a statement of its own each time; values that do not fit still throw on a reuse.
+    void templateUsedAgain_takesNewValuesAndTheSameChecks()
+    {
+        TConnection db;
+        db.open(freshDb());
+        TQuery q(db);
+        TQuery literal(db);
+        const QString byZone = QStringLiteral("SELECT id FROM dbx_preis WHERE zone_id = '%d' ORDER BY id");
+        const QString byWeight = QStringLiteral("SELECT id FROM dbx_preis WHERE gewicht >= '%f' ORDER BY id");
+        const QString columns = QStringLiteral("SELECT %s AS v FROM dbx_preis WHERE zone_id = '%d' ORDER BY id");
+        auto same = [&](const QString &tmpl, std::initializer_list<TSqlArg> args, const QString &column) {
+            q.setSql(tmpl, args);
+            literal.setText(FormatSQL(tmpl, args));
+            QCOMPARE(q.text(), literal.text());
+            QCOMPARE(Rows(q, {column}), Rows(literal, {column}));
+        };
+        for (int zone : {5, 50, 5, 7}) {
+            same(byZone, {zone}, QStringLiteral("id"));
+            same(byWeight, {zone * 2.0}, QStringLiteral("id"));
+        }
+        for (const char *column : {"id", "gewicht", "preis", "id"})
+            same(columns, {QString::fromUtf8(column), 5}, QStringLiteral("v"));
+        QCOMPARE(Rows(q, {QStringLiteral("v")}), QStringList({"1", "2", "3"}));
+
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, q.setSql(byZone, {QStringLiteral("5")}));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, q.setSql(byZone, {5, 6}));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, q.setSql(byZone, {}));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, q.setSql(byWeight, {QStringLiteral("1")}));
+        // and the kept template still works after the refusals
+        same(byZone, {5}, QStringLiteral("id"));
+    }
+
     // A statement that fails raises the same classified error as its literal text would,
     // naming the statement with its values, whether it fails while being prepared or
     // while it runs, and on its first use as on a later one.

@@ -5,6 +5,7 @@
 #include "calc/calculation.h"
 #include "foundation/globals.h"
 #include "ratedb/connection.h"
+#include "tests/support/calcfixture.h"
 #include "tests/support/testdb.h"
 
 #include <QtTest>
@@ -13,25 +14,9 @@ using namespace tarvio;
 
 namespace {
 
-const QLocale German(QLocale::German, QLocale::Germany);
-const QLocale English(QLocale::English, QLocale::UnitedStates);
-
-// Carrier "Alpha", tariff "T" with the formula, zone "Z" serving country 1 with the
-// price points ("gewicht:preis,...").
-QString OneZone(const QString &formula, const QString &prices)
-{
-    QString sql = QStringLiteral("INSERT INTO dbx_spedition (id, name) VALUES (1, 'Alpha');"
-                                 "INSERT INTO dbx_tarif (id, spedition_id, name, volumengewicht) VALUES (1, 1, 'T', '%1');"
-                                 "INSERT INTO dbx_zone (id, tarif_id, name) VALUES (1, 1, 'Z');"
-                                 "INSERT INTO dbx_country (id, name) VALUES (1, 'Land');"
-                                 "INSERT INTO dbx_zone_has_country VALUES (1, 1);")
-                      .arg(formula);
-    for (const QString &p : prices.split(u',', Qt::SkipEmptyParts)) {
-        const QStringList gp = p.split(u':');
-        sql += QStringLiteral("INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (1, %1, %2);").arg(gp[0], gp[1]);
-    }
-    return sql;
-}
+using test::English;
+using test::German;
+using test::OneZone;
 
 TShipment Shipment(const QList<QStringList> &rows)
 {

@@ -1,5 +1,6 @@
 #include "calc/calculation.h"
 #include "ratedb/connection.h"
+#include "tests/support/calcfixture.h"
 #include "tests/support/testdb.h"
 
 #include <QtTest>
@@ -8,25 +9,9 @@ using namespace tarvio;
 
 namespace {
 
-const QLocale German(QLocale::German, QLocale::Germany);
-const QLocale English(QLocale::English, QLocale::UnitedStates);
-
-// One carrier, one tariff with the given formula, one zone serving country 1 with the
-// given price points ("gewicht:preis,...").
-QString OneZone(const QString &formula, const QString &prices)
-{
-    QString sql = QStringLiteral("INSERT INTO dbx_spedition (id, name) VALUES (1, 'Alpha');"
-                                 "INSERT INTO dbx_tarif (id, spedition_id, name, volumengewicht) VALUES (1, 1, 'T', '%1');"
-                                 "INSERT INTO dbx_zone (id, tarif_id, name) VALUES (1, 1, 'Z');"
-                                 "INSERT INTO dbx_country (id, name) VALUES (1, 'Land');"
-                                 "INSERT INTO dbx_zone_has_country VALUES (1, 1);")
-                      .arg(formula);
-    for (const QString &p : prices.split(u',', Qt::SkipEmptyParts)) {
-        const QStringList gp = p.split(u':');
-        sql += QStringLiteral("INSERT INTO dbx_preis (zone_id, gewicht, preis) VALUES (1, %1, %2);").arg(gp[0], gp[1]);
-    }
-    return sql;
-}
+using test::English;
+using test::German;
+using test::OneZone;
 
 TShipment Lines(std::initializer_list<TPackageRow> rows, std::optional<qint32> country = 1, double goods = 0)
 {

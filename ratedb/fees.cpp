@@ -51,7 +51,7 @@ std::optional<TFeeRow> ReadFee(TQuery &query, const QString &level, qint32 feeID
     query.open();
     if (!query.eof()) {
         fee = TFeeRow{feeID, query.fieldAsString(QStringLiteral("name")), query.fieldAsDouble(QStringLiteral("amount")),
-                   query.fieldAsInt(QStringLiteral("unit")), query.fieldAsInt(QStringLiteral("basis"))};
+                      query.fieldAsInt(QStringLiteral("unit")), query.fieldAsInt(QStringLiteral("basis"))};
         if (rules)
             *rules = ReadFeeRuleFields(query);
     }
@@ -66,19 +66,19 @@ void InsertFee(TQuery &query, const QString &level, qint32 ownerID, const TFeeRo
     // fee (which swaps two values) could never change anything.
     const QString table = FeeTable(level);
     const QString owner = OwnerColumn(level);
-    query.setSql(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + owner +
-                     QStringLiteral(", name, amount, unit, basis, sort ) VALUES ( '%d', '%s', '%f', '%d', "
-                                    "'%d', ( SELECT COALESCE(MAX(sort), 0) + 1 FROM ") +
-                     table + QStringLiteral(" WHERE ") + owner + QStringLiteral(" = '%d' ) );"),
+    query.setSql(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + owner
+                     + QStringLiteral(", name, amount, unit, basis, sort ) VALUES ( '%d', '%s', '%f', '%d', "
+                                      "'%d', ( SELECT COALESCE(MAX(sort), 0) + 1 FROM ")
+                     + table + QStringLiteral(" WHERE ") + owner + QStringLiteral(" = '%d' ) );"),
                  {ownerID, EscapeSQL(fee.fName), fee.fAmount, fee.fUnit, fee.fBasis, ownerID});
     query.execSql();
 }
 
 void SaveFee(TQuery &query, const QString &level, const TFeeRow &fee)
 {
-    query.setSql(QStringLiteral("UPDATE ") + FeeTable(level) +
-                     QStringLiteral(" SET name = '%s', amount = '%f', unit = '%d', basis = '%d' "
-                                    "WHERE id = '%d';"),
+    query.setSql(QStringLiteral("UPDATE ") + FeeTable(level)
+                     + QStringLiteral(" SET name = '%s', amount = '%f', unit = '%d', basis = '%d' "
+                                      "WHERE id = '%d';"),
                  {EscapeSQL(fee.fName), fee.fAmount, fee.fUnit, fee.fBasis, fee.fID});
     query.execSql();
 }
@@ -106,9 +106,11 @@ int ReadFeeSort(TQuery &query, const QString &level, qint32 feeID)
 
 void SaveFeeSorts(TQuery &query, const QString &level, qint32 firstID, int firstSort, qint32 secondID, int secondSort)
 {
-    const QString update = QStringLiteral("UPDATE ") + FeeTable(level) + QStringLiteral(" SET sort = '%d' WHERE id = '%d';");
+    const QString update =
+        QStringLiteral("UPDATE ") + FeeTable(level) + QStringLiteral(" SET sort = '%d' WHERE id = '%d';");
     TTransaction transaction(query.connection());
-    query.setText(FormatSQL(update, {firstSort, firstID}) + QLatin1Char('\n') + FormatSQL(update, {secondSort, secondID}));
+    query.setText(FormatSQL(update, {firstSort, firstID}) + QLatin1Char('\n')
+                  + FormatSQL(update, {secondSort, secondID}));
     query.execSql();
     transaction.commit();
 }

@@ -48,7 +48,6 @@ int ReadFeeSort(TQuery &query, const QString &level, qint32 feeID);
 // Gives fee `firstID` the sort value `firstSort` and fee `secondID` `secondSort`, both
 // or neither: a half swap would leave two fees with one value. A DatabaseError comes
 // after the rollback.
-void SaveFeeSorts(TQuery &query, const QString &level, qint32 firstID, int firstSort, qint32 secondID,
-                  int secondSort);
+void SaveFeeSorts(TQuery &query, const QString &level, qint32 firstID, int firstSort, qint32 secondID, int secondSort);
 
 } // namespace tarvio

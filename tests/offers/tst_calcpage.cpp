@@ -1107,14 +1107,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("texts");
         QTest::addRow("en_US") << QStringLiteral("en_US")
-                               << QStringList{QStringLiteral("Destination country"), QStringLiteral("Goods value"),
-                                              QStringLiteral("Ship date"), QStringLiteral("Packages"),
-                                              QStringLiteral("Clear"), QStringLiteral("Calculate")};
+                               << QStringList{QStringLiteral("Destination country"),
+                                              QStringLiteral("Goods value"),
+                                              QStringLiteral("Ship date"),
+                                              QStringLiteral("Packages"),
+                                              QStringLiteral("Clear"),
+                                              QStringLiteral("Calculate")};
         QTest::addRow("fr_FR") << QStringLiteral("fr_FR")
                                << QStringList{QStringLiteral("Pays du destinataire"),
                                               QStringLiteral("Valeur des marchandises"),
-                                              QStringLiteral("Date d'expédition"), QStringLiteral("Colis"),
-                                              QStringLiteral("Effacer"), QStringLiteral("Calculer")};
+                                              QStringLiteral("Date d'expédition"),
+                                              QStringLiteral("Colis"),
+                                              QStringLiteral("Effacer"),
+                                              QStringLiteral("Calculer")};
     }
 
     void applyLanguage_relabelsCaptions()

@@ -60,9 +60,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("level");
         QTest::addColumn<qint32>("owner");
         QTest::addColumn<QStringList>("names");
-        QTest::addRow("zone 1") << QStringLiteral("zone") << 1
-                                << QStringList{QStringLiteral("Diesel"), QStringLiteral("Insel"),
-                                               QStringLiteral("Maut")};
+        QTest::addRow("zone 1") << QStringLiteral(
+            "zone") << 1 << QStringList{QStringLiteral("Diesel"), QStringLiteral("Insel"), QStringLiteral("Maut")};
         QTest::addRow("zone 2") << QStringLiteral("zone") << 2 << QStringList{QStringLiteral("Fremd")};
         QTest::addRow("carrier") << QStringLiteral("spedition") << 1 << QStringList{QStringLiteral("Carrier")};
         QTest::addRow("tariff") << QStringLiteral("tarif") << 1 << QStringList{QStringLiteral("Tariff")};

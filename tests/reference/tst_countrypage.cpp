@@ -39,8 +39,12 @@ UPDATE dbx_country SET iso_code = 'XK' WHERE id = 6;
 )SQL");
 
 // The names in the German user's order, the nameless country first.
-const QStringList GermanOrder = {QString(),          QStringLiteral("Ägypten"), QStringLiteral("albanien"),
-                                 QStringLiteral("Bolivien"), QStringLiteral("Chile"),   QStringLiteral("Zypern")};
+const QStringList GermanOrder = {QString(),
+                                 QStringLiteral("Ägypten"),
+                                 QStringLiteral("albanien"),
+                                 QStringLiteral("Bolivien"),
+                                 QStringLiteral("Chile"),
+                                 QStringLiteral("Zypern")};
 
 QStringList Names(const QTreeWidget *list)
 {
@@ -179,8 +183,9 @@ private Q_SLOTS:
         f.page->ElMenuItem_LandUpdate->trigger();
         QCOMPARE(shownName, QStringLiteral("Côte d'Ivoire"));
         QCOMPARE(shownCode, QStringLiteral("CI"));
-        QCOMPARE(trace.Starting(QStringLiteral("UPDATE")),
-                 QStringList{QStringLiteral("UPDATE dbx_country SET name = 'Elfenbeinküste' WHERE id = '%1';").arg(id)});
+        QCOMPARE(
+            trace.Starting(QStringLiteral("UPDATE")),
+            QStringList{QStringLiteral("UPDATE dbx_country SET name = 'Elfenbeinküste' WHERE id = '%1';").arg(id)});
         QCOMPARE(f.Stored(id)->fCode, QStringLiteral("CI"));
         QCOMPARE(f.page->CountryTable->CurrentTag()->ID, id);
         QVERIFY(Row(f.page->CountryTable, QStringLiteral("Elfenbeinküste")));
@@ -207,10 +212,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("rename");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("problem");
-        QTest::addRow("new, code of Chile") << QString() << QStringLiteral("cl")
-                                            << QStringLiteral("Den Code hat schon das Land „Chile“.");
-        QTest::addRow("new, code of the nameless") << QString() << QStringLiteral("XK")
-                                                   << QStringLiteral("Den Code hat schon das Land „#6“.");
+        QTest::addRow("new, code of Chile")
+            << QString() << QStringLiteral("cl") << QStringLiteral("Den Code hat schon das Land „Chile“.");
+        QTest::addRow("new, code of the nameless")
+            << QString() << QStringLiteral("XK") << QStringLiteral("Den Code hat schon das Land „#6“.");
         QTest::addRow("Chile keeps its own") << QStringLiteral("Chile") << QStringLiteral("CL") << QString();
         QTest::addRow("Bolivien takes Chile's") << QStringLiteral("Bolivien") << QStringLiteral("CL")
                                                 << QStringLiteral("Den Code hat schon das Land „Chile“.");

@@ -530,8 +530,8 @@ private Q_SLOTS:
         page.ApplyLanguage();
         const QList<QAction *> items = page.ElPopupMenu_Paket->actions();
         QCOMPARE(items.size(), 4);
-        QCOMPARE(QStringList({items[0]->text(), items[1]->text(), items[3]->text(),
-                              page.PackageTable->headerItem()->text(0)}),
+        QCOMPARE(QStringList(
+                     {items[0]->text(), items[1]->text(), items[3]->text(), page.PackageTable->headerItem()->text(0)}),
                  texts);
         QCOMPARE(page.PackageTable->headerItem()->text(4), weightHeading);
     }

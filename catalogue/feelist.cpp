@@ -5,6 +5,7 @@
 #include "catalogue/rulefields.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
+#include "ratedb/fees.h"
 #include "ratedb/sql.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
@@ -28,18 +29,8 @@ const QString WrongParameter = QStringLiteral("Falscher Parameter / Wrong parame
 
 enum TFeeColumn { ColumnName = 0, ColumnAmount = 1, ColumnUnit = 2, ColumnBasis = 3 };
 
-// Every statement of this unit is built from the level word: "dbx_" + level + "_has_fee"
-// and level + "_id". Only the three known words ever reach a statement.
-QString FeeTable(const QString &level)
-{
-    return QStringLiteral("dbx_") + level + QStringLiteral("_has_fee");
-}
-
-QString OwnerColumn(const QString &level)
-{
-    return level + QStringLiteral("_id");
-}
-
+// Every command checks the level word first: only the three known words ever reach a
+// statement.
 bool CheckLevel(const QString &level, QWidget *parent)
 {
     if (IsFeeLevel(level))
@@ -81,16 +72,6 @@ const ItemTag *FeeTag(const QTreeWidgetItem *row)
     return tag && tag->Kind == TTagKind::Fee ? tag : nullptr;
 }
 
-int ReadSort(TQuery &query, const QString &level, qint32 feeID)
-{
-    query.setSql(QStringLiteral("SELECT sort FROM ") + FeeTable(level) + QStringLiteral(" WHERE id = '%d' LIMIT 1;"),
-                 {feeID});
-    query.open();
-    const int sort = query.eof() ? 0 : query.fieldAsInt(QStringLiteral("sort"));
-    query.close();
-    return sort;
-}
-
 bool MoveFee(TQuery &query, const QString &level, TTreeList *list, qint32 ownerID, int direction)
 {
     if (!CheckLevel(level, MessageParent(list)))
@@ -106,17 +87,10 @@ bool MoveFee(TQuery &query, const QString &level, TTreeList *list, qint32 ownerI
     const qint32 selectedID = selected->ID;
     const qint32 neighbourID = neighbour->ID;
 
-    const int selectedSort = ReadSort(query, level, selectedID);
-    const int neighbourSort = ReadSort(query, level, neighbourID);
-    const QString update = QStringLiteral("UPDATE ") + FeeTable(level) +
-                           QStringLiteral(" SET sort = '%d' WHERE id = '%d';");
+    const int selectedSort = ReadFeeSort(query, level, selectedID);
+    const int neighbourSort = ReadFeeSort(query, level, neighbourID);
     try {
-        // both values or neither: a half swap would leave two fees with one value
-        TTransaction transaction(query.connection());
-        query.setText(FormatSQL(update, {neighbourSort, selectedID}) + QLatin1Char('\n') +
-                      FormatSQL(update, {selectedSort, neighbourID}));
-        query.execSql();
-        transaction.commit();
+        SaveFeeSorts(query, level, selectedID, neighbourSort, neighbourID, selectedSort);
     } catch (const DatabaseError &) {
         // rolled back by the transaction; the list still shows what is stored
         return false;
@@ -141,21 +115,13 @@ void LoadFeeList(const QString &level, qint32 ownerID, TQuery &query, TTreeList 
     list->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([list] { list->setUpdatesEnabled(true); });
     list->clear();
-    // Fees with equal sort values are applied by id (the calculation does the same), so
-    // the list shows them in the order in which they count.
-    query.setSql(QStringLiteral("SELECT id, name, amount, unit, basis FROM ") + FeeTable(level) +
-                     QStringLiteral(" WHERE ") + OwnerColumn(level) + QStringLiteral(" = '%d' ORDER BY sort, id;"),
-                 {ownerID});
-    query.open();
+    // in the order in which the fees count
     QList<QTreeWidgetItem *> rows;
-    while (!query.eof()) {
-        auto *row = new TTaggedItem(TTagKind::Fee, query.fieldAsInt(QStringLiteral("id")));
-        ShowFee(row, query.fieldAsString(QStringLiteral("name")), query.fieldAsDouble(QStringLiteral("amount")),
-                query.fieldAsInt(QStringLiteral("unit")), query.fieldAsInt(QStringLiteral("basis")));
+    for (const TFeeRow &fee : ReadFees(query, level, ownerID)) {
+        auto *row = new TTaggedItem(TTagKind::Fee, fee.fID);
+        ShowFee(row, fee.fName, fee.fAmount, fee.fUnit, fee.fBasis);
         rows.append(row);
-        query.next();
     }
-    query.close();
     list->addTopLevelItems(rows);
 }
 
@@ -169,17 +135,9 @@ bool InsertFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *
     dialog.SetRulesAvailable(rules);
     if (ExecDialog(dialog) != QDialog::Accepted)
         return false;
-    // A new fee goes after the owner's other fees: with one value for all of them the
-    // order of percentages on the running total would be left to chance, and moving a
-    // fee (which swaps two values) could never change anything.
-    const QString owner = OwnerColumn(level);
-    query.setSql(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + owner +
-                     QStringLiteral(", name, amount, unit, basis, sort ) VALUES ( '%d', '%s', '%f', '%d', "
-                                    "'%d', ( SELECT COALESCE(MAX(sort), 0) + 1 FROM ") +
-                     table + QStringLiteral(" WHERE ") + owner + QStringLiteral(" = '%d' ) );"),
-                 {ownerID, EscapeSQL(dialog.Name()), FromFixed4(dialog.Amount()), dialog.UnitIndex(),
-                  dialog.BasisIndex(), ownerID});
-    query.execSql();
+    // after the owner's other fees
+    tarvio::InsertFee(query, level, ownerID,
+                      {-1, dialog.Name(), FromFixed4(dialog.Amount()), dialog.UnitIndex(), dialog.BasisIndex()});
     // a fee whose rules stay at their defaults has them from the table already
     if (rules && dialog.Rules() != TFeeRules()) {
         const int id = GetLastInsertID(query);
@@ -204,30 +162,20 @@ bool UpdateFee(QWidget *editor, TQuery &query, const QString &level, TTreeList *
     const bool rules = RulesAvailable(query, FeeTable(level).toLatin1().constData());
     dialog.SetRulesAvailable(rules);
     TFeeRules stored;
-    query.setSql(QStringLiteral("SELECT * FROM ") + FeeTable(level) + QStringLiteral(" WHERE id = '%d' LIMIT 1;"),
-                 {feeID});
-    query.open();
-    if (!query.eof()) {
-        dialog.SetName(query.fieldAsString(QStringLiteral("name")));
-        dialog.SetAmount(ToFixed4(query.fieldAsDouble(QStringLiteral("amount"))));
+    if (const std::optional<TFeeRow> fee = ReadFee(query, level, feeID, rules ? &stored : nullptr)) {
+        dialog.SetName(fee->fName);
+        dialog.SetAmount(ToFixed4(fee->fAmount));
         // choosing the unit runs the unit rule, which resets the basis: set it after
-        dialog.SetUnitIndex(query.fieldAsInt(QStringLiteral("unit")));
-        dialog.SetBasisIndex(query.fieldAsInt(QStringLiteral("basis")));
-        if (rules) {
-            stored = ReadFeeRuleFields(query);
+        dialog.SetUnitIndex(fee->fUnit);
+        dialog.SetBasisIndex(fee->fBasis);
+        if (rules)
             dialog.SetRules(stored);
-        }
     }
-    query.close();
     if (ExecDialog(dialog) != QDialog::Accepted)
         return false;
 
     const double amount = FromFixed4(dialog.Amount());
-    query.setSql(QStringLiteral("UPDATE ") + FeeTable(level) +
-                     QStringLiteral(" SET name = '%s', amount = '%f', unit = '%d', basis = '%d' "
-                                    "WHERE id = '%d';"),
-                 {EscapeSQL(dialog.Name()), amount, dialog.UnitIndex(), dialog.BasisIndex(), feeID});
-    query.execSql();
+    SaveFee(query, level, {feeID, dialog.Name(), amount, dialog.UnitIndex(), dialog.BasisIndex()});
     // only rules that changed are written: text in a date column that is no date stays
     // as it is unless the user sets the date
     if (rules && dialog.Rules() != stored)
@@ -240,15 +188,11 @@ void DeleteFees(TQuery &query, const QString &level, TTreeList *list)
 {
     if (!CheckLevel(level, MessageParent(list)) || !list)
         return;
-    QStringList statements;
+    QList<qint32> fees;
     for (const ItemTag &tag : list->SelectedTags())
         if (tag.Kind == TTagKind::Fee)
-            statements << FormatSQL(QStringLiteral("DELETE FROM ") + FeeTable(level) +
-                                        QStringLiteral(" WHERE id = '%d';"),
-                                    {tag.ID});
-    query.setText(statements.join(QLatin1Char('\n')));
-    if (!statements.isEmpty())
-        query.execSql();
+            fees.append(tag.ID);
+    tarvio::DeleteFees(query, level, fees);
 }
 
 bool MoveFeeUp(TQuery &query, const QString &level, TTreeList *list, qint32 ownerID)

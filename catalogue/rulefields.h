@@ -4,6 +4,8 @@
 // them: labels with a free Alt letter each (in whatever language the texts are), amounts
 // with the database's own units, and dates of validity that may be left open.
 
+#include "ratedb/rules.h"
+
 #include <QString>
 
 #include <initializer_list>
@@ -35,15 +37,5 @@ bool CheckRuleDates(QWidget *parent, std::initializer_list<TRuleDateEdit *> fiel
 // Whether the open file's `table` has the rules' columns; a file from before them has
 // none, and its editors neither show nor write them.
 bool RulesAvailable(TQuery &query, const char *table);
-
-// Read a record's rules from the current row of a SELECT * of its table.
-TTarifRules ReadTarifRules(const TQuery &query);
-TZoneRules ReadZoneRules(const TQuery &query);
-TFeeRules ReadFeeRuleFields(const TQuery &query);
-
-// Write the rules' columns of one record.
-void SaveTarifRules(TQuery &query, qint32 id, const TTarifRules &rules);
-void SaveZoneRules(TQuery &query, qint32 id, const TZoneRules &rules);
-void SaveFeeRules(TQuery &query, const QString &table, qint32 id, const TFeeRules &rules);
 
 } // namespace tarvio

@@ -4,7 +4,7 @@
 #include "catalogue/rulefields.h"
 #include "foundation/uitexts.h"
 #include "ui/amountedit.h"
-#include "ratedb/sql.h"
+#include "ratedb/countries.h"
 #include "ui/guard.h"
 #include "ui/treelist.h"
 #include "ui/plaintext.h"
@@ -57,23 +57,20 @@ QList<qint32> SelectedCountries(const TTreeList *list)
     return ids;
 }
 
-// Fills a country list from a query with an id and a name column, in the list's own
-// order (the database's collation knows neither the user's language nor case).
-void FillCountries(TTreeList *list, TQuery &query, const QString &idColumn)
+// Fills a country list in the list's own order (the database's collation knows neither
+// the user's language nor case).
+void FillCountries(TTreeList *list, const std::vector<TCountry> &countries)
 {
     list->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([list] { list->setUpdatesEnabled(true); });
     list->clear();
-    query.open();
     QList<QTreeWidgetItem *> rows;
-    while (!query.eof()) {
-        auto *row = new TTaggedItem(TTagKind::Country, query.fieldAsInt(idColumn));
+    for (const TCountry &country : countries) {
+        auto *row = new TTaggedItem(TTagKind::Country, country.fID);
         // an assignment whose country is gone has no name; it stays listed, so it can be removed
-        row->setText(0, query.fieldAsString(QStringLiteral("name")));
+        row->setText(0, country.fName);
         rows.append(row);
-        query.next();
     }
-    query.close();
     list->addTopLevelItems(rows);
     list->sortItems(0, Qt::AscendingOrder);
 }
@@ -240,37 +237,24 @@ void TFormZone::UpdateTrees(qint32 selectID)
 {
     if (ZoneID < 0 || !ZQuery1)
         return;
-    TQuery &query = *ZQuery1;
-    query.setSql(
-        QStringLiteral("SELECT id, name FROM dbx_country LEFT OUTER JOIN dbx_zone_has_country ON "
-                       "dbx_zone_has_country.country_id = dbx_country.id AND dbx_zone_has_country.zone_id = '%d' "
-                       "WHERE dbx_zone_has_country.zone_id IS NULL ORDER BY name"),
-        {ZoneID});
-    FillCountries(ElTree_Available, query, QStringLiteral("id"));
+    FillCountries(ElTree_Available, ReadAvailableCountries(*ZQuery1, ZoneID));
     ElTree_Available->SelectID(selectID);
     ElTree_AvailableClick();
 
-    query.setSql(
-        QStringLiteral("SELECT country_id, name FROM dbx_zone_has_country LEFT OUTER JOIN dbx_country ON "
-                       "dbx_zone_has_country.country_id = dbx_country.id WHERE dbx_zone_has_country.zone_id = '%d' "
-                       "ORDER BY name"),
-        {ZoneID});
-    FillCountries(ElTree_Used, query, QStringLiteral("country_id"));
+    FillCountries(ElTree_Used, ReadZoneCountries(*ZQuery1, ZoneID));
 }
 
 void TFormZone::ElPopupButton_AddClick()
 {
-    ChangeAssignments(ElTree_Available,
-                      QStringLiteral("INSERT INTO dbx_zone_has_country ( zone_id, country_id ) VALUES ( '%d', '%d' )"));
+    ChangeAssignments(ElTree_Available, AssignCountry);
 }
 
 void TFormZone::ElPopupButton_RemoveClick()
 {
-    ChangeAssignments(ElTree_Used,
-                      QStringLiteral("DELETE FROM dbx_zone_has_country WHERE zone_id = '%d' AND country_id = '%d';"));
+    ChangeAssignments(ElTree_Used, UnassignCountry);
 }
 
-void TFormZone::ChangeAssignments(TTreeList *from, const QString &statement)
+void TFormZone::ChangeAssignments(TTreeList *from, TAssignment change)
 {
     const QList<qint32> countries = SelectedCountries(from);
     if (countries.isEmpty() || ZoneID < 0 || !ZQuery1)
@@ -281,10 +265,8 @@ void TFormZone::ChangeAssignments(TTreeList *from, const QString &statement)
     {
         // one statement per country, landing together: a long selection costs one commit
         TTransaction transaction(ZQuery1->connection());
-        for (const qint32 country : countries) {
-            ZQuery1->setSql(statement, {ZoneID, country});
-            ZQuery1->execSql();
-        }
+        for (const qint32 country : countries)
+            change(*ZQuery1, ZoneID, country);
         transaction.commit();
     }
     UpdateTrees(-1);

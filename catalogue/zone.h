@@ -82,8 +82,10 @@ protected:
 
 private:
     void SetCountryItemsEnabled(bool enabled);
-    // Sends `statement` (zone id, country id) for each selected country of `from`.
-    void ChangeAssignments(TTreeList *from, const QString &statement);
+    // Assigns or unassigns a country of a zone (AssignCountry, UnassignCountry).
+    using TAssignment = void (*)(TQuery &query, qint32 zoneID, qint32 countryID);
+    // Runs `change` for each selected country of `from`, all in one transaction.
+    void ChangeAssignments(TTreeList *from, TAssignment change);
     template <typename F> void Run(F &&action);
 
     QMenu *fCountryMenu = nullptr;

@@ -5,8 +5,10 @@
 #include "foundation/globals.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
+#include "ratedb/countries.h"
 #include "ui/amountedit.h"
 #include "ui/plaintext.h"
+#include "ui/treelist.h"
 #include "ui/typeahead.h"
 
 #include <QAbstractItemView>
@@ -412,6 +414,29 @@ void TCalcPage::MarkPackageLines()
 {
     for (int r = 0; r < StringGrid1->rowCount(); ++r)
         MarkPackageLine(r);
+}
+
+void TCalcPage::SetCountries(const std::vector<TCountry> &countries)
+{
+    ComboBoxLand->clear();
+    for (const TCountry &country : countries) {
+        ComboBoxLand->addItem(country.fName, country.fID);
+        ComboBoxLand->setItemData(ComboBoxLand->count() - 1, int(TTagKind::Country), Qt::UserRole + 1);
+    }
+    // a refilled box offers the countries but has chosen none
+    ComboBoxLand->setCurrentIndex(-1);
+}
+
+void TCalcPage::ApplyLanguage()
+{
+    LabelLand->setText(UiText(13));
+    LabelWarenwert->setText(UiText(14));
+    LabelShipDate->setText(UiText(707));
+    Button1->setText(UiText(15));
+    Button2->setText(UiText(16));
+    // the package lines are named like the package page
+    LabelPakete->setText(UiText(25));
+    MarkPackageLines();
 }
 
 TShipment TCalcPage::Shipment() const

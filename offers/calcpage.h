@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QAbstractItemModel;
 class QAbstractItemView;
@@ -22,6 +23,7 @@ class QToolButton;
 namespace tarvio {
 
 class TAmountEdit;
+struct TCountry;
 class TTemplatePicker;
 
 class TCalcPage : public QWidget {
@@ -50,6 +52,11 @@ public:
     void MarkPackageLines();
     // The package line the drop-down serves (its tag), 0 before it was first opened.
     int PaketBoxRow() const;
+    // Refills the destination box with `countries`, in their order; the box then offers
+    // them but has chosen none.
+    void SetCountries(const std::vector<TCountry> &countries);
+    // The labels and buttons in the active language, and the package lines' marks.
+    void ApplyLanguage();
 
     QLabel *LabelLand = nullptr;
     QComboBox *ComboBoxLand = nullptr;

@@ -44,6 +44,14 @@ bool ReadUnitLabels(TQuery &query)
     return found;
 }
 
+void SaveUnitLabels(TQuery &query, const QString &currency, const QString &weight, const QString &dimension)
+{
+    query.setSql(
+        QStringLiteral("UPDATE dbx_config SET unit_currency = '%s', unit_weight = '%s', unit_dimension = '%s';"),
+        {EscapeSQL(currency), EscapeSQL(weight), EscapeSQL(dimension)});
+    query.execSql();
+}
+
 namespace
 {
 

@@ -22,6 +22,9 @@ int GetLastInsertID(TQuery &query);
 // Reads the unit labels of the database's dbx_config row into UnitCurrency, UnitWeight
 // and UnitDimension. False, with the labels as they were, when the table has no row.
 bool ReadUnitLabels(TQuery &query);
+// Writes the three unit labels into the database's dbx_config row (every row, should a
+// file hold more than one); the globals stay as they are until ReadUnitLabels.
+void SaveUnitLabels(TQuery &query, const QString &currency, const QString &weight, const QString &dimension);
 
 // Fills a template's %d, %f and %s in order ("%%" is a percent sign). Texts are spliced
 // as they are: escape user text first. A value of the wrong kind or a wrong number of

@@ -2,16 +2,15 @@
 
 #include "foundation/uitexts.h"
 #include "ratedb/countrycodes.h"
-#include "ratedb/sql.h"
+#include "ratedb/query.h"
 #include "reference/dlg_land.h"
-#include "shell/mainwindow.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/listcommands.h"
+#include "ui/messages.h"
 #include "ui/treelist.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
@@ -40,7 +39,7 @@ QList<qint32> SelectedCountryIDs(const TTreeList *list)
 
 } // namespace
 
-TCountryPage::TCountryPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(form)
+TCountryPage::TCountryPage(TQuery &query, QWidget *parent) : QWidget(parent), fQuery(query)
 {
     auto *layout = new QVBoxLayout(this);
     CountryTable = new TTreeList(this);
@@ -50,8 +49,7 @@ TCountryPage::TCountryPage(TForm1 &form, QWidget *parent) : QWidget(parent), fFo
     CountryTable->installEventFilter(this);
     layout->addWidget(CountryTable);
 
-    // The captions the window starts with; the active language relabels them (texts 70
-    // to 72).
+    // The captions the window starts with; ApplyLanguage relabels them.
     const TListCommands commands = WireListCommands(
         CountryTable, this, {DialogMenuItemText(70), DialogMenuItemText(71), MenuText(72)},
         [this] { ElMenuItem_InsertLand(); }, [this] { ElMenuItem_UpdateLand(); }, [this] { ElMenuItem_DeleteLand(); },
@@ -62,73 +60,82 @@ TCountryPage::TCountryPage(TForm1 &form, QWidget *parent) : QWidget(parent), fFo
     ElMenuItem_LandDelete = commands.Delete;
 }
 
+void TCountryPage::ApplyLanguage()
+{
+    ElMenuItem_LandInsert->setText(DialogMenuItemText(70));
+    ElMenuItem_LandUpdate->setText(DialogMenuItemText(71));
+    ElMenuItem_LandDelete->setText(MenuText(72));
+    CountryTable->headerItem()->setText(0, UiText(64));
+}
+
 bool TCountryPage::eventFilter(QObject *watched, QEvent *event)
 {
     // The list sends no delete request without a selection; the country command asks
     // its question all the same, so the key goes to it directly.
     if (watched == CountryTable && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete && CountryTable->selectedItems().isEmpty()) {
-        Guard(&fForm, [this] { ElMenuItem_DeleteLand(); });
+        Guard(window(), [this] { ElMenuItem_DeleteLand(); });
         return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TCountryPage::UpdateCountries(TTreeList *table, QComboBox *combo, qint32 selectID)
+bool TCountryPage::MayWrite() const
 {
-    if (fForm.ZoneHasCountryTable && fForm.AfterZoneCountry)
-        fForm.AfterZoneCountry(selectID);
+    return !WritingAllowed || WritingAllowed();
+}
 
-    if (table) {
-        table->setUpdatesEnabled(false);
-        const auto resume = qScopeGuard([table] { table->setUpdatesEnabled(true); });
-        table->clear();
-        TQuery &query = fForm.ZQuery1;
-        query.setText(QStringLiteral("SELECT id, name FROM dbx_country ORDER BY name"));
-        query.open();
-        while (!query.eof()) {
-            auto *item = new TTaggedItem(TTagKind::Country, query.fieldAsInt(QStringLiteral("id")));
-            item->setText(0, query.fieldAsString(QStringLiteral("name")));
-            table->addTopLevelItem(item);
-            query.next();
+TTreeList *TCountryPage::ZoneList() const
+{
+    return ZoneCountryList ? ZoneCountryList() : nullptr;
+}
+
+void TCountryPage::UpdateCountries(qint32 selectID)
+{
+    if (ZoneList() && ZoneCountriesChanged)
+        ZoneCountriesChanged(selectID);
+
+    {
+        CountryTable->setUpdatesEnabled(false);
+        const auto resume = qScopeGuard([this] { CountryTable->setUpdatesEnabled(true); });
+        CountryTable->clear();
+        for (const TCountry &country : ReadCountries(fQuery)) {
+            auto *item = new TTaggedItem(TTagKind::Country, country.fID);
+            item->setText(0, country.fName);
+            CountryTable->addTopLevelItem(item);
         }
-        query.close();
         // The database's collation knows neither the user's language nor case; the
         // list's own order is the one shown.
-        table->sortItems(0, Qt::AscendingOrder);
-        table->SelectID(selectID);
+        CountryTable->sortItems(0, Qt::AscendingOrder);
+        CountryTable->SelectID(selectID);
     }
 
-    if (combo) {
-        combo->clear();
-        for (int i = 0; i < CountryTable->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem *row = CountryTable->topLevelItem(i);
-            const ItemTag *tag = TagOf(row);
-            if (!tag)
-                continue;
-            combo->addItem(row->text(0), tag->ID);
-            combo->setItemData(combo->count() - 1, int(tag->Kind), Qt::UserRole + 1);
-        }
-        // a refilled box offers the countries but has chosen none
-        combo->setCurrentIndex(-1);
+    Q_EMIT countriesChanged(selectID);
+}
+
+std::vector<TCountry> TCountryPage::Countries() const
+{
+    std::vector<TCountry> countries;
+    for (int i = 0; i < CountryTable->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = CountryTable->topLevelItem(i);
+        if (const ItemTag *tag = CountryTag(row))
+            countries.push_back({tag->ID, row->text(0), QString()});
     }
+    return countries;
 }
 
 void TCountryPage::InsertCountry(const QString &name, const QString &code)
 {
-    TQuery &query = fForm.ZQuery1;
-    query.setSql(QStringLiteral("INSERT INTO dbx_country ( name ) VALUES ( '%s' )"), {EscapeSQL(name)});
-    query.execSql();
-    const int id = GetLastInsertID(query);
+    const qint32 id = tarvio::InsertCountry(fQuery, name);
     if (id >= 0 && !code.isEmpty())
-        SaveCountryCode(id, code);
+        SaveCountryCode(fQuery, id, code);
     if (id >= 0)
-        fForm.UpdateCountries(id);
+        UpdateCountries(id);
 }
 
 void TCountryPage::PrepareCodeField(TDialog_Land &dialog, qint32 id)
 {
-    TConnection &db = fForm.ZConnection1;
+    TConnection &db = fQuery.connection();
     const bool available = HasIsoCodeColumn(db);
     dialog.SetCodeAvailable(available);
     if (!available)
@@ -138,27 +145,17 @@ void TCountryPage::PrepareCodeField(TDialog_Land &dialog, qint32 id)
         if (!owner)
             return QString();
         TQuery q(db);
-        q.setSql(QStringLiteral("SELECT name FROM dbx_country WHERE id = '%d'"), {*owner});
-        q.open();
-        const QString name = q.eof() ? QString() : q.fieldAsString(QStringLiteral("name"));
-        q.close();
+        const QString name = ReadCountryName(q, *owner);
         // a country without a name still owns the code
         return name.isEmpty() ? QStringLiteral("#%1").arg(*owner) : name;
     };
 }
 
-void TCountryPage::SaveCountryCode(qint32 id, const QString &code)
-{
-    TQuery &query = fForm.ZQuery1;
-    query.setSql(QStringLiteral("UPDATE dbx_country SET iso_code = '%s' WHERE id = '%d';"), {code, id});
-    query.execSql();
-}
-
 void TCountryPage::ElMenuItem_InsertLand()
 {
-    if (!fForm.WritingAllowed())
+    if (!MayWrite())
         return;
-    TDialog_Land dialog(&fForm);
+    TDialog_Land dialog(window());
     PrepareCodeField(dialog, 0);
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
@@ -167,8 +164,8 @@ void TCountryPage::ElMenuItem_InsertLand()
 
 qint32 TCountryPage::SelectedLandID() const
 {
-    if (fForm.ZoneHasCountryTable)
-        if (const ItemTag *tag = CountryTag(fForm.ZoneHasCountryTable->currentItem()))
+    if (const TTreeList *zone = ZoneList())
+        if (const ItemTag *tag = CountryTag(zone->currentItem()))
             return tag->ID;
     if (const ItemTag *tag = CountryTag(CountryTable->currentItem()))
         return tag->ID;
@@ -177,32 +174,25 @@ qint32 TCountryPage::SelectedLandID() const
 
 void TCountryPage::ElMenuItem_UpdateLand()
 {
-    if (!fForm.WritingAllowed())
+    if (!MayWrite())
         return;
     const qint32 id = SelectedLandID();
     if (id < 0)
         return;
-    TDialog_Land dialog(&fForm);
+    TDialog_Land dialog(window());
     PrepareCodeField(dialog, id);
-    TQuery &query = fForm.ZQuery1;
-    query.setSql(QStringLiteral("SELECT * FROM dbx_country WHERE id = '%d';"), {id});
-    query.open();
     QString oldCode;
-    if (!query.eof()) {
-        dialog.SetName(query.fieldAsString(QStringLiteral("name")));
-        // a file made before codes existed has no such column: the code stays empty
-        if (HasIsoCodeColumn(fForm.ZConnection1))
-            oldCode = query.fieldAsString(QStringLiteral("iso_code"));
+    if (const std::optional<TCountry> country = ReadCountry(fQuery, id)) {
+        dialog.SetName(country->fName);
+        oldCode = country->fCode;
         dialog.SetCode(oldCode);
     }
-    query.close();
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
-    query.setSql(QStringLiteral("UPDATE dbx_country SET name = '%s' WHERE id = '%d';"), {EscapeSQL(dialog.Name()), id});
-    query.execSql();
+    SaveCountryName(fQuery, id, dialog.Name());
     if (dialog.Code() != oldCode.toUpper())
-        SaveCountryCode(id, dialog.Code());
-    fForm.UpdateCountries(id);
+        SaveCountryCode(fQuery, id, dialog.Code());
+    UpdateCountries(id);
 }
 
 void TCountryPage::ElMenuItem_DeleteLand()
@@ -212,22 +202,19 @@ void TCountryPage::ElMenuItem_DeleteLand()
 
 void TCountryPage::DeleteSelectedCountries()
 {
-    if (!fForm.WritingAllowed())
+    if (!MayWrite())
         return;
-    if (!TMessages::Ask(&fForm, UiText(88)))
+    if (!TMessages::Ask(window(), UiText(88)))
         return;
-    QList<qint32> ids = SelectedCountryIDs(fForm.ZoneHasCountryTable);
+    QList<qint32> ids = SelectedCountryIDs(ZoneList());
     if (ids.isEmpty())
         ids = SelectedCountryIDs(CountryTable);
     if (ids.isEmpty())
         return;
     // One statement per country; the database takes the zone assignments with them.
-    TQuery &query = fForm.ZQuery1;
-    for (const qint32 id : ids) {
-        query.setSql(QStringLiteral("DELETE FROM dbx_country WHERE id = '%d';"), {id});
-        query.execSql();
-    }
-    fForm.UpdateCountries(-1);
+    for (const qint32 id : ids)
+        DeleteCountry(fQuery, id);
+    UpdateCountries(-1);
 }
 
 } // namespace tarvio

@@ -30,8 +30,7 @@ TPackagePage::TPackagePage(TQuery &query, QWidget *parent) : QWidget(parent), fQ
     PackageTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(PackageTable);
 
-    // The captions the window starts with; the active language relabels them (texts 73
-    // to 75).
+    // The captions the window starts with; ApplyLanguage relabels them.
     const TListCommands commands = WireListCommands(
         PackageTable, this,
         {QStringLiteral("&Neues Paket erstellen ..."), QStringLiteral("Paket &bearbeiten ..."),
@@ -42,6 +41,14 @@ TPackagePage::TPackagePage(TQuery &query, QWidget *parent) : QWidget(parent), fQ
     ElMenuItem_PaketInsert = commands.Insert;
     ElMenuItem_PaketUpdate = commands.Update;
     ElMenuItem_PaketDelete = commands.Delete;
+}
+
+void TPackagePage::ApplyLanguage()
+{
+    ElMenuItem_PaketInsert->setText(DialogMenuItemText(73));
+    ElMenuItem_PaketUpdate->setText(DialogMenuItemText(74));
+    ElMenuItem_PaketDelete->setText(MenuText(75));
+    PackageTable->headerItem()->setText(0, UiText(64));
 }
 
 const QAbstractItemModel *TPackagePage::Templates() const

@@ -43,6 +43,10 @@ public:
     void ElMenuItem_UpdatePaket();
     void ElMenuItem_DeletePaket();
 
+    // The menu items and the name heading in the active language; the measure headings
+    // follow the units (the main window's RefreshUnitHeaders).
+    void ApplyLanguage();
+
     // Asked before every command that writes (the file may be open for reading only);
     // it says why when it refuses. Unset: writing is allowed.
     std::function<bool()> WritingAllowed;

@@ -145,10 +145,20 @@ TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidg
     PackagePage->WritingAllowed = [this] { return WritingAllowed(); };
     CalcPage = new TCalcPage(*PackagePage->Templates(), PageControl1);
     TariffPage = new TTariffPage(*this, PageControl1);
-    CountryPage = new TCountryPage(*this, PageControl1);
+    CountryPage = new TCountryPage(ZQuery1, PageControl1);
+    CountryPage->WritingAllowed = [this] { return WritingAllowed(); };
+    // an open zone editor's list of available countries takes part in the country commands
+    CountryPage->ZoneCountryList = [this] { return ZoneHasCountryTable; };
+    CountryPage->ZoneCountriesChanged = [this](qint32 countryID) {
+        if (AfterZoneCountry)
+            AfterZoneCountry(countryID);
+    };
     ResultPage = new TResultPage(ZQuery1, PageControl1);
     connect(CalcPage, &TCalcPage::calculateRequested, this, &TForm1::Button2Click);
     connect(CalcPage, &TCalcPage::packageLinesCleared, ResultPage, &TResultPage::ClearOffers);
+    // the destination box offers the countries of the list, in the list's order
+    connect(CountryPage, &TCountryPage::countriesChanged, CalcPage,
+            [this] { CalcPage->SetCountries(CountryPage->Countries()); });
     PageControl1->addTab(CalcPage, QStringLiteral("Berechnung"));
     PageControl1->addTab(TariffPage, QStringLiteral("Tarifübersicht"));
     PageControl1->addTab(CountryPage, QStringLiteral("Länderliste"));
@@ -672,17 +682,11 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
     MenuItem_Web->setText(menuText(10));
     MenuItem_Info->setText(menuText(11));
     PageControl1->setTabText(0, text(12));
-    CalcPage->LabelLand->setText(text(13));
-    CalcPage->LabelWarenwert->setText(text(14));
-    CalcPage->LabelShipDate->setText(text(707));
-    CalcPage->Button1->setText(text(15));
-    CalcPage->Button2->setText(text(16));
     PageControl1->setTabText(1, text(23));
     PageControl1->setTabText(2, text(24));
     PageControl1->setTabText(3, text(25));
     PageControl1->setTabText(4, text(26));
-    CalcPage->LabelPakete->setText(PageControl1->tabText(3));
-    CalcPage->MarkPackageLines();
+    CalcPage->ApplyLanguage();
 
     relabel(TariffPage->PopupMenu_Spedition, 0, dialogItem(38));
     relabel(TariffPage->PopupMenu_Spedition, 1, dialogItem(39));
@@ -698,8 +702,6 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
     relabel(TariffPage->PopupMenu_Zone, 0, dialogItem(44));
     relabel(TariffPage->PopupMenu_Zone, 1, dialogItem(45));
     relabel(TariffPage->PopupMenu_Zone, 2, menuText(46));
-    PackagePage->PackageTable->headerItem()->setText(0, text(64));
-    CountryPage->CountryTable->headerItem()->setText(0, text(64));
     relabel(TariffPage->PopupMenu_Preis, 0, dialogItem(76));
     relabel(TariffPage->PopupMenu_Preis, 1, dialogItem(77));
     relabel(TariffPage->PopupMenu_Preis, 2, menuText(78));
@@ -707,12 +709,8 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
     relabel(TariffPage->PopupMenu_Preis, 6, dialogItem(80));
     relabel(TariffPage->PopupMenu_Preis, 7, dialogItem(81));
     relabel(TariffPage->PopupMenu_Preis, 9, dialogItem(82));
-    relabel(CountryPage->ElPopupMenu_Land, 0, dialogItem(70));
-    relabel(CountryPage->ElPopupMenu_Land, 1, dialogItem(71));
-    relabel(CountryPage->ElPopupMenu_Land, 3, menuText(72));
-    relabel(PackagePage->ElPopupMenu_Paket, 0, dialogItem(73));
-    relabel(PackagePage->ElPopupMenu_Paket, 1, dialogItem(74));
-    relabel(PackagePage->ElPopupMenu_Paket, 3, menuText(75));
+    CountryPage->ApplyLanguage();
+    PackagePage->ApplyLanguage();
     QTreeWidgetItem *offerHeader = ResultPage->CalcTable->headerItem();
     offerHeader->setText(0, text(35));
     offerHeader->setText(1, text(36));
@@ -789,7 +787,7 @@ void TForm1::PageControl1Change(int index)
 
 void TForm1::UpdateCountries(qint32 selectID)
 {
-    CountryPage->UpdateCountries(CountryPage->CountryTable, CalcPage->ComboBoxLand, selectID);
+    CountryPage->UpdateCountries(selectID);
 }
 
 void TForm1::FillPackageList(qint32 selectID)
@@ -865,10 +863,7 @@ void TForm1::MenuItem_PreferencesClick()
     }
     if (fDatabaseReadOnly)
         return;
-    ZQuery1.setSql(
-        QStringLiteral("UPDATE dbx_config SET unit_currency = '%s', unit_weight = '%s', unit_dimension = '%s';"),
-        {EscapeSQL(dialog.Currency()), EscapeSQL(dialog.Weight()), EscapeSQL(dialog.Dimension())});
-    ZQuery1.execSql();
+    SaveUnitLabels(ZQuery1, dialog.Currency(), dialog.Weight(), dialog.Dimension());
     if (ReadUnitLabels(ZQuery1))
         RefreshUnitHeaders();
 }

@@ -4,8 +4,12 @@
 #include "offers/calcpage.h"
 #include "offers/report.h"
 #include "offers/resultpage.h"
+#include "foundation/globals.h"
+#include "foundation/languagemanager.h"
+#include "ratedb/countries.h"
 #include "reference/packagepage.h"
 #include "tests/support/guifixture.h"
+#include "tests/support/testdb.h"
 #include "ui/amountedit.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
@@ -1067,6 +1071,74 @@ private Q_SLOTS:
         QCOMPARE(cleared.size(), 1);
         QCOMPARE(calculate.size(), 1);
         QVERIFY(page.StringGrid1->item(1, 1)->text().isEmpty());
+    }
+
+    // The destination box takes the countries it is given, in their order and with their
+    // ids, and has chosen none afterwards, even when one was chosen before.
+    void setCountries_refillsTheBoxChoosingNone()
+    {
+        QStandardItemModel templates;
+        TCalcPage page(templates);
+        page.SetCountries({{7, QStringLiteral("Zypern"), QString()}, {3, QStringLiteral("Ägypten"), QString()}});
+        page.ComboBoxLand->setCurrentIndex(1);
+        QCOMPARE(page.Shipment().CountryID, std::optional<qint32>(3));
+
+        page.SetCountries({{3, QStringLiteral("Ägypten"), QString()},
+                           {5, QStringLiteral("Chile"), QString()},
+                           {9, QString(), QString()}});
+        QCOMPARE(page.ComboBoxLand->count(), 3);
+        QCOMPARE(page.ComboBoxLand->currentIndex(), -1);
+        QVERIFY(!page.Shipment().CountryID);
+        const QStringList names = {page.ComboBoxLand->itemText(0), page.ComboBoxLand->itemText(1),
+                                   page.ComboBoxLand->itemText(2)};
+        QCOMPARE(names, QStringList({QStringLiteral("Ägypten"), QStringLiteral("Chile"), QString()}));
+        QCOMPARE(page.ComboBoxLand->itemData(1).toInt(), 5);
+        QCOMPARE(page.ComboBoxLand->itemData(2).toInt(), 9);
+
+        page.SetCountries({});
+        QCOMPARE(page.ComboBoxLand->count(), 0);
+        QVERIFY(!page.Shipment().CountryID);
+    }
+
+    // The page relabels its captions in the active language; the package lines are
+    // named like the package page's tab.
+    void applyLanguage_relabelsCaptions_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addRow("en_US") << QStringLiteral("en_US")
+                               << QStringList{QStringLiteral("Destination country"),
+                                              QStringLiteral("Goods value"),
+                                              QStringLiteral("Ship date"),
+                                              QStringLiteral("Packages"),
+                                              QStringLiteral("Clear"),
+                                              QStringLiteral("Calculate")};
+        QTest::addRow("fr_FR") << QStringLiteral("fr_FR")
+                               << QStringList{QStringLiteral("Pays du destinataire"),
+                                              QStringLiteral("Valeur des marchandises"),
+                                              QStringLiteral("Date d'expédition"),
+                                              QStringLiteral("Colis"),
+                                              QStringLiteral("Effacer"),
+                                              QStringLiteral("Calculer")};
+    }
+
+    void applyLanguage_relabelsCaptions()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, texts);
+        QStandardItemModel templates;
+        TCalcPage page(templates);
+        TLanguageManager languages;
+        LanguageManager = &languages;
+        const auto release = qScopeGuard([] { LanguageManager = nullptr; });
+        QVERIFY(languages.LoadFromFileSystem(test::BinaryPath(QStringLiteral("bin/Tarvio.lng")), QString()));
+        languages.SetActiveLanguageName(language);
+        QCOMPARE(languages.ActiveLanguageName(), language);
+
+        page.ApplyLanguage();
+        QCOMPARE(QStringList({page.LabelLand->text(), page.LabelWarenwert->text(), page.LabelShipDate->text(),
+                              page.LabelPakete->text(), page.Button1->text(), page.Button2->text()}),
+                 texts);
     }
 
     void leeren_emptiesLinesAndOffers_keepsCountryAndGoodsValue()

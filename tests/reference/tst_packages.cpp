@@ -2,6 +2,8 @@
 // rule, new / edit / delete, and the insert's own error box.
 
 #include "reference/dlg_paket.h"
+#include "foundation/globals.h"
+#include "foundation/languagemanager.h"
 #include "ratedb/packagetemplates.h"
 #include "reference/packagepage.h"
 #include "tests/support/guifixture.h"
@@ -486,6 +488,52 @@ private Q_SLOTS:
         // the delete's question, and no error on the way
         QCOMPARE(TMessages::Log().size(), 1);
         QCOMPARE(TMessages::Log().first().kind, TMessages::Kind::Question);
+    }
+
+    // The page relabels its own menu items and name heading in the active language, with
+    // their Alt letters and the dots of the items that open a dialog; the measure headings
+    // keep their units.
+    void applyLanguage_relabelsMenuAndHeading_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addRow("de_DE") << QStringLiteral("de_DE")
+                               << QStringList{QStringLiteral("&Neues Packstück erstellen ..."),
+                                              QStringLiteral("Packstück &bearbeiten ..."),
+                                              QStringLiteral("Packstück &löschen"), QStringLiteral("Bezeichnung")};
+        QTest::addRow("en_US") << QStringLiteral("en_US")
+                               << QStringList{QStringLiteral("&New Package ..."), QStringLiteral("&Edit Package ..."),
+                                              QStringLiteral("&Delete Package"), QStringLiteral("Name")};
+        QTest::addRow("fr_FR") << QStringLiteral("fr_FR")
+                               << QStringList{QStringLiteral("&Nouveau colis ..."),
+                                              QStringLiteral("&Modifier le colis ..."),
+                                              QStringLiteral("&Supprimer le colis"), QStringLiteral("Désignation")};
+    }
+
+    void applyLanguage_relabelsMenuAndHeading()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, texts);
+        QTemporaryDir dir;
+        TConnection db;
+        db.open(test::CreateRateDatabase(dir));
+        TQuery query(db);
+        TPackagePage page(query);
+        const QString weightHeading = page.PackageTable->headerItem()->text(4);
+        TLanguageManager languages;
+        LanguageManager = &languages;
+        const auto release = qScopeGuard([] { LanguageManager = nullptr; });
+        QVERIFY(languages.LoadFromFileSystem(test::BinaryPath(QStringLiteral("bin/Tarvio.lng")), QString()));
+        languages.SetActiveLanguageName(language);
+        QCOMPARE(languages.ActiveLanguageName(), language);
+
+        page.ApplyLanguage();
+        const QList<QAction *> items = page.ElPopupMenu_Paket->actions();
+        QCOMPARE(items.size(), 4);
+        QCOMPARE(QStringList(
+                     {items[0]->text(), items[1]->text(), items[3]->text(), page.PackageTable->headerItem()->text(0)}),
+                 texts);
+        QCOMPARE(page.PackageTable->headerItem()->text(4), weightHeading);
     }
 
     void menu_orderAndEnabledStates()

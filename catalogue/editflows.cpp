@@ -160,8 +160,8 @@ public:
 private:
     TCarrierRecord Entered() const
     {
-        return {Text(fForm.Name),     Text(fForm.Telefon),  Text(fForm.Fax),
-                Text(fForm.EMail),    Text(fForm.Internet), Text(fForm.Bemerkungen)};
+        return {Text(fForm.Name),  Text(fForm.Telefon),  Text(fForm.Fax),
+                Text(fForm.EMail), Text(fForm.Internet), Text(fForm.Bemerkungen)};
     }
 
     TQuery &fQuery;

@@ -502,12 +502,11 @@ void TRateCardCommands::ExportCountries()
     const qint32 tariff = TariffID();
     if (tariff < 0)
         return;
-    const QString fileName = GetSaveFileName(Window(), FileNameOf(TariffName()) + QStringLiteral(" - ") +
-                                                         UiText(TextCountries) + QStringLiteral(".xlsx"));
+    const QString fileName = GetSaveFileName(
+        Window(), FileNameOf(TariffName()) + QStringLiteral(" - ") + UiText(TextCountries) + QStringLiteral(".xlsx"));
     if (fileName.isEmpty())
         return;
-    WriteRateCardFile(fileName,
-                      CountryListRows(fDb, tariff, UiText(TextCountry), UiText(TextZone)), u'.');
+    WriteRateCardFile(fileName, CountryListRows(fDb, tariff, UiText(TextCountry), UiText(TextZone)), u'.');
 }
 
 void TRateCardCommands::DuplicateTariff()

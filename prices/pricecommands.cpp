@@ -328,8 +328,7 @@ void TPriceCommands::ExportPrices()
     if (ZoneID() < 0)
         return;
     const QString proposal = ProposedExportName(fView.PricePath());
-    const QString fileName =
-        GetSaveFileName(Window(), StartFolder(TFileTask::PriceExport, ProgramFolder), proposal);
+    const QString fileName = GetSaveFileName(Window(), StartFolder(TFileTask::PriceExport, ProgramFolder), proposal);
     if (fileName.isEmpty())
         return;
     RememberFolder(TFileTask::PriceExport, fileName);
@@ -375,8 +374,8 @@ std::optional<QList<qint32>> TPriceCommands::AskAboutDuplicates(qint32 zoneID, c
                      QStringList{locale.toString(duplicates.Weights), locale.toString(qint64(weights.size())),
                                  locale.toString(qint64(duplicates.ExistingIDs.size()))});
     // Replace is the default: a second list of the same weights is rarely meant.
-    const int choice = TMessages::Choose(
-        Window(), question, {UiText(DuplicateReplaceText), UiText(DuplicateKeepBothText), UiText(30)}, 0);
+    const int choice = TMessages::Choose(Window(), question,
+                                         {UiText(DuplicateReplaceText), UiText(DuplicateKeepBothText), UiText(30)}, 0);
     switch (TDuplicateChoice(choice)) {
     case TDuplicateChoice::Replace:
         return duplicates.ExistingIDs;

@@ -34,6 +34,31 @@ std::optional<TRecord> ReadRecord(TQuery &query, F read, const TRecordRowReader 
     return record;
 }
 
+TCarrierRecord CarrierOf(const TQuery &row)
+{
+    return {row.fieldAsString(QStringLiteral("name")),     row.fieldAsString(QStringLiteral("phone")),
+            row.fieldAsString(QStringLiteral("fax")),      row.fieldAsString(QStringLiteral("email")),
+            row.fieldAsString(QStringLiteral("internet")), row.fieldAsString(QStringLiteral("notes"))};
+}
+
+TTariffRecord TariffOf(const TQuery &row)
+{
+    return {row.fieldAsString(QStringLiteral("name")), row.fieldAsString(QStringLiteral("notes")),
+            row.fieldAsString(QStringLiteral("volumengewicht"))};
+}
+
+TZoneRecord ZoneOf(const TQuery &row)
+{
+    return {row.fieldAsString(QStringLiteral("name")), row.fieldAsString(QStringLiteral("notes")),
+            row.fieldAsString(QStringLiteral("laufzeit"))};
+}
+
+TZoneLimits ZoneLimitsOf(const TQuery &row)
+{
+    return {row.fieldAsDouble(QStringLiteral("min_price")), row.fieldAsDouble(QStringLiteral("extra_weight")),
+            row.fieldAsDouble(QStringLiteral("extra_price"))};
+}
+
 void DeleteRecord(TQuery &query, const QString &statement, qint32 id)
 {
     query.setSql(statement, {id});
@@ -63,15 +88,7 @@ QList<TCatalogueNode> ReadZoneNodes(TQuery &query, qint32 tariffID)
 std::optional<TCarrierRecord> ReadCarrier(TQuery &query, qint32 id)
 {
     query.setSql(QStringLiteral("SELECT * FROM dbx_spedition WHERE id = '%d';"), {id});
-    return ReadRecord<TCarrierRecord>(
-        query,
-        [](const TQuery &row) {
-            return TCarrierRecord{row.fieldAsString(QStringLiteral("name")), row.fieldAsString(QStringLiteral("phone")),
-                                  row.fieldAsString(QStringLiteral("fax")), row.fieldAsString(QStringLiteral("email")),
-                                  row.fieldAsString(QStringLiteral("internet")),
-                                  row.fieldAsString(QStringLiteral("notes"))};
-        },
-        {});
+    return ReadRecord<TCarrierRecord>(query, CarrierOf, {});
 }
 
 qint32 InsertCarrier(TQuery &query, const TCarrierRecord &carrier)
@@ -101,13 +118,7 @@ void DeleteCarrier(TQuery &query, qint32 id)
 std::optional<TTariffRecord> ReadTariff(TQuery &query, qint32 id, const TRecordRowReader &alsoRead)
 {
     query.setSql(QStringLiteral("SELECT * FROM dbx_tarif WHERE id = '%d';"), {id});
-    return ReadRecord<TTariffRecord>(
-        query,
-        [](const TQuery &row) {
-            return TTariffRecord{row.fieldAsString(QStringLiteral("name")), row.fieldAsString(QStringLiteral("notes")),
-                                 row.fieldAsString(QStringLiteral("volumengewicht"))};
-        },
-        alsoRead);
+    return ReadRecord<TTariffRecord>(query, TariffOf, alsoRead);
 }
 
 qint32 InsertTariff(TQuery &query, qint32 carrierID, const TTariffRecord &tariff)
@@ -139,13 +150,7 @@ std::optional<TZoneRecord> ReadZone(TQuery &query, qint32 id, bool withRules, co
                            : QStringLiteral("SELECT id, name, notes, laufzeit FROM dbx_zone WHERE id = '%d' "
                                             "LIMIT 1;"),
                  {id});
-    return ReadRecord<TZoneRecord>(
-        query,
-        [](const TQuery &row) {
-            return TZoneRecord{row.fieldAsString(QStringLiteral("name")), row.fieldAsString(QStringLiteral("notes")),
-                               row.fieldAsString(QStringLiteral("laufzeit"))};
-        },
-        alsoRead);
+    return ReadRecord<TZoneRecord>(query, ZoneOf, alsoRead);
 }
 
 qint32 InsertZone(TQuery &query, qint32 tariffID, const TZoneRecord &zone)
@@ -188,14 +193,7 @@ std::vector<TPriceRow> ReadZonePriceRows(TQuery &query, qint32 zoneID)
 std::optional<TZoneLimits> ReadZoneLimits(TQuery &query, qint32 zoneID)
 {
     query.setSql(QStringLiteral("SELECT min_price, extra_weight, extra_price FROM dbx_zone WHERE id = '%d'"), {zoneID});
-    return ReadRecord<TZoneLimits>(
-        query,
-        [](const TQuery &row) {
-            return TZoneLimits{row.fieldAsDouble(QStringLiteral("min_price")),
-                               row.fieldAsDouble(QStringLiteral("extra_weight")),
-                               row.fieldAsDouble(QStringLiteral("extra_price"))};
-        },
-        {});
+    return ReadRecord<TZoneLimits>(query, ZoneLimitsOf, {});
 }
 
 } // namespace tarvio

@@ -160,7 +160,8 @@ private Q_SLOTS:
 
         QCOMPARE(f.script.Shown(), 1);
         QCOMPARE(f.script.Unexpected(), 0);
-        const QString stored = ScalarText(f.db, QStringLiteral("SELECT name AS v FROM %1 WHERE id = %2").arg(table).arg(id));
+        const QString stored =
+            ScalarText(f.db, QStringLiteral("SELECT name AS v FROM %1 WHERE id = %2").arg(table).arg(id));
         QVERIFY(!shownName.isEmpty());
         QVERIFY(shownName != stored);
         QCOMPARE(stored, QStringLiteral("Umbenannt"));
@@ -224,7 +225,8 @@ private Q_SLOTS:
 
         QCOMPARE(f.script.Shown(), 2);
         QCOMPARE(secondPage, 1);
-        const qint64 id = f.Count(QStringLiteral("SELECT id AS v FROM dbx_zone WHERE name = 'Zone 0' AND tarif_id = 10"));
+        const qint64 id =
+            f.Count(QStringLiteral("SELECT id AS v FROM dbx_zone WHERE name = 'Zone 0' AND tarif_id = 10"));
         QVERIFY(id > 101);
         QTreeWidgetItem *node = f.page->SelectedNode();
         QVERIFY(node);

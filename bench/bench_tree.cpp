@@ -10,7 +10,7 @@
 // platform is asked for.
 
 #include "bench/timing.h"
-#include "catalogue/pricelist.h"
+#include "ui/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "catalogue/zonechart.h"
 #include "ratedb/query.h"

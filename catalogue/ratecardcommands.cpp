@@ -4,8 +4,7 @@
 #include "foundation/uitexts.h"
 #include "ratecard/spreadsheetwriter.h"
 #include "ratecard/tariffimport.h"
-#include "shell/dailybackup.h"
-#include "shell/mainwindow.h"
+#include "ratedb/connection.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
 #include "ui/plaintext.h"
@@ -269,13 +268,7 @@ void TDialog_TariffImport::UpdateOK()
             b->setEnabled(!fBlocking || SkipBox->isChecked());
 }
 
-void InstallRateCardCommands(TForm1 &form, TTariffPage &page)
-{
-    new TRateCardCommands(form, page);
-}
-
-TRateCardCommands::TRateCardCommands(TForm1 &form, TTariffPage &page)
-    : QObject(&page), fForm(form), fPage(page)
+TRateCardCommands::TRateCardCommands(TConnection &db, TTariffPage &page) : QObject(&page), fDb(db), fPage(page)
 {
     GetOpenFileName = OpenTableFile;
     GetSaveFileName = SaveTableFile;
@@ -294,14 +287,25 @@ TRateCardCommands::TRateCardCommands(TForm1 &form, TTariffPage &page)
                           {TextExportCard, &TRateCardCommands::ExportRateCard, false},
                           {TextExportCountries, &TRateCardCommands::ExportCountries, false},
                           {TextDuplicate, &TRateCardCommands::DuplicateTariff, true}};
-    // the window relabels them with the others when the language changes
     for (const Item &item : items) {
         QAction *action = menu->addAction(DialogMenuItemText(item.text));
         connect(action, &QAction::triggered, this,
-                [this, handler = item.handler] { Guard(&fForm, [&] { (this->*handler)(); }); });
+                [this, handler = item.handler] { Guard(Window(), [&] { (this->*handler)(); }); });
         if (item.writes)
             fWritingActions.append(action);
+        fItems.append({action, item.text});
     }
+}
+
+void TRateCardCommands::ApplyLanguage()
+{
+    for (const auto &[action, text] : std::as_const(fItems))
+        action->setText(DialogMenuItemText(text));
+}
+
+QWidget *TRateCardCommands::Window() const
+{
+    return fPage.window();
 }
 
 TRateCardCommands *TRateCardCommands::Of(const TTariffPage &page)
@@ -325,15 +329,15 @@ QString TRateCardCommands::TariffName() const
 
 void TRateCardCommands::FinishBackup()
 {
-    if (fForm.DailyBackup)
-        fForm.DailyBackup->Finish();
+    if (fPage.FinishBackup)
+        fPage.FinishBackup();
 }
 
 bool TRateCardCommands::RefuseReadOnly()
 {
-    if (!fForm.DatabaseReadOnly())
+    if (!fPage.DatabaseReadOnly || !fPage.DatabaseReadOnly())
         return false;
-    TMessages::Error(&fForm, UiText(212));
+    TMessages::Error(Window(), UiText(212));
     return true;
 }
 
@@ -342,13 +346,13 @@ qint32 TRateCardCommands::BeginImport(QString &fileName, TRateCardTable &table)
     const qint32 tariff = TariffID();
     if (tariff < 0 || RefuseReadOnly())
         return -1;
-    fileName = GetOpenFileName(&fForm);
+    fileName = GetOpenFileName(Window());
     if (fileName.isEmpty())
         return -1;
     try {
         table = ReadRateCardFile(fileName);
     } catch (const TRateCardError &e) {
-        TMessages::Error(&fForm, ReadErrorText(e));
+        TMessages::Error(Window(), ReadErrorText(e));
         return -1;
     }
     return tariff;
@@ -362,7 +366,7 @@ void TRateCardCommands::ImportRateCard()
     if (tariff < 0)
         return;
 
-    TDialog_TariffImport dialog(&fForm);
+    TDialog_TariffImport dialog(Window());
     dialog.setWindowTitle(DialogTitle(TextImportCard));
     dialog.FileLabel->setText(Fill(TextFile, {QDir::toNativeSeparators(fileName)}));
     dialog.ZoneTable->setHeaderLabels({UiText(TextZone), QString(), UiText(TextRowsRead), UiText(TextReplaced),
@@ -379,7 +383,7 @@ void TRateCardCommands::ImportRateCard()
         // the preview shows what the import does once the listed cells are skipped;
         // OK waits for the user to say so
         card = ParseRateCard(table, true);
-        plan = PlanRateCard(fForm.ZConnection1, tariff, card,
+        plan = PlanRateCard(fDb, tariff, card,
                             dialog.MergeButton->isChecked() ? TRateCardMode::Merge : TRateCardMode::Replace);
         dialog.FormatLabel->setVisible(!spreadsheet);
         const QString separator = table.separator == u'\t' ? QStringLiteral("Tab") : QString(table.separator);
@@ -421,10 +425,10 @@ void TRateCardCommands::ImportRateCard()
     // Cancel while writing rolls everything back; the preview comes again.
     while (ExecPreview(dialog) == QDialog::Accepted) {
         FinishBackup();
-        TImportProgress progress(&fForm, UiText(TextImportingCard));
-        if (ApplyTariffImport(fForm.ZConnection1, &plan, nullptr,
+        TImportProgress progress(Window(), UiText(TextImportingCard));
+        if (ApplyTariffImport(fDb, &plan, nullptr,
                               [&](qint64 done, qint64 total) { return progress.Step(done, total); })) {
-            fForm.UpdateTariffTree();
+            fPage.UpdateTariffTree();
             return;
         }
     }
@@ -437,7 +441,7 @@ void TRateCardCommands::ImportCountries()
     const qint32 tariff = BeginImport(fileName, table);
     if (tariff < 0)
         return;
-    TDialog_TariffImport dialog(&fForm);
+    TDialog_TariffImport dialog(Window());
     dialog.setWindowTitle(DialogTitle(TextImportCountries));
     dialog.FileLabel->setText(Fill(TextFile, {QDir::toNativeSeparators(fileName)}));
     dialog.FormatLabel->hide();
@@ -448,7 +452,7 @@ void TRateCardCommands::ImportCountries()
     dialog.ZoneTable->setHeaderLabels({UiText(TextZone), UiText(TextAdded), UiText(TextRemoved)});
     dialog.SkipBox->setText(UiText(TextCreateCountries));
 
-    TCountryListPlan plan = PlanCountryList(fForm.ZConnection1, tariff, table);
+    TCountryListPlan plan = PlanCountryList(fDb, tariff, table);
     for (const TCountryZonePlan &z : plan.zones) {
         auto *row = new QTreeWidgetItem(dialog.ZoneTable);
         row->setText(0, z.zoneName);
@@ -471,11 +475,11 @@ void TRateCardCommands::ImportCountries()
         if (dialog.SkipBox->isChecked())
             CreateUnknownCountries(applied);
         FinishBackup();
-        TImportProgress progress(&fForm, UiText(TextImportingCountries));
-        if (ApplyTariffImport(fForm.ZConnection1, nullptr, &applied,
+        TImportProgress progress(Window(), UiText(TextImportingCountries));
+        if (ApplyTariffImport(fDb, nullptr, &applied,
                               [&](qint64 done, qint64 total) { return progress.Step(done, total); })) {
-            fForm.UpdateCountries(-1);
-            fForm.UpdateTariffTree();
+            Q_EMIT countriesChanged();
+            fPage.UpdateTariffTree();
             return;
         }
     }
@@ -486,11 +490,11 @@ void TRateCardCommands::ExportRateCard()
     const qint32 tariff = TariffID();
     if (tariff < 0)
         return;
-    const QString fileName = GetSaveFileName(&fForm, FileNameOf(TariffName()) + QStringLiteral(".xlsx"));
+    const QString fileName = GetSaveFileName(Window(), FileNameOf(TariffName()) + QStringLiteral(".xlsx"));
     if (fileName.isEmpty())
         return;
     const QChar decimal = QLocale().decimalPoint() == QStringLiteral(",") ? u',' : u'.';
-    WriteRateCardFile(fileName, RateCardRows(fForm.ZConnection1, tariff, UiText(TextWeight), u'.'), decimal);
+    WriteRateCardFile(fileName, RateCardRows(fDb, tariff, UiText(TextWeight), u'.'), decimal);
 }
 
 void TRateCardCommands::ExportCountries()
@@ -498,12 +502,11 @@ void TRateCardCommands::ExportCountries()
     const qint32 tariff = TariffID();
     if (tariff < 0)
         return;
-    const QString fileName = GetSaveFileName(&fForm, FileNameOf(TariffName()) + QStringLiteral(" - ") +
-                                                         UiText(TextCountries) + QStringLiteral(".xlsx"));
+    const QString fileName = GetSaveFileName(
+        Window(), FileNameOf(TariffName()) + QStringLiteral(" - ") + UiText(TextCountries) + QStringLiteral(".xlsx"));
     if (fileName.isEmpty())
         return;
-    WriteRateCardFile(fileName,
-                      CountryListRows(fForm.ZConnection1, tariff, UiText(TextCountry), UiText(TextZone)), u'.');
+    WriteRateCardFile(fileName, CountryListRows(fDb, tariff, UiText(TextCountry), UiText(TextZone)), u'.');
 }
 
 void TRateCardCommands::DuplicateTariff()
@@ -511,12 +514,12 @@ void TRateCardCommands::DuplicateTariff()
     const qint32 tariff = TariffID();
     if (tariff < 0 || RefuseReadOnly())
         return;
-    const QString name = GetTariffName(&fForm, Fill(TextCopyName, {TariffName()}));
+    const QString name = GetTariffName(Window(), Fill(TextCopyName, {TariffName()}));
     if (name.trimmed().isEmpty())
         return;
     FinishBackup();
-    tarvio::DuplicateTariff(fForm.ZConnection1, tariff, name);
-    fForm.UpdateTariffTree();
+    tarvio::DuplicateTariff(fDb, tariff, name);
+    fPage.UpdateTariffTree();
 }
 
 } // namespace tarvio

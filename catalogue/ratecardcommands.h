@@ -2,12 +2,13 @@
 
 // The tariff menu's commands for whole rate cards: import a rate card (weights × zones)
 // or a country list into the tariff with a preview, export both, and duplicate the
-// tariff. Installed once by the tariff page on its tariff menu.
+// tariff. The tariff page installs them once on its tariff menu.
 
 #include <QDialog>
 #include <QObject>
 
 #include <functional>
+#include <utility>
 
 class QAction;
 class QCheckBox;
@@ -21,7 +22,7 @@ class QTreeWidget;
 namespace tarvio {
 
 struct TRateCardTable;
-class TForm1;
+class TConnection;
 class TTariffPage;
 
 // The preview shown before an import: what the file holds, per zone what it does, the
@@ -54,12 +55,16 @@ private:
 class TRateCardCommands final : public QObject {
     Q_OBJECT
 public:
-    TRateCardCommands(TForm1 &form, TTariffPage &page);
+    // Reads and writes through `db`; asks the page for the selected tariff, for whether
+    // the file may be written and for the day's copy before a change.
+    TRateCardCommands(TConnection &db, TTariffPage &page);
     // The commands installed on `page`, if any.
     static TRateCardCommands *Of(const TTariffPage &page);
     // The menu items that change the file (both imports and the copy of a tariff); the
     // exports only read.
     QList<QAction *> WritingActions() const { return fWritingActions; }
+    // The menu items in the active language.
+    void ApplyLanguage();
 
     // Each works on the tariff selected in the tree.
     void ImportRateCard();
@@ -74,6 +79,10 @@ public:
     std::function<int(TDialog_TariffImport &)> ExecPreview;
     std::function<QString(QWidget *parent, const QString &proposal)> GetTariffName;
 
+Q_SIGNALS:
+    // A country-list import changed the countries (and may have created some).
+    void countriesChanged();
+
 private:
     qint32 TariffID() const;
     QString TariffName() const;
@@ -85,12 +94,14 @@ private:
     // The start both imports share: the selected tariff, the file asked for and read into
     // `table`; -1 (after saying why, where there is something to say) when there is none.
     qint32 BeginImport(QString &fileName, TRateCardTable &table);
+    // Where messages and dialogs open.
+    QWidget *Window() const;
 
-    TForm1 &fForm;
+    TConnection &fDb;
     TTariffPage &fPage;
     QList<QAction *> fWritingActions;
+    // each menu item with the number of its text
+    QList<std::pair<QAction *, int>> fItems;
 };
-
-void InstallRateCardCommands(TForm1 &form, TTariffPage &page);
 
 } // namespace tarvio

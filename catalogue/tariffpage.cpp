@@ -3,16 +3,15 @@
 #include "catalogue/catalogueicons.h"
 #include "catalogue/ratecardcommands.h"
 #include "catalogue/zonechart.h"
-#include "catalogue/pricelist.h"
 #include "foundation/globals.h"
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
-#include "prices/pricecommands.h"
+#include "ratedb/catalogue.h"
+#include "ratedb/query.h"
 #include "ratedb/schema.h"
-#include "ratedb/sql.h"
-#include "shell/mainwindow.h"
 #include "ui/guard.h"
 #include "ui/plaintext.h"
+#include "ui/pricelist.h"
 #include "ui/treelist.h"
 
 #include <QCheckBox>
@@ -137,12 +136,23 @@ public:
 
 } // namespace
 
-TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm(form)
+TTariffPage::TTariffPage(TQuery &query, QWidget *parent) : QWidget(parent), fQuery(query)
 {
     auto *layout = new QVBoxLayout(this);
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setChildrenCollapsible(false);
+    BuildTree();
+    BuildPriceArea();
+    layout->addWidget(Splitter1);
+    BuildMenus();
+    ConnectCommands();
+    ApplyChartLanguage();
+    // no zone is selected yet, so the price list offers no menu
+    PriceTable->setContextMenuPolicy(Qt::PreventContextMenu);
+}
 
+void TTariffPage::BuildTree()
+{
     TreeView1 = new QTreeWidget(Splitter1);
     TreeView1->setColumnCount(1);
     TreeView1->setHeaderHidden(true);
@@ -159,7 +169,10 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
     TreeView1->setSortingEnabled(true);
     TreeView1->installEventFilter(this);
     TreeView1->viewport()->installEventFilter(this);
+}
 
+void TTariffPage::BuildPriceArea()
+{
     auto *right = new QWidget(Splitter1);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -201,10 +214,10 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 2);
     Splitter1->setSizes({TreeWidth, 500});
-    layout->addWidget(Splitter1);
+}
 
-    // The main window relabels these menus by position on a language change: keep the
-    // order of the items and the separators.
+void TTariffPage::BuildMenus()
+{
     const QIcon newIcon = CatalogueIcon(TCatalogueIcon::New);
     const QIcon editIcon = CatalogueIcon(TCatalogueIcon::Edit);
     const QIcon deleteIcon = CatalogueIcon(TCatalogueIcon::Delete);
@@ -229,18 +242,29 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
     MenuItem_ZoneUpdate = PopupMenu_Zone->addAction(editIcon, DialogMenuItemText(45));
     MenuItem_ZoneDelete = PopupMenu_Zone->addAction(deleteIcon, MenuText(46));
 
+    // the price list's menu gets its entries from the commands installed on the page
     PopupMenu_Preis = new QMenu(this);
-    PopupMenu_Preis->addAction(DialogMenuItemText(76));
-    PopupMenu_Preis->addAction(DialogMenuItemText(77));
-    PopupMenu_Preis->addAction(MenuText(78));
-    PopupMenu_Preis->addSeparator();
-    PopupMenu_Preis->addAction(MenuText(79));
-    PopupMenu_Preis->addSeparator();
-    PopupMenu_Preis->addAction(DialogMenuItemText(80));
-    PopupMenu_Preis->addAction(DialogMenuItemText(81));
-    PopupMenu_Preis->addSeparator();
-    PopupMenu_Preis->addAction(DialogMenuItemText(82));
+}
 
+void TTariffPage::ApplyLanguage()
+{
+    MenuItem_SpeditionInsert->setText(DialogMenuItemText(38));
+    MenuItem_SpeditionUpdate->setText(DialogMenuItemText(39));
+    MenuItem_SpeditionDelete->setText(MenuText(40));
+    MenuItem_SpeditionTarifInsert->setText(DialogMenuItemText(41));
+    MenuItem_TarifInsert->setText(DialogMenuItemText(41, TTextPlace::TariffMenu));
+    MenuItem_TarifUpdate->setText(DialogMenuItemText(42));
+    MenuItem_TarifDelete->setText(MenuText(43));
+    MenuItem_TarifZoneInsert->setText(DialogMenuItemText(44));
+    MenuItem_ZoneInsert->setText(DialogMenuItemText(44));
+    MenuItem_ZoneUpdate->setText(DialogMenuItemText(45));
+    MenuItem_ZoneDelete->setText(MenuText(46));
+    if (TRateCardCommands *cards = TRateCardCommands::Of(*this))
+        cards->ApplyLanguage();
+}
+
+void TTariffPage::ConnectCommands()
+{
     using TFlow = void (TTariffPage::*)(TEditAction, std::optional<ItemTag>, int);
     auto onSelected = [this](QAction *item, TTagKind kind, TFlow flow, TEditAction action) {
         connect(item, &QAction::triggered, this, [this, kind, flow, action] { RunOnSelected(kind, flow, action); });
@@ -261,12 +285,12 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
     onSelected(MenuItem_ZoneDelete, TTagKind::Zone, &TTariffPage::EditZone, TEditAction::Delete);
 
     connect(TreeView1, &QTreeWidget::itemSelectionChanged, this,
-            [this] { Guard(&fForm, [this] { TreeView1Change(SelectedNode()); }); });
+            [this] { Guard(window(), [this] { TreeView1Change(SelectedNode()); }); });
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
-            [this] { Guard(&fForm, [this] { TreeView1DblClick(); }); });
+            [this] { Guard(window(), [this] { TreeView1DblClick(); }); });
 
-    InstallPriceCommands(fForm, *this);
-    InstallRateCardCommands(fForm, *this);
+    auto *cards = new TRateCardCommands(fQuery.connection(), *this);
+    connect(cards, &TRateCardCommands::countriesChanged, this, &TTariffPage::countriesChanged);
 
     connect(this, &TTariffPage::priceListUpdated, this, &TTariffPage::RefreshZoneChart);
     // the chart as context: the list may report its clearing while the page is taken down
@@ -275,9 +299,21 @@ TTariffPage::TTariffPage(TForm1 &form, QWidget *parent) : QWidget(parent), fForm
         ZoneChart->setVisible(on);
         RefreshZoneChart();
     });
-    ApplyChartLanguage();
-    // no zone is selected yet, so the price list offers no menu
-    PriceTable->setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+bool TTariffPage::MayWrite() const
+{
+    return !WritingAllowed || WritingAllowed();
+}
+
+QString TTariffPage::PricePath() const
+{
+    return ElLabel_STZ->text();
+}
+
+void TTariffPage::OnPriceListUpdated(QObject *context, std::function<void()> slot)
+{
+    connect(this, &TTariffPage::priceListUpdated, context, std::move(slot));
 }
 
 void TTariffPage::RunOnSelected(TTagKind kind, void (TTariffPage::*flow)(TEditAction, std::optional<ItemTag>, int),
@@ -286,12 +322,12 @@ void TTariffPage::RunOnSelected(TTagKind kind, void (TTariffPage::*flow)(TEditAc
     const std::optional<ItemTag> tag = SelectedTag();
     if (!tag || tag->Kind != kind)
         return;
-    Guard(&fForm, [&] { (this->*flow)(action, tag, 0); });
+    Guard(window(), [&] { (this->*flow)(action, tag, 0); });
 }
 
 void TTariffPage::RunInsert(void (TTariffPage::*flow)(TEditAction, std::optional<ItemTag>, int))
 {
-    Guard(&fForm, [&] { (this->*flow)(TEditAction::Insert, std::nullopt, 0); });
+    Guard(window(), [&] { (this->*flow)(TEditAction::Insert, std::nullopt, 0); });
 }
 
 QTreeWidgetItem *TTariffPage::SelectedNode() const
@@ -368,7 +404,6 @@ void TTariffPage::SetSelectedNodeText(const QString &text)
 
 void TTariffPage::UpdateTariffTree()
 {
-    TQuery &query = fForm.ZQuery1;
     TreeView1->setUpdatesEnabled(false);
     // One sort at the end instead of one per node: the database's order is not the
     // locale's anyway.
@@ -380,38 +415,30 @@ void TTariffPage::UpdateTariffTree()
     TreeView1->clear();
     TreeView1Change(nullptr);
 
-    auto readNodes = [&query](TTagKind kind) {
+    auto makeNodes = [](TTagKind kind, const QList<TCatalogueNode> &records) {
         QList<QTreeWidgetItem *> nodes;
+        nodes.reserve(records.size());
         const QIcon icon = CatalogueIcon(NodeIcon(kind));
-        query.open();
-        while (!query.eof()) {
-            auto *node = new TTaggedItem(kind, query.fieldAsInt(QStringLiteral("id")));
-            node->setText(0, query.fieldAsString(QStringLiteral("name")));
+        for (const TCatalogueNode &record : records) {
+            auto *node = new TTaggedItem(kind, record.ID);
+            node->setText(0, record.Name);
             node->setIcon(0, icon);
             nodes.append(node);
-            query.next();
         }
-        query.close();
         return nodes;
     };
 
-    query.setText(QStringLiteral("SELECT id, name FROM dbx_spedition ORDER BY name"));
-    TreeView1->addTopLevelItems(readNodes(TTagKind::Spedition));
-
+    TreeView1->addTopLevelItems(makeNodes(TTagKind::Spedition, ReadCarrierNodes(fQuery)));
     const int carriers = TreeView1->topLevelItemCount();
     for (int c = 0; c < carriers; ++c) {
         QTreeWidgetItem *carrier = TreeView1->topLevelItem(c);
-        query.setSql(QStringLiteral("SELECT id, name FROM dbx_tarif WHERE spedition_id = '%d' ORDER BY name"),
-                     {TagOf(carrier)->ID});
-        carrier->addChildren(readNodes(TTagKind::Tarif));
+        carrier->addChildren(makeNodes(TTagKind::Tarif, ReadTariffNodes(fQuery, TagOf(carrier)->ID)));
     }
     for (int c = 0; c < carriers; ++c) {
         QTreeWidgetItem *carrier = TreeView1->topLevelItem(c);
         for (int t = 0; t < carrier->childCount(); ++t) {
             QTreeWidgetItem *tariff = carrier->child(t);
-            query.setSql(QStringLiteral("SELECT id, name FROM dbx_zone WHERE tarif_id = '%d' ORDER BY name"),
-                         {TagOf(tariff)->ID});
-            tariff->addChildren(readNodes(TTagKind::Zone));
+            tariff->addChildren(makeNodes(TTagKind::Zone, ReadZoneNodes(fQuery, TagOf(tariff)->ID)));
         }
     }
 }
@@ -435,32 +462,17 @@ void TTariffPage::UpdatePriceList(qint32 selectID)
         return;
     fPriceMenuAttached = true;
     PriceTable->setContextMenuPolicy(Qt::CustomContextMenu);
-    TQuery &query = fForm.ZQuery1;
-    query.setSql(QStringLiteral("SELECT id, preis, gewicht FROM dbx_preis WHERE zone_id = '%d' ORDER BY gewicht"),
-                 {zone});
-    query.open();
     // the numbers as stored; the list formats only the rows it shows
-    std::vector<TPriceRow> rows;
-    while (!query.eof()) {
-        rows.push_back({query.fieldAsInt(QStringLiteral("id")), query.fieldAsDouble(QStringLiteral("gewicht")),
-                        query.fieldAsDouble(QStringLiteral("preis"))});
-        query.next();
-    }
-    query.close();
-    PriceTable->SetRows(std::move(rows));
+    PriceTable->SetRows(ReadZonePriceRows(fQuery, zone));
     PriceTable->SelectID(selectID);
 
     // an older file has no rules: its zones end at their largest step
-    if (HasOptionalColumns(fForm.ZConnection1, QLatin1StringView("dbx_zone"))) {
-        query.setSql(QStringLiteral("SELECT min_price, extra_weight, extra_price FROM dbx_zone WHERE id = '%d'"),
-                     {zone});
-        query.open();
-        if (!query.eof()) {
-            fZoneRules.minPrice = query.fieldAsDouble(QStringLiteral("min_price"));
-            fZoneRules.extraWeight = query.fieldAsDouble(QStringLiteral("extra_weight"));
-            fZoneRules.extraPrice = query.fieldAsDouble(QStringLiteral("extra_price"));
+    if (HasOptionalColumns(fQuery.connection(), QLatin1StringView("dbx_zone"))) {
+        if (const std::optional<TZoneLimits> limits = ReadZoneLimits(fQuery, zone)) {
+            fZoneRules.minPrice = limits->MinPrice;
+            fZoneRules.extraWeight = limits->ExtraWeight;
+            fZoneRules.extraPrice = limits->ExtraPrice;
         }
-        query.close();
     }
     LabelContinuation->setText(ContinuationText());
     LabelContinuation->setVisible(!LabelContinuation->text().isEmpty());
@@ -621,14 +633,14 @@ bool TTariffPage::eventFilter(QObject *watched, QEvent *event)
     if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Insert || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete) {
-            Guard(&fForm, [&] { TreeView1KeyDown(key); });
+            Guard(window(), [&] { TreeView1KeyDown(key); });
             return true;
         }
     }
     if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton) {
-            Guard(&fForm, [&] { TreeView1MouseDown(mouse->button(), mouse->position().toPoint()); });
+            Guard(window(), [&] { TreeView1MouseDown(mouse->button(), mouse->position().toPoint()); });
             return true;
         }
     }

@@ -5,12 +5,14 @@
 // The page "Tarifübersicht": the carrier > tariff > zone tree on the left, and on the
 // right the path of the selected node above the price list of the selected zone. The
 // tree's menus and keys start the carrier, tariff and zone editors; the price list's
-// own commands are installed on it from the prices folder.
+// own commands are installed on it from outside (it is their TZonePriceView).
 
 #include "ui/itemtag.h"
+#include "ui/zonepriceview.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -23,17 +25,48 @@ class QTreeWidgetItem;
 
 namespace tarvio {
 
-class TForm1;
 class TPriceList;
+class TQuery;
+// What the carrier, tariff and zone flows do differently (catalogue/editflows.cpp).
+struct TCatalogueFlow;
+class TTreeList;
 class TZoneChart;
 
 // What a catalogue flow is asked to do with its record.
 enum class TEditAction { Insert, Update, Delete };
 
-class TTariffPage : public QWidget {
+// While a zone editor is open, the country list's commands work on the editor's list of
+// available countries: a country created from the editor's menu is offered there at
+// once. Whoever keeps the country list connects these; unset, the editor has no menu.
+struct TZoneCountryLink {
+    // The country list's menu, offered on the editor's list of available countries.
+    std::function<QMenu *()> Menu;
+    // The editor opened: its list of available countries, and what it wants to hear
+    // after a country was created from the menu.
+    std::function<void(TTreeList *available, std::function<void(qint32 countryID)> afterChange)> Opened;
+    // The editor closed: the menu goes back to the country list.
+    std::function<void()> Closed;
+};
+
+class TTariffPage : public QWidget, public TZonePriceView {
     Q_OBJECT
 public:
-    explicit TTariffPage(TForm1 &form, QWidget *parent = nullptr);
+    // Reads and writes the catalogue through `query`; messages and editors open over the
+    // window the page stands in.
+    explicit TTariffPage(TQuery &query, QWidget *parent = nullptr);
+
+    // Asked before every flow that writes (the file may be open for reading only); it
+    // says why when it refuses. Unset: writing is allowed.
+    std::function<bool()> WritingAllowed;
+    // Whether the file is open for reading only; the rate-card imports and the copy of a
+    // tariff refuse with a message then. Unset: it is not.
+    std::function<bool()> DatabaseReadOnly;
+    // Completes the day's copy of the file before a rate-card import or a copy changes it.
+    std::function<void()> FinishBackup;
+    TZoneCountryLink ZoneCountryLink;
+
+    // The menus' items in the active language.
+    void ApplyLanguage();
 
     // Rebuilds the whole tree from the database: all nodes collapsed, none selected,
     // the price list empty.
@@ -41,9 +74,9 @@ public:
     // Refills the price list for the zone selected in the tree, selecting the price
     // point `selectID` (-1: none). Without a selected zone the list stays empty and
     // offers no context menu.
-    void UpdatePriceList(qint32 selectID);
+    void UpdatePriceList(qint32 selectID) override;
     // The zone whose prices are shown, or -1.
-    qint32 SelectedZoneID() const;
+    qint32 SelectedZoneID() const override;
     // Whether the price list offers its context menu now (only while a zone is selected).
     bool PriceMenuAttached() const { return fPriceMenuAttached; }
 
@@ -117,11 +150,31 @@ Q_SIGNALS:
     void selectedZoneChanged(qint32 zoneID);
     // The price list was refilled.
     void priceListUpdated();
+    // A country-list import changed the countries.
+    void countriesChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The parts of the page, built once by the constructor.
+    void BuildTree();
+    void BuildPriceArea();
+    void BuildMenus();
+    void ConnectCommands();
+
+    // What the price list's commands need of the page.
+    QWidget &PriceWidget() override { return *this; }
+    TPriceList &PriceList() const override { return *PriceTable; }
+    QMenu &PriceMenu() const override { return *PopupMenu_Preis; }
+    QString PricePath() const override;
+    void OnPriceListUpdated(QObject *context, std::function<void()> slot) override;
+
+    bool MayWrite() const;
+    // The steps every catalogue flow shares: asks before a delete, runs the editor,
+    // stores the record and keeps the tree up to date; a new record's editor opens
+    // again on its fee page once it is stored.
+    void RunEditFlow(const TCatalogueFlow &flow, TEditAction action, std::optional<ItemTag> tag, int page);
     // Runs a flow on the selected node's tag when it has the flow's kind.
     void RunOnSelected(TTagKind kind, void (TTariffPage::*flow)(TEditAction, std::optional<ItemTag>, int),
                        TEditAction action);
@@ -130,7 +183,7 @@ private:
     // The path label: carrier, tariff and zone names of `node` and its parents.
     void ShowPath(QTreeWidgetItem *node);
 
-    TForm1 &fForm;
+    TQuery &fQuery;
     bool fPriceMenuAttached = false;
     TZoneRules fZoneRules; // of the zone whose prices are shown
     qint32 fShownZone = -1;

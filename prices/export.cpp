@@ -1,6 +1,6 @@
 #include "prices/export.h"
 
-#include "catalogue/pricelist.h"
+#include "ui/pricelist.h"
 
 #include <QSaveFile>
 #include <QStringEncoder>

@@ -1,18 +1,18 @@
 #include "prices/pricecommands.h"
 
-#include "catalogue/pricelist.h"
-#include "catalogue/tariffpage.h"
 #include "foundation/startfolder.h"
 #include "foundation/uitexts.h"
 #include "prices/dlg_import_csv.h"
 #include "prices/export.h"
 #include "prices/preis.h"
 #include "prices/preis_wizard.h"
-#include "shell/mainwindow.h"
+#include "ratedb/query.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/plaintext.h"
+#include "ui/pricelist.h"
 #include "ui/treelist.h"
+#include "ui/zonepriceview.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -31,10 +31,6 @@ namespace tarvio {
 namespace {
 
 const QString CsvFilter = QStringLiteral("CSV-Datei (*.csv)");
-
-// The menu's entries by position; separators sit at 3, 5 and 8.
-enum TPriceMenuPosition { MenuNew = 0, MenuEdit = 1, MenuDelete = 2, MenuDeleteAll = 4, MenuImport = 6,
-                          MenuExport = 7, MenuWizard = 9 };
 
 QString OpenCsvFile(QWidget *parent, const QString &folder)
 {
@@ -101,35 +97,37 @@ TPriceProgress ShowImportProgress(QWidget *parent, const QString &label)
 
 } // namespace
 
-void InstallPriceCommands(TForm1 &form, TTariffPage &page)
+TPriceCommands &InstallPriceCommands(TQuery &query, TZonePriceView &view)
 {
-    new TPriceCommands(form, page);
+    return *new TPriceCommands(query, view);
 }
 
-TPriceCommands::TPriceCommands(TForm1 &form, TTariffPage &page)
-    : QObject(&page), fForm(form), fPage(page)
+TPriceCommands::TPriceCommands(TQuery &query, TZonePriceView &view)
+    : QObject(&view.PriceWidget()), fQuery(query), fView(view)
 {
     GetOpenFileName = OpenCsvFile;
     GetSaveFileName = SaveCsvFile;
     MakeProgress = ShowWizardProgress;
     MakeImportProgress = ShowImportProgress;
     setObjectName(QStringLiteral("PriceCommands"));
-    const QList<QAction *> items = fPage.PopupMenu_Preis->actions();
-    auto item = [&items](int position) { return position < items.size() ? items[position] : nullptr; };
-    ElMenuItem18 = item(MenuNew);
-    ElMenuItem35 = item(MenuEdit);
-    ElMenuItem21 = item(MenuDelete);
-    ElMenuItem36 = item(MenuDeleteAll);
-    ElMenuItem39 = item(MenuImport);
-    ElMenuItem40 = item(MenuExport);
-    ElMenuItem20 = item(MenuWizard);
+    QMenu &menu = fView.PriceMenu();
+    ElMenuItem18 = menu.addAction(QString());
+    ElMenuItem35 = menu.addAction(QString());
+    ElMenuItem21 = menu.addAction(QString());
+    menu.addSeparator();
+    ElMenuItem36 = menu.addAction(QString());
+    menu.addSeparator();
+    ElMenuItem39 = menu.addAction(QString());
+    ElMenuItem40 = menu.addAction(QString());
+    menu.addSeparator();
+    ElMenuItem20 = menu.addAction(QString());
+    ApplyLanguage();
 
     auto guarded = [this](void (TPriceCommands::*handler)()) {
-        return [this, handler] { Guard(&fForm, [&] { (this->*handler)(); }); };
+        return [this, handler] { Guard(Window(), [&] { (this->*handler)(); }); };
     };
     auto bind = [&](QAction *action, void (TPriceCommands::*handler)()) {
-        if (action)
-            connect(action, &QAction::triggered, this, guarded(handler));
+        connect(action, &QAction::triggered, this, guarded(handler));
     };
     bind(ElMenuItem18, &TPriceCommands::NewPrice);
     bind(ElMenuItem35, &TPriceCommands::EditPrice);
@@ -139,32 +137,53 @@ TPriceCommands::TPriceCommands(TForm1 &form, TTariffPage &page)
     bind(ElMenuItem40, &TPriceCommands::ExportPrices);
     bind(ElMenuItem20, &TPriceCommands::PriceWizard);
 
-    TPriceList *list = fPage.PriceTable;
+    // The page attaches the menu to the list while a zone is selected; the commands
+    // only answer it.
+    TPriceList *list = &fView.PriceList();
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &TPriceList::insertRequested, this, guarded(&TPriceCommands::NewPrice));
     connect(list, &TPriceList::editRequested, this, guarded(&TPriceCommands::EditPrice));
     connect(list, &TPriceList::deleteRequested, this, guarded(&TPriceCommands::DeleteSelectedPrices));
     connect(list, &QWidget::customContextMenuRequested, this, &TPriceCommands::PopupMenu);
     connect(list, &TPriceList::currentRowChanged, this, &TPriceCommands::UpdateEnabledStates);
-    // clearing the list for a refill resets its current row without telling anyone
-    connect(&fPage, &TTariffPage::priceListUpdated, this, &TPriceCommands::UpdateEnabledStates);
+    fView.OnPriceListUpdated(this, [this] { UpdateEnabledStates(); });
     UpdateEnabledStates();
 }
 
-TPriceCommands *TPriceCommands::Of(const TTariffPage &page)
+TPriceCommands *TPriceCommands::Of(const QObject &page)
 {
     return page.findChild<TPriceCommands *>(QStringLiteral("PriceCommands"), Qt::FindDirectChildrenOnly);
 }
 
+void TPriceCommands::ApplyLanguage()
+{
+    ElMenuItem18->setText(DialogMenuItemText(76));
+    ElMenuItem35->setText(DialogMenuItemText(77));
+    ElMenuItem21->setText(MenuText(78));
+    ElMenuItem36->setText(MenuText(79));
+    ElMenuItem39->setText(DialogMenuItemText(80));
+    ElMenuItem40->setText(DialogMenuItemText(81));
+    ElMenuItem20->setText(DialogMenuItemText(82));
+}
+
+bool TPriceCommands::MayWrite() const
+{
+    return !WritingAllowed || WritingAllowed();
+}
+
+QWidget *TPriceCommands::Window() const
+{
+    return fView.PriceWidget().window();
+}
+
 qint32 TPriceCommands::ZoneID() const
 {
-    return fPage.SelectedZoneID();
+    return fView.SelectedZoneID();
 }
 
 void TPriceCommands::UpdateEnabledStates()
 {
-    const bool row = fPage.PriceTable->CurrentRow() >= 0;
+    const bool row = fView.PriceList().CurrentRow() >= 0;
     for (QAction *action : {ElMenuItem35, ElMenuItem21, ElMenuItem36, ElMenuItem40})
         if (action)
             action->setEnabled(row);
@@ -185,88 +204,88 @@ void TPriceCommands::PopupMenu(const QPoint &pos)
     if (ZoneID() < 0)
         return;
     UpdateEnabledStates();
-    fPage.PopupMenu_Preis->popup(fPage.PriceTable->viewport()->mapToGlobal(pos));
+    fView.PriceMenu().popup(fView.PriceList().viewport()->mapToGlobal(pos));
 }
 
 void TPriceCommands::InsertPricePoint(double weight, double price)
 {
-    tarvio::InsertPricePoint(fForm.ZQuery1, ZoneID(), weight, price);
+    tarvio::InsertPricePoint(fQuery, ZoneID(), weight, price);
 }
 
 void TPriceCommands::NewPrice()
 {
-    if (!fForm.WritingAllowed())
+    if (!MayWrite())
         return;
     // Without a zone (the Insert key still reaches here while a carrier or tariff is
     // selected) the dialog shows all the same; InsertPricePoint then writes nothing.
-    TDialog_Preis dialog(&fForm);
+    TDialog_Preis dialog(Window());
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
     InsertPricePoint(FromFixed4(dialog.Weight()), FromFixed4(dialog.Price()));
-    fForm.UpdatePriceList(-1);
+    fView.UpdatePriceList(-1);
 }
 
 void TPriceCommands::EditPrice()
 {
-    if (!fForm.WritingAllowed())
+    if (!MayWrite())
         return;
-    const std::optional<ItemTag> tag = fPage.PriceTable->CurrentTag();
+    const std::optional<ItemTag> tag = fView.PriceList().CurrentTag();
     if (!tag || tag->Kind != TTagKind::Preis)
         return;
     const qint32 id = tag->ID;
-    TDialog_Preis dialog(&fForm);
+    TDialog_Preis dialog(Window());
     // a price point deleted meanwhile opens empty; its UPDATE then changes nothing
-    if (const std::optional<TPricePoint> stored = LoadPricePoint(fForm.ZQuery1, id))
+    if (const std::optional<TPricePoint> stored = LoadPricePoint(fQuery, id))
         dialog.SetValues(ToFixed4(stored->Gewicht), ToFixed4(stored->Preis));
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
-    UpdatePricePoint(fForm.ZQuery1, id, FromFixed4(dialog.Weight()), FromFixed4(dialog.Price()));
-    fForm.UpdatePriceList(id);
+    UpdatePricePoint(fQuery, id, FromFixed4(dialog.Weight()), FromFixed4(dialog.Price()));
+    fView.UpdatePriceList(id);
 }
 
 void TPriceCommands::DeleteSelectedPrices()
 {
-    if (!fForm.WritingAllowed())
+    if (!MayWrite())
         return;
     QList<qint32> ids;
-    for (const ItemTag &tag : fPage.PriceTable->SelectedTags())
+    for (const ItemTag &tag : fView.PriceList().SelectedTags())
         if (tag.Kind == TTagKind::Preis)
             ids.append(tag.ID);
     if (ids.isEmpty())
         return;
-    if (!TMessages::Ask(&fForm, UiText(89)))
+    if (!TMessages::Ask(Window(), UiText(89)))
         return;
-    DeletePricePoints(fForm.ZQuery1, ids);
-    fForm.UpdatePriceList(-1);
+    DeletePricePoints(fQuery, ids);
+    fView.UpdatePriceList(-1);
 }
 
 void TPriceCommands::DeleteAllPrices()
 {
-    if (!fForm.WritingAllowed())
+    if (!MayWrite())
         return;
     const qint32 zone = ZoneID();
     if (zone < 0)
         return;
-    if (!TMessages::Ask(&fForm, UiText(102)))
+    if (!TMessages::Ask(Window(), UiText(102)))
         return;
-    DeleteZonePrices(fForm.ZQuery1, zone);
-    fForm.UpdatePriceList(-1);
+    DeleteZonePrices(fQuery, zone);
+    fView.UpdatePriceList(-1);
 }
 
 void TPriceCommands::ImportPrices()
 {
-    if (!fForm.WritingAllowed())
+    if (!MayWrite())
         return;
     const qint32 zone = ZoneID();
     if (zone < 0)
         return;
-    const QString fileName = GetOpenFileName(&fForm, StartFolder(TFileTask::PriceImport, fForm.ProgramFolder()));
+    const QString fileName = GetOpenFileName(Window(), StartFolder(TFileTask::PriceImport, ProgramFolder));
     if (fileName.isEmpty())
         return;
     RememberFolder(TFileTask::PriceImport, fileName);
-    TDialog_ImportCSV dialog(&fForm);
+    TDialog_ImportCSV dialog(Window());
     const auto progress = [this](int label) {
-        return MakeImportProgress ? MakeImportProgress(&fForm, UiText(label)) : TPriceProgress();
+        return MakeImportProgress ? MakeImportProgress(Window(), UiText(label)) : TPriceProgress();
     };
     // a large file takes a while to read; Cancel ends the import with nothing written
     if (!dialog.LoadFromFilename(fileName, progress(ImportReadingText)))
@@ -275,13 +294,13 @@ void TPriceCommands::ImportPrices()
     const QString shownName = QDir::toNativeSeparators(fileName);
     switch (dialog.Content()) {
     case TPriceFileContent::Empty:
-        TMessages::Error(&fForm, FillTemplate(UiText(ImportEmptyFileText), shownName));
+        TMessages::Error(Window(), FillTemplate(UiText(ImportEmptyFileText), shownName));
         return;
     case TPriceFileContent::HeaderOnly:
-        TMessages::Error(&fForm, FillTemplate(UiText(ImportHeaderOnlyText), shownName));
+        TMessages::Error(Window(), FillTemplate(UiText(ImportHeaderOnlyText), shownName));
         return;
     case TPriceFileContent::NotText:
-        TMessages::Error(&fForm, FillTemplate(UiText(ImportNotTextText), shownName));
+        TMessages::Error(Window(), FillTemplate(UiText(ImportNotTextText), shownName));
         return;
     case TPriceFileContent::Prices:
         break;
@@ -297,8 +316,8 @@ void TPriceCommands::ImportPrices()
         const std::optional<QList<qint32>> replace = AskAboutDuplicates(zone, weights);
         if (!replace)
             return;
-        if (InsertPricePoints(fForm.ZQuery1, zone, points, progress(ImportWritingText), *replace)) {
-            fForm.UpdatePriceList(-1);
+        if (InsertPricePoints(fQuery, zone, points, progress(ImportWritingText), *replace)) {
+            fView.UpdatePriceList(-1);
             return;
         }
     }
@@ -308,23 +327,22 @@ void TPriceCommands::ExportPrices()
 {
     if (ZoneID() < 0)
         return;
-    const QString proposal = ProposedExportName(fPage.ElLabel_STZ->text());
-    const QString fileName =
-        GetSaveFileName(&fForm, StartFolder(TFileTask::PriceExport, fForm.ProgramFolder()), proposal);
+    const QString proposal = ProposedExportName(fView.PricePath());
+    const QString fileName = GetSaveFileName(Window(), StartFolder(TFileTask::PriceExport, ProgramFolder), proposal);
     if (fileName.isEmpty())
         return;
     RememberFolder(TFileTask::PriceExport, fileName);
-    WritePriceExport(fileName, PriceListTexts(*fPage.PriceTable));
+    WritePriceExport(fileName, PriceListTexts(fView.PriceList()));
 }
 
 void TPriceCommands::PriceWizard()
 {
-    if (!fForm.WritingAllowed())
+    if (!MayWrite())
         return;
     const qint32 zone = ZoneID();
     if (zone < 0)
         return;
-    TDialogPreisWizard dialog(&fForm);
+    TDialogPreisWizard dialog(Window());
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
     const TPriceSeries series = dialog.Series();
@@ -333,21 +351,21 @@ void TPriceCommands::PriceWizard()
     if (count > LargeSeries) {
         // a slip of a decimal place in the step turns a list of fifty points into
         // fifty thousand; let the user see the number before it is written
-        if (!TMessages::Ask(&fForm, UiText(109, QLocale().toString(count))))
+        if (!TMessages::Ask(Window(), UiText(109, QLocale().toString(count))))
             return;
     }
     const std::optional<QList<qint32>> replace = AskAboutDuplicates(zone, PriceSeriesWeights(series));
     if (!replace)
         return;
     if (count > LargeSeries && MakeProgress)
-        progress = MakeProgress(&fForm, count);
-    InsertPriceSeries(fForm.ZQuery1, zone, series, progress, *replace);
-    fForm.UpdatePriceList(-1);
+        progress = MakeProgress(Window(), count);
+    InsertPriceSeries(fQuery, zone, series, progress, *replace);
+    fView.UpdatePriceList(-1);
 }
 
 std::optional<QList<qint32>> TPriceCommands::AskAboutDuplicates(qint32 zoneID, const QList<double> &weights)
 {
-    const TDuplicateWeights duplicates = FindDuplicateWeights(fForm.ZQuery1, zoneID, weights);
+    const TDuplicateWeights duplicates = FindDuplicateWeights(fQuery, zoneID, weights);
     if (!duplicates.Any())
         return QList<qint32>();
     const QLocale locale;
@@ -356,8 +374,8 @@ std::optional<QList<qint32>> TPriceCommands::AskAboutDuplicates(qint32 zoneID, c
                      QStringList{locale.toString(duplicates.Weights), locale.toString(qint64(weights.size())),
                                  locale.toString(qint64(duplicates.ExistingIDs.size()))});
     // Replace is the default: a second list of the same weights is rarely meant.
-    const int choice = TMessages::Choose(
-        &fForm, question, {UiText(DuplicateReplaceText), UiText(DuplicateKeepBothText), UiText(30)}, 0);
+    const int choice = TMessages::Choose(Window(), question,
+                                         {UiText(DuplicateReplaceText), UiText(DuplicateKeepBothText), UiText(30)}, 0);
     switch (TDuplicateChoice(choice)) {
     case TDuplicateChoice::Replace:
         return duplicates.ExistingIDs;

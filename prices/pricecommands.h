@@ -2,7 +2,7 @@
 
 // The price list's commands: the context menu of the price list (new, edit, delete
 // selected, delete all of the zone, import, export, wizard), its keys and enabled
-// states. Installed once by the tariff page on its price list and menu.
+// states. Installed once by the main window on the tariff page's price list and menu.
 
 #include "pricedata/pricedb.h"
 
@@ -18,10 +18,13 @@ class QWidget;
 
 namespace tarvio {
 
-class TForm1;
-class TTariffPage;
+class TPriceCommands;
+class TQuery;
+class TZonePriceView;
 
-void InstallPriceCommands(TForm1 &form, TTariffPage &page);
+// Puts the commands into the view's price menu and onto its list; they read and write
+// through `query`.
+TPriceCommands &InstallPriceCommands(TQuery &query, TZonePriceView &view);
 
 // The commands of one price list. Each works on the zone selected in the tariff tree
 // and writes nothing while there is none; each runs inside the error boundary when the
@@ -32,10 +35,19 @@ public:
     // The wizard asks before writing more points than this, and shows its progress.
     static constexpr qint64 LargeSeries = 1000;
 
-    TPriceCommands(TForm1 &form, TTariffPage &page);
+    TPriceCommands(TQuery &query, TZonePriceView &view);
 
-    // The commands of the installed price list, or none.
-    static TPriceCommands *Of(const TTariffPage &page);
+    // The commands installed on the page, or none.
+    static TPriceCommands *Of(const QObject &page);
+
+    // Asked before every command that writes (the file may be open for reading only);
+    // it says why when it refuses. Unset: writing is allowed.
+    std::function<bool()> WritingAllowed;
+    // Where the file dialogs start before a folder was remembered.
+    QString ProgramFolder;
+
+    // The menu entries in the active language.
+    void ApplyLanguage();
 
     // Writes one price point into the selected zone; refilling is the caller's business.
     void InsertPricePoint(double weight, double price);
@@ -52,7 +64,8 @@ public:
     // Every entry that writes to the database: all but the export.
     QList<QAction *> WritingActions() const;
 
-    // Menu entries by their place in the menu, which the language switch relabels.
+    // The menu's entries, in this order, with separators after delete, delete all and
+    // export.
     QAction *ElMenuItem18 = nullptr; // new
     QAction *ElMenuItem35 = nullptr; // edit
     QAction *ElMenuItem21 = nullptr; // delete selected
@@ -80,9 +93,12 @@ private:
     // to replace (none to keep both, or when no weight repeats).
     std::optional<QList<qint32>> AskAboutDuplicates(qint32 zoneID, const QList<double> &weights);
     qint32 ZoneID() const;
+    bool MayWrite() const;
+    // Where messages and dialogs open.
+    QWidget *Window() const;
 
-    TForm1 &fForm;
-    TTariffPage &fPage;
+    TQuery &fQuery;
+    TZonePriceView &fView;
 };
 
 } // namespace tarvio

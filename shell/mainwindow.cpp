@@ -1,6 +1,6 @@
 #include "shell/mainwindow.h"
 
-#include "catalogue/pricelist.h"
+#include "ui/pricelist.h"
 #include "catalogue/ratecardcommands.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/datafiles.h"
@@ -144,7 +144,8 @@ TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidg
     PackagePage = new TPackagePage(ZQuery1, PageControl1);
     PackagePage->WritingAllowed = [this] { return WritingAllowed(); };
     CalcPage = new TCalcPage(*PackagePage->Templates(), PageControl1);
-    TariffPage = new TTariffPage(*this, PageControl1);
+    TariffPage = new TTariffPage(ZQuery1, PageControl1);
+    ConnectTariffPage();
     CountryPage = new TCountryPage(ZQuery1, PageControl1);
     CountryPage->WritingAllowed = [this] { return WritingAllowed(); };
     // an open zone editor's list of available countries takes part in the country commands
@@ -177,6 +178,38 @@ TForm1::TForm1(const QStringList &arguments, const QString &programFolder, QWidg
     CollectWritingActions();
     FormCreate();
     PlaceOnScreen();
+}
+
+void TForm1::ConnectTariffPage()
+{
+    TariffPage->WritingAllowed = [this] { return WritingAllowed(); };
+    TariffPage->DatabaseReadOnly = [this] { return DatabaseReadOnly(); };
+    TariffPage->FinishBackup = [this] {
+        if (DailyBackup)
+            DailyBackup->Finish();
+    };
+    connect(TariffPage, &TTariffPage::countriesChanged, this, [this] { UpdateCountries(-1); });
+    // While a zone editor is open, the country list's commands work on its list of
+    // available countries, and a country created there is offered in the editor.
+    TariffPage->ZoneCountryLink.Menu = [this] { return CountryPage ? CountryPage->ElPopupMenu_Land : nullptr; };
+    TariffPage->ZoneCountryLink.Opened = [this](TTreeList *available, std::function<void(qint32)> afterChange) {
+        ZoneHasCountryTable = available;
+        AfterZoneCountry = std::move(afterChange);
+    };
+    TariffPage->ZoneCountryLink.Closed = [this] {
+        ZoneHasCountryTable = nullptr;
+        AfterZoneCountry = nullptr;
+        // the menu goes back to the country list: its items follow that list again
+        if (CountryPage) {
+            const bool row = CountryPage->CountryTable->currentItem() != nullptr;
+            CountryPage->ElMenuItem_LandUpdate->setEnabled(row);
+            CountryPage->ElMenuItem_LandDelete->setEnabled(row);
+        }
+    };
+
+    TPriceCommands &prices = InstallPriceCommands(ZQuery1, *TariffPage);
+    prices.WritingAllowed = [this] { return WritingAllowed(); };
+    prices.ProgramFolder = fProgramFolder;
 }
 
 void TForm1::PlaceOnScreen()
@@ -662,11 +695,6 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
     auto dialogItem = [&](int index, TTextPlace place = TTextPlace::Standard) -> QString {
         return menuText(index, place) + QStringLiteral(" ...");
     };
-    auto relabel = [](QMenu *menu, int position, const QString &caption) {
-        const QList<QAction *> items = menu->actions();
-        if (position < items.size())
-            items[position]->setText(caption);
-    };
 
     MenuItem_File->setTitle(menuText(2));
     MenuItem_Exit->setText(menuText(1));
@@ -688,27 +716,9 @@ void TForm1::ApplyLanguage(TLanguage *activeLanguage)
     PageControl1->setTabText(4, text(26));
     CalcPage->ApplyLanguage();
 
-    relabel(TariffPage->PopupMenu_Spedition, 0, dialogItem(38));
-    relabel(TariffPage->PopupMenu_Spedition, 1, dialogItem(39));
-    relabel(TariffPage->PopupMenu_Spedition, 2, menuText(40));
-    relabel(TariffPage->PopupMenu_Spedition, 4, dialogItem(41));
-    relabel(TariffPage->PopupMenu_Tarif, 0, dialogItem(41, TTextPlace::TariffMenu));
-    relabel(TariffPage->PopupMenu_Tarif, 1, dialogItem(42));
-    relabel(TariffPage->PopupMenu_Tarif, 2, menuText(43));
-    relabel(TariffPage->PopupMenu_Tarif, 4, dialogItem(44));
-    // the rate-card commands after the second separator, in the order of their texts
-    for (int i = 0; i < 5; ++i)
-        relabel(TariffPage->PopupMenu_Tarif, 6 + i, dialogItem(803 + i));
-    relabel(TariffPage->PopupMenu_Zone, 0, dialogItem(44));
-    relabel(TariffPage->PopupMenu_Zone, 1, dialogItem(45));
-    relabel(TariffPage->PopupMenu_Zone, 2, menuText(46));
-    relabel(TariffPage->PopupMenu_Preis, 0, dialogItem(76));
-    relabel(TariffPage->PopupMenu_Preis, 1, dialogItem(77));
-    relabel(TariffPage->PopupMenu_Preis, 2, menuText(78));
-    relabel(TariffPage->PopupMenu_Preis, 4, menuText(79));
-    relabel(TariffPage->PopupMenu_Preis, 6, dialogItem(80));
-    relabel(TariffPage->PopupMenu_Preis, 7, dialogItem(81));
-    relabel(TariffPage->PopupMenu_Preis, 9, dialogItem(82));
+    TariffPage->ApplyLanguage();
+    if (TPriceCommands *prices = TPriceCommands::Of(*TariffPage))
+        prices->ApplyLanguage();
     CountryPage->ApplyLanguage();
     PackagePage->ApplyLanguage();
     QTreeWidgetItem *offerHeader = ResultPage->CalcTable->headerItem();

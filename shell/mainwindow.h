@@ -156,6 +156,9 @@ public:
     TDailyBackup *DailyBackup = nullptr;
 
 private:
+    // Gives the tariff page what it asks of the window, and installs the price list's
+    // commands on it.
+    void ConnectTariffPage();
     void CreateMenus();
     void BuildLanguageMenu();
     void ApplyCommandLineSwitch();

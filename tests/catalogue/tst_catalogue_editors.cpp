@@ -6,7 +6,7 @@
 #include "catalogue/dlg_fee.h"
 #include "catalogue/feelist.h"
 #include "catalogue/memoedit.h"
-#include "catalogue/pricelist.h"
+#include "ui/pricelist.h"
 #include "catalogue/spedition.h"
 #include "catalogue/tarif.h"
 #include "catalogue/tariffpage.h"

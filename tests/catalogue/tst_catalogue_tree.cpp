@@ -1,7 +1,7 @@
 // The tariff overview: the carrier > tariff > zone tree, its path label, the price list
 // of the selected zone, the selection rules, keys and context menus.
 
-#include "catalogue/pricelist.h"
+#include "ui/pricelist.h"
 #include "catalogue/spedition.h"
 #include "catalogue/tarif.h"
 #include "catalogue/tariffpage.h"

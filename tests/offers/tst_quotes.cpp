@@ -2,7 +2,7 @@
 // saved as PDF, the cost report's print and PDF, the comparison chart on the result page
 // and the price chart beside a zone's price list.
 
-#include "catalogue/pricelist.h"
+#include "ui/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "catalogue/zonechart.h"
 #include "foundation/numbers.h"

@@ -3,7 +3,7 @@
 // no prices, the progress and its Cancel while reading and while writing, and the write
 // on OK in one transaction (the file reader alone: pricedata/tst_priceread).
 
-#include "catalogue/pricelist.h"
+#include "ui/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/csvreader.h"
 #include "foundation/settings.h"

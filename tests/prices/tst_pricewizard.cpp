@@ -1,7 +1,7 @@
 // The price wizard: the series it writes, its step count, its OK rule, and that a series
 // is written whole or not at all, quickly, and only after a question when it is long.
 
-#include "catalogue/pricelist.h"
+#include "ui/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "pricedata/pricedb.h"
 #include "prices/preis_wizard.h"

@@ -1,6 +1,6 @@
 #include "calc/quoteheader.h"
 #include "catalogue/feelist.h"
-#include "catalogue/pricelist.h"
+#include "ui/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/filesystem.h"
 #include "foundation/globals.h"

@@ -4,7 +4,7 @@
 
 #include "offers/calcpage.h"
 #include "offers/resultpage.h"
-#include "catalogue/pricelist.h"
+#include "ui/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "foundation/globals.h"
 #include "foundation/settings.h"

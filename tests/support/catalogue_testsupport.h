@@ -7,7 +7,6 @@
 #include "catalogue/tariffpage.h"
 #include "ratedb/connection.h"
 #include "ratedb/query.h"
-#include "shell/mainwindow.h"
 #include "tests/support/statementtrace.h"
 #include "ui/dialogs.h"
 #include "ui/itemtag.h"

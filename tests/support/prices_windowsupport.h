@@ -3,7 +3,7 @@
 // Driving the price commands through the main window: selecting a zone in the tariff
 // tree, answering the dialogs, finding the installed commands.
 
-#include "catalogue/pricelist.h"
+#include "ui/pricelist.h"
 #include "catalogue/tariffpage.h"
 #include "prices/pricecommands.h"
 #include "shell/mainwindow.h"

@@ -3,7 +3,7 @@
 // (at the top without one, never while the list offers no menu), Enter edits the
 // current row, Insert asks for a new one, Delete deletes the selected ones.
 
-#include "catalogue/pricelist.h"
+#include "ui/pricelist.h"
 #include "ui/treelist.h"
 
 #include <QSignalSpy>

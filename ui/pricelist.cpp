@@ -1,4 +1,4 @@
-#include "catalogue/pricelist.h"
+#include "ui/pricelist.h"
 
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"

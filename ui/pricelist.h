@@ -7,6 +7,7 @@
 // Enter edits, Insert creates, Delete deletes, a double click edits, several rows can be
 // selected, and a click into the empty space never drops the current row.
 
+#include "ratedb/catalogue.h"
 #include "ui/itemtag.h"
 
 #include <QAbstractTableModel>
@@ -18,13 +19,6 @@
 
 namespace tarvio
 {
-
-// One row: the price point's id, its weight and its price as stored.
-struct TPriceRow {
-    qint32 ID = -1;
-    double Gewicht = 0;
-    double Preis = 0;
-};
 
 class TPriceListModel final : public QAbstractTableModel
 {

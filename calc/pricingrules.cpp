@@ -60,19 +60,6 @@ double StepPrice(double found, qint64 h, bool perWeight)
     return perWeight ? found * (double(h) / 100.0) : found;
 }
 
-QDate ReadRuleDate(const QString &text)
-{
-    // exactly the stored form: "2026-1-5" or a date with a time is not one
-    if (text.size() != 10)
-        return QDate();
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-}
-
-bool IsRuleDateText(const QString &text)
-{
-    return text.isEmpty() || ReadRuleDate(text).isValid();
-}
-
 bool ValidOn(const QDate &from, const QDate &to, const QDate &day)
 {
     if (from.isValid() && day < from)

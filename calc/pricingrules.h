@@ -10,6 +10,8 @@
 // literal, so that every boundary (a step, a rounding multiple, a limit) is an integer
 // comparison and never a floating-point one.
 
+#include "ratedb/rules.h"
+
 #include <QDate>
 #include <QString>
 #include <QtGlobal>
@@ -18,49 +20,6 @@
 #include <vector>
 
 namespace tarvio {
-
-// How a tariff prices a consignment of several pieces.
-enum TPricing {
-    PricingConsignment = 0, // the consignment as a whole: real sum against volumetric sum
-    PricingRatedPieces = 1, // each piece rated on its own, the rated weights added, one price
-    PricingEachPiece = 2,   // each piece priced on its own, the prices added
-};
-
-struct TTarifRules {
-    int pricing = PricingConsignment; // any other value prices the consignment as a whole
-    double roundUp = 0.0;             // the weight looked up is raised to a multiple of this
-    bool pricePerWeight = false;      // the price found is per weight unit
-    double maxPieceWeight = 0.0;      // 0: no limit
-    double maxLength = 0.0;           // longest side; 0: no limit
-    double maxGirth = 0.0;            // longest side + 2 × the other two; 0: no limit
-    QDate validFrom;                  // invalid: open
-    QDate validTo;
-
-    int Pricing() const { return pricing == PricingRatedPieces || pricing == PricingEachPiece ? pricing : 0; }
-    bool HasSizeLimit() const { return maxLength > 0.0 || maxGirth > 0.0; }
-    bool operator==(const TTarifRules &) const = default;
-};
-
-struct TZoneRules {
-    double minPrice = 0.0;    // 0: no minimum
-    double extraWeight = 0.0; // beyond the largest step: extraPrice for each started extraWeight
-    double extraPrice = 0.0;
-
-    bool Continues() const { return extraWeight > 0.0 && extraPrice > 0.0; }
-    bool operator==(const TZoneRules &) const = default;
-};
-
-// How a fixed-sum fee is multiplied.
-enum TChargePer { ChargeOnce = 0, ChargePerPiece = 1, ChargePerWeight = 2 };
-
-struct TFeeRules {
-    int chargePer = ChargeOnce;
-    double minAmount = 0.0; // 0: no floor
-    double maxAmount = 0.0; // 0: no cap
-    QDate validFrom;
-    QDate validTo;
-    bool operator==(const TFeeRules &) const = default;
-};
 
 // A weight in whole hundredths as the price lookup's literal rounds it (halves away from
 // zero on the shortest decimal form); nothing for a weight that is not finite or too
@@ -92,11 +51,6 @@ std::vector<TContinuedStep> ContinuationSteps(double largestWeight, double large
 // A step's price for the weight looked up, per weight unit or as it stands.
 double StepPrice(double found, qint64 h, bool perWeight);
 
-// A date of a rule as stored ("YYYY-MM-DD"); anything else, the empty text too, is open.
-QDate ReadRuleDate(const QString &text);
-// True when `text` is empty or a date as stored; false for text that reads as open only
-// because it is not a date.
-bool IsRuleDateText(const QString &text);
 // Both days included; an invalid bound is open.
 bool ValidOn(const QDate &from, const QDate &to, const QDate &day);
 

@@ -1,6 +1,5 @@
 #include "ratedb/fees.h"
 
-#include "calc/pricingrules.h"
 #include "ratedb/rules.h"
 #include "ratedb/sql.h"
 

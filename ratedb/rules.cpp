@@ -1,10 +1,22 @@
 #include "ratedb/rules.h"
 
-#include "calc/pricingrules.h"
 #include "ratedb/query.h"
 #include "ratedb/sql.h"
 
 namespace tarvio {
+
+QDate ReadRuleDate(const QString &text)
+{
+    // exactly the stored form: "2026-1-5" or a date with a time is not one
+    if (text.size() != 10)
+        return QDate();
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+bool IsRuleDateText(const QString &text)
+{
+    return text.isEmpty() || ReadRuleDate(text).isValid();
+}
 
 namespace {
 

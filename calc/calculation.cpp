@@ -825,21 +825,28 @@ namespace {
 // same whole number: the short way to what the locale's reader and ToFixed4 give.
 std::optional<Fixed4> PlainAmount(QStringView text, QStringView decimal)
 {
+    // stop at a digit too many, before the number could overflow
     Fixed4 whole = 0;
     int digits = 0;
     qsizetype i = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits)
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        if (++digits > 11)
+            return std::nullopt;
         whole = whole * 10 + (text[i].unicode() - u'0');
-    if (digits == 0 || digits > 11)
+    }
+    if (digits == 0)
         return std::nullopt;
     Fixed4 fraction = 0;
     int places = 0;
     if (i < text.size()) {
         if (!text.mid(i).startsWith(decimal))
             return std::nullopt;
-        for (i += decimal.size(); i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++places)
+        for (i += decimal.size(); i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+            if (++places > 4)
+                return std::nullopt;
             fraction = fraction * 10 + (text[i].unicode() - u'0');
-        if (places == 0 || places > 4 || i != text.size())
+        }
+        if (places == 0 || i != text.size())
             return std::nullopt;
     }
     for (int p = places; p < 4; ++p)

@@ -19,6 +19,9 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tarvio {
 
 namespace {
@@ -168,6 +171,15 @@ bool TQuoteService::Stamp(const QString &path, TFileStamp &stamp)
     stamp.ino = st.st_ino;
     stamp.size = st.st_size;
     stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changeCounter = 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        unsigned char counter[4] = {};
+        if (::pread(fd, counter, sizeof counter, 24) == sizeof counter)
+            stamp.changeCounter =
+                quint32(counter[0]) << 24 | quint32(counter[1]) << 16 | quint32(counter[2]) << 8 | quint32(counter[3]);
+        ::close(fd);
+    }
     return true;
 }
 

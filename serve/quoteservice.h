@@ -73,6 +73,9 @@ private:
         ino_t ino = 0;
         off_t size = 0;
         qint64 mtimeNs = 0;
+        // The database's own change counter (header bytes 24..27): a change in place
+        // within the file system's time step keeps size and time.
+        quint32 changeCounter = 0;
         bool operator==(const TFileStamp &) const = default;
     };
     static bool Stamp(const QString &path, TFileStamp &stamp);

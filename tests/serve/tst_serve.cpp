@@ -3,6 +3,7 @@
 #include "tests/support/testdb.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +18,9 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace tarvio;
 
@@ -318,13 +322,18 @@ private Q_SLOTS:
     void replacedFile_burstFailsNoneAndSwitches_data()
     {
         QTest::addColumn<bool>("renamed");
-        QTest::newRow("new copy renamed into place") << true;
-        QTest::newRow("changed in place") << false;
+        // the file's time put back after the change in place, as a file system that keeps
+        // times to the second shows a change within the same second
+        QTest::addColumn<bool>("sameTime");
+        QTest::newRow("new copy renamed into place") << true << false;
+        QTest::newRow("changed in place") << false << false;
+        QTest::newRow("changed in place, same size and time") << false << true;
     }
 
     void replacedFile_burstFailsNoneAndSwitches()
     {
         QFETCH(bool, renamed);
+        QFETCH(bool, sameTime);
         QTemporaryDir dir;
         const QString served = test::CreateRateDatabase(dir, FixtureSql(8.5), QStringLiteral("served.dbx"));
         const QString next = test::CreateRateDatabase(dir, FixtureSql(4.5), QStringLiteral("next.dbx"));
@@ -375,9 +384,18 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(next, incoming));
             QCOMPARE(std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(served).constData()), 0);
         } else {
-            TConnection writer;
-            writer.open(served);
-            writer.exec(QStringLiteral("UPDATE dbx_preis SET preis = 4.5 WHERE zone_id = 2 AND gewicht = 10"));
+            struct stat before {};
+            QCOMPARE(::stat(QFile::encodeName(served).constData(), &before), 0);
+            {
+                TConnection writer;
+                writer.open(served);
+                writer.exec(QStringLiteral("UPDATE dbx_preis SET preis = 4.5 WHERE zone_id = 2 AND gewicht = 10"));
+            }
+            if (sameTime) {
+                const struct timespec times[2] = {before.st_atim, before.st_mtim};
+                QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(served).constData(), times, 0), 0);
+                QCOMPARE(QFileInfo(served).size(), qint64(before.st_size));
+            }
         }
         QTRY_VERIFY_WITH_TIMEOUT(newPrices.load() > 20, 20000);
         stop = true;
@@ -393,8 +411,15 @@ private Q_SLOTS:
             QCOMPARE(Bytes(served), Bytes(next));
         QVERIFY(!QFile::exists(served + "-journal"));
         QVERIFY(!QFile::exists(served + "-wal"));
-        const QString metrics = QString::fromStdString(httplib::Client("127.0.0.1", port).Get("/metrics")->body);
-        QVERIFY2(metrics.contains(QRegularExpression("tarvio_serve_database_reloads_total [1-9]")), qPrintable(metrics));
+        // A file changed in place is read anew by the open connections at once (the
+        // database notices its own change counter), so the answers can move before the
+        // watcher's next look has counted the reload: wait for that look.
+        QString metrics;
+        const auto reloadCounted = [&] {
+            metrics = QString::fromStdString(httplib::Client("127.0.0.1", port).Get("/metrics")->body);
+            return metrics.contains(QRegularExpression("tarvio_serve_database_reloads_total [1-9]"));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(reloadCounted(), qPrintable(metrics), 10000);
     }
 
     // SQL of the file's own (a trigger, a view in place of a rate table) never runs in the

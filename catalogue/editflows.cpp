@@ -237,7 +237,7 @@ public:
 
         // While the editor is open the country commands work on its available list.
         const TZoneCountryLink &link = fPage.ZoneCountryLink;
-        fForm.SetCountryMenu(link.Menu ? link.Menu() : nullptr);
+        fForm.SetCountryCommands(link.Commands ? link.Commands() : TZoneCountryCommands{});
         if (link.Opened)
             link.Opened(fForm.ElTree_Available, [this](qint32 countryID) { fForm.UpdateTrees(countryID); });
     }

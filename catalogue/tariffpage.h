@@ -31,6 +31,7 @@ class TQuery;
 struct TCatalogueFlow;
 class TTreeList;
 class TZoneChart;
+struct TZoneCountryCommands; // catalogue/zone.h
 
 // What a catalogue flow is asked to do with its record.
 enum class TEditAction { Insert, Update, Delete };
@@ -39,8 +40,9 @@ enum class TEditAction { Insert, Update, Delete };
 // available countries: a country created from the editor's menu is offered there at
 // once. Whoever keeps the country list connects these; unset, the editor has no menu.
 struct TZoneCountryLink {
-    // The country list's menu, offered on the editor's list of available countries.
-    std::function<QMenu *()> Menu;
+    // The country list's menu and its commands, offered on the editor's list of
+    // available countries.
+    std::function<TZoneCountryCommands()> Commands;
     // The editor opened: its list of available countries, and what it wants to hear
     // after a country was created from the menu.
     std::function<void(TTreeList *available, std::function<void(qint32 countryID)> afterChange)> Opened;

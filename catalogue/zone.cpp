@@ -26,11 +26,6 @@ namespace tarvio {
 
 namespace {
 
-// The places of the country menu's edit and delete items (a separator sits at 2).
-constexpr int CountryMenuNew = 0;
-constexpr int CountryMenuEdit = 1;
-constexpr int CountryMenuDelete = 3;
-
 TTreeList *CountryList(QWidget *parent)
 {
     auto *list = new TTreeList(parent);
@@ -38,14 +33,6 @@ TTreeList *CountryList(QWidget *parent)
     list->setHeaderHidden(true);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     return list;
-}
-
-QAction *MenuItem(QMenu *menu, int position)
-{
-    if (!menu)
-        return nullptr;
-    const QList<QAction *> items = menu->actions();
-    return position < items.size() ? items[position] : nullptr;
 }
 
 QList<qint32> SelectedCountries(const TTreeList *list)
@@ -174,18 +161,18 @@ TFormZone::TFormZone(QWidget *parent) : TEditorWindow(QStringLiteral("zone"), pa
             [this](QTreeWidgetItem *current) { ElTree_AvailableChanging(current); });
     connect(ElTree_Available, &QTreeWidget::itemClicked, this, [this] { ElTree_AvailableClick(); });
     connect(ElTree_Available, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (fCountryMenu)
-            fCountryMenu->popup(ElTree_Available->viewport()->mapToGlobal(pos));
+        if (fCountry.Menu)
+            fCountry.Menu->popup(ElTree_Available->viewport()->mapToGlobal(pos));
     });
     // the country list's other keys work here too: Insert new, Delete delete
-    auto trigger = [this](int position) {
-        return [this, position] {
-            if (QAction *item = MenuItem(fCountryMenu, position))
-                item->trigger();
-        };
-    };
-    connect(ElTree_Available, &TTreeList::insertRequested, this, trigger(CountryMenuNew));
-    connect(ElTree_Available, &TTreeList::deleteRequested, this, trigger(CountryMenuDelete));
+    connect(ElTree_Available, &TTreeList::insertRequested, this, [this] {
+        if (fCountry.New)
+            fCountry.New->trigger();
+    });
+    connect(ElTree_Available, &TTreeList::deleteRequested, this, [this] {
+        if (fCountry.Delete)
+            fCountry.Delete->trigger();
+    });
 
     FinishLayout();
     resize(560, 420);
@@ -210,16 +197,16 @@ void TFormZone::showEvent(QShowEvent *event)
     }
 }
 
-void TFormZone::SetCountryMenu(QMenu *menu)
+void TFormZone::SetCountryCommands(const TZoneCountryCommands &commands)
 {
-    fCountryMenu = menu;
+    fCountry = commands;
     ElTree_AvailableClick();
 }
 
 void TFormZone::SetCountryItemsEnabled(bool enabled)
 {
-    for (int position : {CountryMenuEdit, CountryMenuDelete})
-        if (QAction *item = MenuItem(fCountryMenu, position))
+    for (QAction *item : {fCountry.Edit, fCountry.Delete})
+        if (item)
             item->setEnabled(enabled);
 }
 

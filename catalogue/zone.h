@@ -5,13 +5,14 @@
 // left, those assigned on the right, ">>" and "<<" between them. Assignments are
 // written at once; only the general fields wait for OK.
 //
-// While the editor is open the main window's country commands (new, rename, delete)
-// work on its list of available countries: the flow that opens it hands the list the
-// country menu and binds the main window's coupling fields to it.
+// While the editor is open the country list's commands (new, rename, delete) work on
+// its list of available countries: the flow that opens it hands the editor those
+// commands and lends the list to whoever keeps the country list.
 
 #include "calc/pricingrules.h"
 #include "catalogue/editorwindow.h"
 
+class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +23,15 @@ namespace tarvio {
 
 class TAmountEdit;
 class TMemoEdit;
+
+// The country list's commands as the zone editor offers them; any of them may be
+// missing (no country list: no menu).
+struct TZoneCountryCommands {
+    QMenu *Menu = nullptr;
+    QAction *New = nullptr;
+    QAction *Edit = nullptr;
+    QAction *Delete = nullptr;
+};
 
 class TFormZone final : public TEditorWindow {
     Q_OBJECT
@@ -40,10 +50,11 @@ public:
     void ElPopupButton_AddClick();
     void ElPopupButton_RemoveClick();
 
-    // The country menu to show on the available list; its edit and delete items follow
-    // that list's selection while the editor is open.
-    void SetCountryMenu(QMenu *menu);
-    QMenu *CountryMenu() const { return fCountryMenu; }
+    // The country commands to offer on the available list: the menu on a right click,
+    // New on Insert and Delete on Delete; Edit and Delete follow that list's selection
+    // while the editor is open.
+    void SetCountryCommands(const TZoneCountryCommands &commands);
+    QMenu *CountryMenu() const { return fCountry.Menu; }
     void ElTree_AvailableChanging(QTreeWidgetItem *next);
     void ElTree_AvailableClick();
 
@@ -88,7 +99,7 @@ private:
     void ChangeAssignments(TTreeList *from, TAssignment change);
     template <typename F> void Run(F &&action);
 
-    QMenu *fCountryMenu = nullptr;
+    TZoneCountryCommands fCountry;
     bool fPlaced = false;
     bool fRulesAvailable = true;
 };

@@ -3,6 +3,7 @@
 #include "ui/pricelist.h"
 #include "catalogue/ratecardcommands.h"
 #include "catalogue/tariffpage.h"
+#include "catalogue/zone.h"
 #include "foundation/datafiles.h"
 #include "foundation/globals.h"
 #include "foundation/languagemanager.h"
@@ -191,7 +192,12 @@ void TForm1::ConnectTariffPage()
     connect(TariffPage, &TTariffPage::countriesChanged, this, [this] { UpdateCountries(-1); });
     // While a zone editor is open, the country list's commands work on its list of
     // available countries, and a country created there is offered in the editor.
-    TariffPage->ZoneCountryLink.Menu = [this] { return CountryPage ? CountryPage->ElPopupMenu_Land : nullptr; };
+    TariffPage->ZoneCountryLink.Commands = [this] {
+        if (!CountryPage)
+            return TZoneCountryCommands{};
+        return TZoneCountryCommands{CountryPage->ElPopupMenu_Land, CountryPage->ElMenuItem_LandInsert,
+                                    CountryPage->ElMenuItem_LandUpdate, CountryPage->ElMenuItem_LandDelete};
+    };
     TariffPage->ZoneCountryLink.Opened = [this](TTreeList *available, std::function<void(qint32)> afterChange) {
         ZoneHasCountryTable = available;
         AfterZoneCountry = std::move(afterChange);

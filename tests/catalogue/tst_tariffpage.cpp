@@ -271,13 +271,20 @@ private Q_SLOTS:
     void zoneEditor_lendsItsListToTheCountryLinkWhileOpen()
     {
         TPageFixture f;
+        // The editor reaches the commands by what they are, not by their place: here
+        // the menu holds them in another order than the country list's.
         QMenu countryMenu;
-        for (int i = 0; i < 4; ++i)
-            countryMenu.addAction(QString::number(i));
+        QAction *remove = countryMenu.addAction(QStringLiteral("remove"));
+        countryMenu.addSeparator();
+        QAction *edit = countryMenu.addAction(QStringLiteral("edit"));
+        QAction *create = countryMenu.addAction(QStringLiteral("create"));
+        QStringList triggered;
+        for (QAction *a : {remove, edit, create})
+            connect(a, &QAction::triggered, this, [&triggered, a] { triggered << a->text(); });
         TTreeList *lent = nullptr;
         std::function<void(qint32)> afterChange;
         int closed = 0;
-        f.page->ZoneCountryLink.Menu = [&] { return &countryMenu; };
+        f.page->ZoneCountryLink.Commands = [&] { return TZoneCountryCommands{&countryMenu, create, edit, remove}; };
         f.page->ZoneCountryLink.Opened = [&](TTreeList *available, std::function<void(qint32)> after) {
             lent = available;
             afterChange = std::move(after);
@@ -289,6 +296,7 @@ private Q_SLOTS:
         };
         QVERIFY(SelectNode(*f.page, TTagKind::Zone, 100));
         bool coupled = false;
+        bool enabledWithoutRow = true, enabledWithRow = false;
         f.script.Then([&](QDialog &dialog) {
             auto &zone = static_cast<TFormZone &>(dialog);
             coupled = lent == zone.ElTree_Available && bool(afterChange) && closed == 0;
@@ -297,10 +305,20 @@ private Q_SLOTS:
             f.query.execSql();
             afterChange(77);
             coupled = coupled && ColumnTexts(zone.ElTree_Available).contains(QStringLiteral("Neuland"));
+            // the list's keys run the country commands; edit and delete follow its row
+            QTest::keyClick(zone.ElTree_Available, Qt::Key_Insert);
+            QTest::keyClick(zone.ElTree_Available, Qt::Key_Delete);
+            zone.ElTree_Available->setCurrentItem(nullptr);
+            enabledWithoutRow = edit->isEnabled() || remove->isEnabled();
+            zone.ElTree_Available->setCurrentItem(zone.ElTree_Available->topLevelItem(0));
+            enabledWithRow = edit->isEnabled() && remove->isEnabled();
             return int(QDialog::Rejected);
         });
         f.page->TreeView1KeyDown(Qt::Key_Return);
         QVERIFY(coupled);
+        QCOMPARE(triggered, QStringList({"create", "remove"}));
+        QVERIFY(!enabledWithoutRow);
+        QVERIFY(enabledWithRow);
         QCOMPARE(closed, 1);
         QVERIFY(!lent);
 

@@ -36,12 +36,12 @@ endfunction()
 
 # tarvio_add_window_tests()
 # One window test per tst_*.cpp file of the calling folder: each links the windows and
-# the window fixture, and reads the texts from the built language container.
+# the main window's fixture, and reads the texts from the built language container.
 function(tarvio_add_window_tests)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
-    tarvio_add_test(${name} SOURCES ${src} LIBS tarvio_guitestsupport)
+    tarvio_add_test(${name} SOURCES ${src} LIBS tarvio_windowtestsupport)
     add_dependencies(${name} language_container)
   endforeach()
 endfunction()
@@ -62,7 +62,7 @@ option(TARVIO_TEST_PCH "Precompile <QtTest> once for all tests of one kind" ON)
 # further Qt module; a test linking anything else compiles <QtTest> itself.
 function(tarvio_test_pch_kind var)
   set(core tarvio_testsupport tarvio_pricedata tarvio_ratecard SQLite::SQLite3)
-  set(gui ${core} tarvio_guitestsupport tarvio_ui tarvio_picturecheck)
+  set(gui ${core} tarvio_guitestsupport tarvio_windowtestsupport tarvio_ui tarvio_picturecheck)
   set(kind core)
   foreach(lib ${ARGN})
     if(lib IN_LIST gui AND NOT lib IN_LIST core)

@@ -5,6 +5,7 @@
 // and relabels itself when the active language changes.
 
 #include "ratedb/query.h"
+#include "shell/windowsize.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -110,7 +111,7 @@ public:
     void PlaceOnScreen();
 
     // The size the window starts with where the screen has room for it.
-    static constexpr QSize PreferredSize{760, 560};
+    static constexpr QSize PreferredSize = MainWindowPreferredSize;
     // What the window system adds around the window, at most: a title bar above, a
     // frame on the other sides.
     static constexpr int TitleBarAllowance = 36;

@@ -13,7 +13,7 @@
 #include "catalogue/zone.h"
 #include "foundation/uitexts.h"
 #include "tests/support/catalogue_testsupport.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "ui/amountedit.h"
 #include "ui/messages.h"
 #include "ui/plaintext.h"

@@ -10,7 +10,7 @@
 #include "catalogue/zonechart.h"
 #include "foundation/globals.h"
 #include "foundation/uitexts.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "tests/support/statementtrace.h"
 #include "tests/support/catalogue_testsupport.h"
 #include "ui/amountedit.h"

@@ -7,7 +7,7 @@
 #include "reference/countrypage.h"
 #include "reference/dlg_land.h"
 #include "tests/support/catalogue_testsupport.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "ui/dialogs.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"

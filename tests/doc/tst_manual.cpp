@@ -5,7 +5,7 @@
 #include "foundation/numbers.h"
 #include "foundation/uitexts.h"
 #include "ratedb/connection.h"
-#include "shell/mainwindow.h"
+#include "shell/windowsize.h"
 #include "tests/support/testdb.h"
 
 #include <QDir>
@@ -277,7 +277,8 @@ private Q_SLOTS:
         const double scale = image.dotsPerMeterX() * 0.0254 / 96.0;
         QVERIFY2(scale >= 1.0, qPrintable(QString::number(scale)));
         const QSize window(qRound(image.width() / scale), qRound(image.height() / scale));
-        QVERIFY2(window.width() >= TForm1::PreferredSize.width() && window.height() >= TForm1::PreferredSize.height(),
+        QVERIFY2(window.width() >= MainWindowPreferredSize.width()
+                     && window.height() >= MainWindowPreferredSize.height(),
                  qPrintable(QStringLiteral("%1 x %2").arg(window.width()).arg(window.height())));
     }
 

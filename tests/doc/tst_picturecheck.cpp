@@ -4,7 +4,7 @@
 #include "doc/picturecheck.h"
 #include "offers/calcpage.h"
 #include "offers/resultpage.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "ui/chartaxis.h"
 #include "ui/treelist.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/languagemanager.h"
 #include "ratedb/countries.h"
 #include "reference/packagepage.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "tests/support/testdb.h"
 #include "ui/amountedit.h"
 #include "ui/messages.h"

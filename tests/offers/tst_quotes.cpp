@@ -11,7 +11,7 @@
 #include "offers/comparisonchart.h"
 #include "offers/report.h"
 #include "offers/resultpage.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "ui/chartaxis.h"
 #include "ui/dialogs.h"
 #include "ui/messages.h"

@@ -4,7 +4,7 @@
 #include "offers/calcpage.h"
 #include "offers/report.h"
 #include "offers/resultpage.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "tests/support/testdb.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"

@@ -5,9 +5,9 @@
 #include "foundation/settings.h"
 #include "prices/dlg_import_csv.h"
 #include "prices/export.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "tests/support/prices_testsupport.h"
-#include "tests/support/prices_windowsupport.h"
+#include "tests/shell/prices_windowsupport.h"
 #include "ui/messages.h"
 
 #include <QDir>

@@ -11,9 +11,9 @@
 #include "pricedata/priceimport.h"
 #include "prices/dlg_import_csv.h"
 #include "prices/preis.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "tests/support/prices_testsupport.h"
-#include "tests/support/prices_windowsupport.h"
+#include "tests/shell/prices_windowsupport.h"
 #include "ui/amountedit.h"
 #include "ui/messages.h"
 

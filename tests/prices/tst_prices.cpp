@@ -2,9 +2,9 @@
 // and enabled states (the statements behind them: pricedata/tst_pricedb).
 
 #include "prices/preis.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "tests/support/prices_testsupport.h"
-#include "tests/support/prices_windowsupport.h"
+#include "tests/shell/prices_windowsupport.h"
 #include "ui/amountedit.h"
 #include "ui/messages.h"
 

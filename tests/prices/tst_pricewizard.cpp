@@ -5,9 +5,9 @@
 #include "catalogue/tariffpage.h"
 #include "pricedata/pricedb.h"
 #include "prices/preis_wizard.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "tests/support/prices_testsupport.h"
-#include "tests/support/prices_windowsupport.h"
+#include "tests/shell/prices_windowsupport.h"
 #include "ui/amountedit.h"
 #include "ui/messages.h"
 

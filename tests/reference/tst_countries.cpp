@@ -4,7 +4,7 @@
 #include "offers/calcpage.h"
 #include "reference/countrypage.h"
 #include "reference/dlg_land.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "tests/support/statementtrace.h"
 #include "ui/dialogs.h"
 #include "ui/messages.h"

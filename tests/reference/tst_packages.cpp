@@ -6,7 +6,7 @@
 #include "foundation/languagemanager.h"
 #include "ratedb/packagetemplates.h"
 #include "reference/packagepage.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "tests/support/statementtrace.h"
 #include "tests/support/testdb.h"
 #include "ui/amountedit.h"

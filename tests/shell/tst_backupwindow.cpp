@@ -4,7 +4,7 @@
 #include "ratedb/care.h"
 #include "reference/countrypage.h"
 #include "shell/dailybackup.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"
 

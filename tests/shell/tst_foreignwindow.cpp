@@ -6,7 +6,7 @@
 #include "ratedb/foreign.h"
 #include "reference/countrypage.h"
 #include "ui/treelist.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "ui/messages.h"
 
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "shell/dlg_settings.h"
 #include "shell/info.h"
 #include "shell/singleinstance.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "tests/support/testdb.h"
 #include "ui/amountedit.h"
 #include "ui/dialogs.h"

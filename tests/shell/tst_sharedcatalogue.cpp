@@ -16,7 +16,7 @@
 #include "reference/countrypage.h"
 #include "reference/packagepage.h"
 #include "shell/sharedcatalogue.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "tests/support/testdb.h"
 #include "ui/messages.h"
 #include "ui/treelist.h"

@@ -8,7 +8,7 @@
 #include "foundation/uitexts.h"
 #include "shell/mainwindow.h"
 #include "shell/singleinstance.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "tests/support/testdb.h"
 #include "ui/messages.h"
 

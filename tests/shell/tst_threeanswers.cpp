@@ -5,7 +5,7 @@
 
 #include "offers/calcpage.h"
 #include "offers/resultpage.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "tests/support/servicesupport.h"
 #include "tests/support/testdb.h"
 #include "ui/amountedit.h"

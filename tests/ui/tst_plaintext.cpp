@@ -14,7 +14,7 @@
 #include "reference/dlg_paket.h"
 #include "shell/dlg_settings.h"
 #include "shell/info.h"
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 #include "ui/plaintext.h"
 
 #include <QLabel>

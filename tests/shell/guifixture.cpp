@@ -1,4 +1,4 @@
-#include "tests/support/guifixture.h"
+#include "tests/shell/guifixture.h"
 
 #include "foundation/globals.h"
 #include "tests/support/testdb.h"
